@@ -1,0 +1,5 @@
+#pragma once
+// Names a document's bookmark file: MD5 of its path as 32 lowercase hex characters.
+#include <QString>
+
+QString PathHash(const QString& path);

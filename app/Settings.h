@@ -1,0 +1,64 @@
+#pragma once
+// The program's one store of user preferences and resolved folders: created on first use,
+// loaded from the settings file, written back at exit.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+using ColorRef = uint32_t;  // red in the low byte, then green and blue
+
+constexpr ColorRef Rgb(int r, int g, int b)
+{
+    return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
+}
+
+enum { ColorTableSize = 34 };
+
+struct Settings {
+    int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
+    int32_t ValueFormat = 0;  // 0 decimal, 1 hexadecimal
+    QString ProgramFolder;
+    QString OpenFilePath;
+    QString SaveFilePath;
+    QString OpenStructurePath;
+    QString OpenProfilingPath;
+    QString OpenScriptPath;
+    QString SaveScriptPath;
+    QString SaveScriptResultPath;
+    QString PythonDllPath;
+    QString TempFolder;
+    QString UserFolder;
+    QString ScriptsFolder;
+    QString PluginsFolder;
+    QString FindFolderPath;
+    QString DefaultFontFace = QStringLiteral("Courier New");
+    QString BookmarksFolder;
+    uint8_t GoToFormat[2] = {1, 0};  // index 0 hex view, 1 text view
+    uint8_t GoToOffset[2] = {1, 0};
+    uint8_t MatchCase = 0;
+    uint8_t MatchWord = 0;
+    uint8_t FolderCase = 0;
+    uint8_t FolderWord = 0;
+    int32_t OsMajor = 0;
+    int32_t OsMinor = 0;
+    QByteArray ViewDivider;  // 40 bytes by default; a stored value is kept whatever its size
+    int32_t DefaultFontSize = 12;
+    int32_t Interlaced = 0;
+    int32_t RibbonBarMinimized = 0;
+    ColorRef InterlaceColor = Rgb(245, 245, 245);
+    int32_t IndentationGuidesStyle = 0;
+    int32_t ShowLineNumbers = 0;
+    int32_t SaveSessionBeforeClose = 1;
+    int32_t DiagnosticOutput = 0;
+    int32_t PathToolbarEnabled = 0;
+
+    QString HeaderFolder() const { return ProgramFolder + QStringLiteral("/structs"); }
+    QString HelpFile() const { return ProgramFolder + QStringLiteral("/docs/index.html"); }
+};
+
+// The process-wide record, loaded on the first call.
+Settings& GetSettings();
+// Writes the fields that are kept across runs.
+void SaveSettings();
+// Entry 0..33 of the colour table (preset, then the "Colors" overrides).
+ColorRef GetColor(int index);

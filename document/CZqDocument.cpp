@@ -81,8 +81,9 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
 bool CZqDocument::DoSave(const QString& requestedPath)
 {
     QString path = requestedPath;
+    // Read-only means the owner's write permission is off (root may write anyway).
     const QFileInfo current(path_);
-    if (!path_.isEmpty() && current.exists() && !current.isWritable()) {
+    if (!path_.isEmpty() && current.exists() && !(current.permissions() & QFileDevice::WriteOwner)) {
         if (prompts_.AskRemoveWriteProtection(path_)) {
             QFile file(path_);
             if (file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))

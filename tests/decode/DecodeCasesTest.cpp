@@ -141,23 +141,31 @@ TEST(RunDecode, UnknownOperationProducesNothing)
         EXPECT_TRUE(RunDecode({1, 2, 3}, {1}, operation).empty()) << operation;
 }
 
-// The keyed loop works on a key pattern block; keys of awkward lengths must still line up
-// with every input byte across block boundaries.
+// The keyed loops read a repeated key pattern in blocks, and large inputs take a streaming
+// vector path; keys of awkward lengths must still line up with every byte across blocks.
 TEST(RunDecode, KeyedOperationsMatchPlainLoopAcrossBlocks)
 {
-    std::vector<uint8_t> input(100000);
+    std::vector<uint8_t> input((size_t(1) << 20) + 4099);
     for (size_t i = 0; i < input.size(); ++i) input[i] = uint8_t(i * 131 + (i >> 7));
-    for (size_t keyLength : {size_t(1), size_t(3), size_t(7), size_t(4096), size_t(16385), size_t(150000)}) {
+    const struct {
+        int operation;
+        uint8_t (*byte)(uint8_t b, uint8_t k);
+    } operations[] = {
+        {DecodeXor, [](uint8_t b, uint8_t k) { return uint8_t(b ^ k); }},
+        {DecodeSub, [](uint8_t b, uint8_t k) { return uint8_t(b - k); }},
+        {DecodeRotateRight, [](uint8_t b, uint8_t k) { return uint8_t((b >> (k & 7)) | (b << (8 - (k & 7)))); }},
+    };
+    for (size_t keyLength : {size_t(1), size_t(3), size_t(32), size_t(4097), size_t(16385), size_t(150000)}) {
         std::vector<uint8_t> key(keyLength);
         for (size_t i = 0; i < keyLength; ++i) key[i] = uint8_t(i * 7 + 3);
-        const std::vector<uint8_t> added = RunDecode(input, key, DecodeAdd);
-        const std::vector<uint8_t> rotated = RunDecode(input, key, DecodeRotateRight);
-        ASSERT_EQ(added.size(), input.size());
-        ASSERT_EQ(rotated.size(), input.size());
-        for (size_t i = 0; i < input.size(); ++i) {
-            const uint8_t k = key[i % keyLength];
-            ASSERT_EQ(added[i], uint8_t(input[i] + k)) << keyLength << " at " << i;
-            ASSERT_EQ(rotated[i], uint8_t((input[i] >> (k & 7)) | (input[i] << (8 - (k & 7))))) << keyLength << " at " << i;
+        for (const auto& op : operations) {
+            std::vector<uint8_t> expected(input.size());
+            for (size_t i = 0; i < input.size(); ++i) expected[i] = op.byte(input[i], key[i % keyLength]);
+            for (size_t length : {input.size(), size_t(100000)}) {
+                const std::vector<uint8_t> part(input.begin(), input.begin() + length);
+                EXPECT_TRUE(RunDecode(part, key, op.operation) == std::vector<uint8_t>(expected.begin(), expected.begin() + length))
+                    << "operation " << op.operation << " key length " << keyLength << " input length " << length;
+            }
         }
     }
 }

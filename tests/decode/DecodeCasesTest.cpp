@@ -170,6 +170,34 @@ TEST(RunDecode, KeyedOperationsMatchPlainLoopAcrossBlocks)
     }
 }
 
+// Arbitrary bytes, cut at every short length, through every operation: nothing may read out of
+// bounds (escapes and hex pairs cut by the end, stray '=' and '%'), and sizes follow the rules.
+TEST(RunDecode, EveryOperationTakesArbitraryBytes)
+{
+    std::vector<uint8_t> noise(300);
+    uint32_t state = 7;
+    const char specials[] = "%u&#x\\;=0x";
+    for (size_t i = 0; i < noise.size(); ++i) {
+        state = state * 1103515245 + 12345;
+        noise[i] = (state >> 20) % 3 == 0 ? uint8_t(specials[(state >> 8) % (sizeof specials - 1)]) : uint8_t(state >> 16);
+    }
+    for (size_t length = 1; length <= noise.size(); length += 7) {
+        const std::vector<uint8_t> input(noise.begin(), noise.begin() + length);
+        for (int op = 0; op < kDecodeOperationCount; ++op) {
+            const std::vector<uint8_t> result = RunDecode(input, {0x05, 0x81, 0xFF}, op);
+            if (op <= DecodeRotateRight) {
+                EXPECT_EQ(result.size(), length) << op;
+            } else if (op == DecodeBase64) {
+                EXPECT_LE(result.size(), length / 4 * 3);
+            } else if (op == DecodeComputeMd5) {
+                EXPECT_EQ(result.size(), 32u);
+            } else if (op == DecodeAsciiToHex) {
+                EXPECT_EQ(result.size(), 2 * length);
+            }
+        }
+    }
+}
+
 TEST(RunDecode, ReusedResultBufferHoldsOnlyTheNewResult)
 {
     std::vector<uint8_t> result(1000, 0xEE);

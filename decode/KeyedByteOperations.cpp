@@ -2,7 +2,6 @@
 #include "DecodeFamilies.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 #if defined(__x86_64__)

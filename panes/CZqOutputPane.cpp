@@ -1,0 +1,198 @@
+#include "CZqOutputPane.h"
+
+#include "CZqScintillaView.h"
+#include "CZqTextControl.h"
+#include "OutputLink.h"
+#include "Settings.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <mutex>
+
+namespace {
+const QByteArray kThreeBreaks("\r\n\r\n\r\n");
+const QByteArray kTwoBreaks("\r\n\r\n");
+}
+
+CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    view_ = new CZqScintillaView(this);
+    layout->addWidget(view_);
+
+    save_ = view_->ToolBar()->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
+    save_->setData(282);
+    save_->setToolTip(QStringLiteral("Save the script result"));
+    diagnostic_ = view_->ToolBar()->addAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                                              QStringLiteral("Diagnostic Output"));
+    diagnostic_->setData(283);
+    diagnostic_->setToolTip(QStringLiteral("Enable or disable Diagnostic Output"));
+    diagnostic_->setCheckable(true);
+    diagnostic_->setChecked(GetSettings().DiagnosticOutput != 0);
+    connect(save_, &QAction::triggered, this, &CZqOutputPane::SaveResult);
+    connect(diagnostic_, &QAction::triggered, this, [this](bool on) { GetSettings().DiagnosticOutput = on ? 1 : 0; });
+
+    CZqTextControl* text = TextControl();
+    text->setMarginLineNumbers(0, true);
+    text->setMarginWidth(0, QStringLiteral("00000"));
+    text->setReadOnly(true);
+    connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this,
+            [this](int, int line, int) { OnDoubleClick(line); });
+    connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
+    UpdateCommands();
+}
+
+CZqTextControl* CZqOutputPane::TextControl() const
+{
+    return view_->TextControl();
+}
+
+void CZqOutputPane::UpdateCommands()
+{
+    save_->setEnabled(TextControl()->GetLength() > 0);
+}
+
+void CZqOutputPane::ClearOutput()
+{
+    CZqTextControl* text = TextControl();
+    std::lock_guard<DocumentLock> guard(text->Lock());
+    text->setReadOnly(false);
+    text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
+    text->setReadOnly(true);
+}
+
+void CZqOutputPane::AppendOutput(const char* text, int length, bool freshLine)
+{
+    if (!text)
+        return;
+    const QByteArray bytes = length < 0 ? QByteArray(text) : QByteArray(text, length);
+    CZqTextControl* control = TextControl();
+    control->setReadOnly(false);
+    const long lineCount = control->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    const long caret = control->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long caretLine =
+        control->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret + 1));
+
+    const int32_t existing = control->GetLength();
+    if (freshLine && existing > 3) {
+        uint8_t tail[4];
+        {
+            std::lock_guard<DocumentLock> guard(control->Lock());
+            control->GetBytes(existing - 4, existing, tail);
+        }
+        for (uint8_t b : tail) {
+            if (b != '\r' && b != '\n') {
+                control->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 2ul, "\r\n");
+                break;
+            }
+        }
+    }
+    control->setUpdatesEnabled(false);
+    control->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    control->setReadOnly(true);
+    TidyOutput();
+    control->setUpdatesEnabled(true);
+    control->update();
+
+    const long lastLine = lineCount > 0 ? lineCount - 1 : 0;
+    if (caretLine == lastLine)
+        MoveCaretToLastLine();
+    if (!isVisible())
+        emit ShowRequested();
+}
+
+void CZqOutputPane::TidyOutput()
+{
+    CZqTextControl* text = TextControl();
+    const bool readOnly = text->isReadOnly();
+    text->setReadOnly(false);
+    text->SendScintilla(QsciScintillaBase::SCI_SETSEARCHFLAGS, 0);
+    long from = 0;
+    for (;;) {
+        text->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
+        text->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, text->GetLength());
+        const long found = text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
+                                               static_cast<unsigned long>(kThreeBreaks.size()), kThreeBreaks.constData());
+        if (found < 0)
+            break;
+        text->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(kTwoBreaks.size()),
+                            kTwoBreaks.constData());
+        from = found + 4;
+    }
+    text->setReadOnly(readOnly);
+}
+
+void CZqOutputPane::MoveCaretToLastLine()
+{
+    CZqTextControl* text = TextControl();
+    const long lines = text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    text->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(lines > 0 ? lines - 1 : 0));
+}
+
+void CZqOutputPane::ShowOutput(bool tidy)
+{
+    if (tidy) {
+        TidyOutput();
+        MoveCaretToLastLine();
+    }
+    emit ShowRequested();
+}
+
+QByteArray CZqOutputPane::GetOutputText() const
+{
+    CZqTextControl* text = TextControl();
+    std::lock_guard<DocumentLock> guard(text->Lock());
+    const std::vector<uint8_t> bytes = text->GetBytes(0, text->GetLength());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+}
+
+void CZqOutputPane::SetOutputText(const QString& text)
+{
+    ClearOutput();
+    const QByteArray bytes = text.toLocal8Bit();
+    AppendOutput(bytes.constData(), bytes.size(), false);
+}
+
+void CZqOutputPane::OnDoubleClick(int line)
+{
+    CZqTextControl* text = TextControl();
+    const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (start < 0 || end < start)
+        return;
+    const std::vector<uint8_t> bytes = text->GetBytes(int32_t(start), int32_t(std::min(end, start + 255)));
+    const QByteArray lineText(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    if (const auto link = ParseOutputLink(lineText))
+        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
+}
+
+void CZqOutputPane::SaveResult()
+{
+    Settings& s = GetSettings();
+    QFileDialog dialog(this, QStringLiteral("Save the result"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Text (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setSidebarUrls({QUrl::fromLocalFile(s.PluginsFolder), QUrl::fromLocalFile(s.ScriptsFolder)});
+    dialog.setDirectory(s.SaveScriptResultPath.isEmpty() ? s.ScriptsFolder : s.SaveScriptResultPath);
+    dialog.selectFile(QStringLiteral("Untitled"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    s.SaveScriptResultPath = QFileInfo(path).absolutePath();
+    QFile file(path);
+    const QByteArray bytes = GetOutputText();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        QMessageBox::critical(this, QStringLiteral("Orbvane"), file.errorString());
+}

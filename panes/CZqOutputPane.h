@@ -1,0 +1,49 @@
+#pragma once
+// The "Output" pane: a read-only text view collecting script output, download headers and
+// find-in-folders results. "[path:line]" lines open the file at that line on double click.
+#include "CZqPaneWithBorder.h"
+
+#include <QByteArray>
+
+class CZqScintillaView;
+class CZqTextControl;
+class QAction;
+
+class CZqOutputPane : public CZqPaneWithBorder {
+    Q_OBJECT
+public:
+    explicit CZqOutputPane(QWidget* parent = nullptr);
+
+    CZqScintillaView* View() const { return view_; }
+    CZqTextControl* TextControl() const;
+    QAction* SaveAction() const { return save_; }
+    QAction* DiagnosticAction() const { return diagnostic_; }
+
+    void ClearOutput();
+    // length -1: up to the first NUL. freshLine: start below the previous output.
+    void AppendOutput(const char* text, int length, bool freshLine);
+    // Reduces each run of three CR LF pairs to two, continuing after each replacement.
+    void TidyOutput();
+    // With tidy: tidy and put the caret on the last line; then show the pane.
+    void ShowOutput(bool tidy);
+    QByteArray GetOutputText() const;
+    void SetOutputText(const QString& text);
+    void MoveCaretToLastLine();
+
+    // Command 282.
+    void SaveResult();
+
+signals:
+    // The pane wants to be shown (its dock raised).
+    void ShowRequested();
+    // A double-clicked "[path:line]": open the path and go to the line (counted from 1).
+    void OpenAtLineRequested(const QString& path, int line);
+
+private:
+    void OnDoubleClick(int line);
+    void UpdateCommands();
+
+    CZqScintillaView* view_ = nullptr;
+    QAction* save_ = nullptr;
+    QAction* diagnostic_ = nullptr;
+};

@@ -1,88 +1,192 @@
 #include "CMainFrame.h"
 
+#include "CZqChildFrame.h"
 #include "CZqDocument.h"
+#include "CZqEmptyPane.h"
+#include "CZqOutputPane.h"
+#include "CZqRibbonBar.h"
+#include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
+#include "CommandIcons.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "PaneIds.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "StartupGuard.h"
+#include "StatusTexts.h"
+#include "TextCaretStatus.h"
+#include "ViewCommands.h"
+#include "WebSettings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
-#include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
-const char* const kReadyText = "Press F1 for help";
+constexpr int kIdleInterval = 200;  // ms between idle updates
 }
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Orbvane"));
+    setObjectName(QStringLiteral("Orbvane"));
     setMinimumSize(430, 200);
     setAcceptDrops(true);
-    tabs_ = new QTabWidget(this);
-    tabs_->setDocumentMode(true);
-    tabs_->setTabsClosable(true);
-    tabs_->setMovable(true);
-    setCentralWidget(tabs_);
-    connect(tabs_, &QTabWidget::tabCloseRequested, this, [this](int index) {
-        CloseView(qobject_cast<CZqView*>(tabs_->widget(index)));
-    });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
-        UpdateIndicators();
-        if (CZqView* view = ActiveView())
-            setWindowTitle(view->Document()->GetTitle() + QStringLiteral(" - Orbvane"));
-        else
-            setWindowTitle(QStringLiteral("Orbvane"));
-    });
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+
+    tabClient_ = new CZqTabClientWnd(this);
+    setCentralWidget(tabClient_);
+    connect(tabClient_, &CZqTabClientWnd::ActiveFrameChanged, this,
+            [this](CZqChildFrame* frame) { OnViewActivated(false, frame ? frame->View() : nullptr); });
+    connect(tabClient_, &CZqTabClientWnd::CloseRequested, this,
+            [this](CZqChildFrame* frame) { CloseView(frame->View()); });
+    connect(tabClient_, &CZqTabClientWnd::ContextMenuRequested, this, &CMainFrame::ShowTabMenu);
+
     CreateActions();
     CreateStatusBar();
+    ribbon_ = new CZqRibbonBar([this](int id) { return Action(id); }, this);
+    setMenuWidget(ribbon_);
+    connect(ribbon_, &CZqRibbonBar::CommandRequested, this, &CMainFrame::ExecuteCommand);
+    connect(ribbon_->UrlBox(), &QComboBox::editTextChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
+    CreatePanes();
+
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    mru_.Read(*store);
+    const WebSettings web = ReadWebSettings(*store);
+    ribbon_->UrlBox()->addItems(web.urls);
+    ribbon_->UrlBox()->setCurrentIndex(web.url);
+    ribbon_->ProxyModeBox()->setCurrentIndex(web.accessMode);
+    ribbon_->ProxyAddressBox()->addItems(web.proxies);
+    ribbon_->ProxyAddressBox()->setCurrentIndex(web.proxy);
+    ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);
+    RebuildOpenButton();
+
+    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::UpdateStatusPanes);
+    idle_ = new QTimer(this);
+    idle_->setInterval(kIdleInterval);
+    connect(idle_, &QTimer::timeout, this, &CMainFrame::OnIdle);
+    idle_->start();
+    SetStatusMessage(MsgReady);
+    UpdateWindowTitle();
+    UpdateCommandStates();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Views go before the panes and actions they report to, and report nothing on the way.
+    disconnect(qApp, nullptr, this, nullptr);
+    activeView_ = nullptr;
+    for (CZqView* view : Views())
+        delete ChildFrameOf(view);
+    if (busyCount_ > 0)
+        QApplication::restoreOverrideCursor();
+}
 
 void CMainFrame::CreateActions()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    auto add = [&](const QString& text, const QKeySequence& key, auto slot) {
-        QAction* action = file->addAction(text);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    add(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), &CMainFrame::OnFileNew);
-    add(QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), &CMainFrame::OnFileOpen);
-    add(QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &CMainFrame::OnFileSave);
-    add(QStringLiteral("Save A&ll"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CMainFrame::OnFileSaveAll);
-    add(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), &CMainFrame::OnFileClose);
-    file->addSeparator();
-    QAction* exit = file->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    for (const CommandInfo& info : Commands()) {
+        auto* action = new QAction(CommandCaption(info.id), this);
+        action->setData(info.id);
+        action->setStatusTip(CommandDescription(info.id));
+        action->setToolTip(CommandDescription(info.id));
+        action->setIcon(CommandIcon(info.id, style()));
+        if (info.keys[0]) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(info.keys)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            addAction(action);
+        }
+        const int id = info.id;
+        connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+        actions_.insert(id, action);
+    }
+    actions_[CmdViewAsHex]->setCheckable(true);
+    actions_[CmdViewAsText]->setCheckable(true);
 }
 
 void CMainFrame::CreateStatusBar()
 {
-    message_ = new QLabel(QString::fromLatin1(kReadyText), this);
+    message_ = new QLabel(this);
     position_ = new QLabel(this);
     position_->setObjectName(QStringLiteral("pane61446"));
     position_->setFixedWidth(300);
     overwrite_ = new QLabel(this);
     overwrite_->setObjectName(QStringLiteral("pane59140"));
     overwrite_->setMinimumWidth(40);
+    overwrite_->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(message_, 1);
     statusBar()->addPermanentWidget(position_);
     statusBar()->addPermanentWidget(overwrite_);
+}
+
+void CMainFrame::CreatePanes()
+{
+    for (const PaneInfo& info : kPanes) {
+        auto* dock = new QDockWidget(QString::fromLatin1(info.title), this);
+        dock->setObjectName(QStringLiteral("pane%1").arg(info.id));
+        QWidget* window = nullptr;
+        if (info.id == PaneOutput) {
+            output_ = new CZqOutputPane(dock);
+            connect(output_, &CZqOutputPane::ShowRequested, this, [this] { ShowPane(PaneOutput); });
+            connect(output_, &CZqOutputPane::OpenAtLineRequested, this, [this](const QString& path, int line) {
+                CZqDocument* document = OpenDocument(path);
+                CZqView* view = ActiveView();
+                if (!document || !view || view->Document() != document)
+                    return;
+                CZqTextControl* text = view->TextControl();
+                const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                       static_cast<unsigned long>(qMax(0, line - 1)));
+                text->SetCurrentPosition(int32_t(qMax(0l, start)));
+                text->setFocus();
+            });
+            window = output_;
+        } else {
+            auto* pane = new CZqEmptyPane(dock);
+            emptyPanes_.insert(info.id, pane);
+            window = pane;
+        }
+        window->setObjectName(QStringLiteral("paneWindow%1").arg(info.childId));
+        dock->setWidget(window);
+        docks_.insert(info.id, dock);
+    }
+    // Default layout: Output with Scripting at the bottom; Navigation (with Structures and
+    // Decode) above Values (with Bookmarks and Calculator) on the left.
+    addDockWidget(Qt::BottomDockWidgetArea, docks_[PaneOutput]);
+    tabifyDockWidget(docks_[PaneOutput], docks_[PaneScripting]);
+    addDockWidget(Qt::LeftDockWidgetArea, docks_[PaneNavigation]);
+    tabifyDockWidget(docks_[PaneNavigation], docks_[PaneStructures]);
+    tabifyDockWidget(docks_[PaneNavigation], docks_[PaneDecode]);
+    splitDockWidget(docks_[PaneNavigation], docks_[PaneValues], Qt::Vertical);
+    tabifyDockWidget(docks_[PaneValues], docks_[PaneBookmarks]);
+    tabifyDockWidget(docks_[PaneValues], docks_[PaneCalculator]);
+    docks_[PaneOutput]->raise();
+    docks_[PaneNavigation]->raise();
+    docks_[PaneValues]->raise();
+    resizeDocks({docks_[PaneNavigation], docks_[PaneOutput]}, {270, 300}, Qt::Horizontal);
+    resizeDocks({docks_[PaneOutput]}, {300}, Qt::Vertical);
+    resizeDocks({docks_[PaneNavigation], docks_[PaneValues]}, {60, 40}, Qt::Vertical);
+    // A stored layout would be applied only if it held the "Detections" pane (239), which
+    // this frame never creates, so every start shows the default layout.
+}
+
+void CMainFrame::ShowPane(int id)
+{
+    if (QDockWidget* dock = docks_.value(id)) {
+        dock->show();
+        dock->raise();
+    }
 }
 
 QString CMainFrame::StatusMessage() const
@@ -90,206 +194,94 @@ QString CMainFrame::StatusMessage() const
     return message_->text();
 }
 
-CZqView* CMainFrame::AddView()
+void CMainFrame::SetStatusMessage(int id)
 {
-    auto* view = new CZqView(tabs_);
-    CZqDocument* document = view->CreateDocument(*this);
-    view->SetTypingModes(hexOverwrite_, textOvertype_);
-    connect(document, &CZqDocument::TitleChanged, this, [this, view] { UpdateTabTitle(view); });
-    connect(view, &CZqView::ViewModeChanged, this, [this] { UpdateIndicators(); });
-    return view;
+    statusMessageId_ = id;
+    statusBar()->clearMessage();
+    message_->setText(StatusMessageText(id));
 }
 
-void CMainFrame::UpdateTabTitle(CZqView* view)
+void CMainFrame::UpdateStatusPanes()
 {
-    const int index = tabs_->indexOf(view);
-    if (index < 0)
-        return;
-    const QString title = view->Document()->GetTitle();
-    tabs_->setTabText(index, title);
-    tabs_->setTabToolTip(index, view->Document()->GetPathName());
-    if (view == ActiveView())
-        setWindowTitle(title + QStringLiteral(" - Orbvane"));
+    CZqView* view = activeView_;
+    QWidget* focus = QApplication::focusWidget();
+    auto* focusedText = qobject_cast<CZqTextControl*>(focus);
+    QString position;
+    QString overwrite;
+    if (view) {
+        const bool hex = view->GetViewMode() == ViewMode::Hex;
+        if (hex) {
+            const auto [start, end] = ViewSelection(*view);
+            position = HexSelectionStatus(start, end - start);
+        } else if (focusedText == view->TextControl()) {
+            position = FormatTextCaretStatus(TextCaretStatusOf(*focusedText, true));
+        }
+        overwrite = (hex ? hexOverwrite_ : textOvertype_) ? QStringLiteral("OVR") : QStringLiteral("INS");
+    } else if (focusedText) {
+        position = FormatTextCaretStatus(TextCaretStatusOf(*focusedText, true));
+    }
+    position_->setText(position);
+    overwrite_->setText(overwrite);
 }
 
-CZqDocument* CMainFrame::NewDocument()
+void CMainFrame::UpdateWindowTitle()
 {
-    CZqView* view = AddView();
-    const int index = tabs_->addTab(view, QString());
-    view->Document()->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
-    UpdateTabTitle(view);
-    tabs_->setCurrentIndex(index);
-    return view->Document();
+    // The platform's rule: the active document's title, then the application name.
+    CZqView* view = ActiveView();
+    if (view)
+        setWindowTitle(view->Document()->GetTitle() + QStringLiteral(" - Orbvane"));
+    else
+        setWindowTitle(QStringLiteral("Orbvane"));
 }
 
-CZqDocument* CMainFrame::OpenDocument(const QString& path)
+bool CMainFrame::event(QEvent* event)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
-    for (CZqView* view : Views()) {
-        if (view->Document()->GetPathName() == full) {
-            tabs_->setCurrentWidget(view);
-            return view->Document();
+    // The waiting messages stay until replaced, whatever the hovered commands ask to show.
+    if (event->type() == QEvent::StatusTip && IsStickyStatusMessage(statusMessageId_))
+        return true;
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            if (savedFocus_)
+                savedFocus_->setFocus();
+        } else if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+            savedFocus_ = focus;
         }
     }
-    std::unique_ptr<CZqView> view(AddView());
-    if (!view->Document()->OnOpenDocument(full))
-        return nullptr;
-    CZqView* added = view.release();
-    const int index = tabs_->addTab(added, QString());
-    UpdateTabTitle(added);
-    tabs_->setCurrentIndex(index);
-    return added->Document();
+    QMainWindow::changeEvent(event);
 }
 
-void CMainFrame::OpenDocuments(const QStringList& paths)
+void CMainFrame::StoreSettingsAtClose()
 {
-    for (const QString& path : paths)
-        OpenDocument(path);
-}
-
-CZqView* CMainFrame::ActiveView() const
-{
-    return qobject_cast<CZqView*>(tabs_->currentWidget());
-}
-
-QList<CZqView*> CMainFrame::Views() const
-{
-    QList<CZqView*> views;
-    for (int i = 0; i < tabs_->count(); ++i)
-        if (auto* view = qobject_cast<CZqView*>(tabs_->widget(i)))
-            views.append(view);
-    return views;
-}
-
-QStringList CMainFrame::OpenPaths() const
-{
-    QStringList paths;
-    for (CZqView* view : Views())
-        if (!view->Document()->GetPathName().isEmpty())
-            paths.append(view->Document()->GetPathName());
-    return paths;
-}
-
-bool CMainFrame::SaveView(CZqView* view, bool saveAs)
-{
-    CZqDocument* document = view->Document();
-    return document->DoSave(saveAs ? QString() : document->GetPathName());
-}
-
-bool CMainFrame::CloseView(CZqView* view)
-{
-    if (!view)
-        return false;
-    CZqDocument* document = view->Document();
-    if (document->IsModified() && document->AskBeforeClose()) {
-        QString name = document->GetTitle();
-        while (name.endsWith('*')) name.chop(1);
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("Orbvane"), QStringLiteral("Save changes to %1?").arg(name),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        if (answer == QMessageBox::Cancel)
-            return false;
-        if (answer == QMessageBox::Yes && !SaveView(view, false))
-            return false;
-    }
-    tabs_->removeTab(tabs_->indexOf(view));
-    delete view;
-    if (tabs_->count() == 0)
-        message_->setText(QString::fromLatin1(kReadyText));
-    return true;
-}
-
-void CMainFrame::OnFileNew()
-{
-    NewDocument();
-}
-
-void CMainFrame::OnFileOpen()
-{
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    store->setValue(QStringLiteral("Settings/DockingLayout"), saveState());
+    WebSettings web;
+    for (int i = 0; i < ribbon_->UrlBox()->count(); ++i)
+        web.urls.append(ribbon_->UrlBox()->itemText(i));
+    web.url = ribbon_->UrlBox()->currentIndex();
+    web.accessMode = ribbon_->ProxyModeBox()->currentIndex();
+    for (int i = 0; i < ribbon_->ProxyAddressBox()->count(); ++i)
+        web.proxies.append(ribbon_->ProxyAddressBox()->itemText(i));
+    web.proxy = ribbon_->ProxyAddressBox()->currentIndex();
+    WriteWebSettings(*store, web);
     Settings& s = GetSettings();
-    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Open"), s.OpenFilePath,
-                                                            QStringLiteral("All Files (*)"));
-    if (paths.isEmpty())
-        return;
-    s.OpenFilePath = QFileInfo(paths.first()).absolutePath();
-    OpenDocuments(paths);
-}
-
-bool CMainFrame::OnFileSave()
-{
-    CZqView* view = ActiveView();
-    return view && SaveView(view, false);
-}
-
-void CMainFrame::OnFileSaveAll()
-{
-    for (CZqView* view : Views())
-        if (view->Document()->IsModified())
-            SaveView(view, false);
-}
-
-void CMainFrame::OnFileClose()
-{
-    CloseView(ActiveView());
-}
-
-bool CMainFrame::AskRemoveWriteProtection(const QString&)
-{
-    return QMessageBox::warning(this, QStringLiteral("Warning"),
-                                QStringLiteral("The File is write-protected, remove the protection?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
-}
-
-QString CMainFrame::AskSaveAsPath(const QString& proposedName)
-{
-    Settings& s = GetSettings();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"),
-                                                      s.SaveFilePath + '/' + proposedName,
-                                                      QStringLiteral("All Files (*)"));
-    if (!path.isEmpty())
-        s.SaveFilePath = QFileInfo(path).absolutePath();
-    return path;
-}
-
-void CMainFrame::ShowError(const QString& message)
-{
-    QMessageBox::critical(this, QStringLiteral("Orbvane"), message);
-}
-
-void CMainFrame::ApplyTypingModes(bool hexOverwrite, bool textOvertype)
-{
-    hexOverwrite_ = hexOverwrite;
-    textOvertype_ = textOvertype;
-    for (CZqView* view : Views())
-        view->SetTypingModes(hexOverwrite, textOvertype);
-    UpdateIndicators();
-}
-
-void CMainFrame::UpdateIndicators()
-{
-    CZqView* view = ActiveView();
-    if (!view) {
-        overwrite_->clear();
-        return;
-    }
-    const bool overwrite = view->GetViewMode() == ViewMode::Hex ? hexOverwrite_ : textOvertype_;
-    overwrite_->setText(overwrite ? QStringLiteral("OVR") : QStringLiteral("INS"));
+    s.RibbonBarMinimized = ribbon_->IsMinimized() ? 1 : 0;
+    store->setValue(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
+    mru_.Write(*store);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    const QStringList openPaths = OpenPaths();
-    for (CZqView* view : Views()) {
-        tabs_->setCurrentWidget(view);
-        if (!CloseView(view)) {
-            event->ignore();
-            return;
-        }
+    StoreSettingsAtClose();
+    if (!SaveModifiedDocuments()) {
+        event->ignore();
+        return;
     }
-    if (GetSettings().SaveSessionBeforeClose) {
-        std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-        WriteOpenFileList(*store, openPaths);
-    }
+    CloseAllDocuments();
     event->accept();
 }
 
@@ -307,4 +299,13 @@ void CMainFrame::dropEvent(QDropEvent* event)
             paths.append(url.toLocalFile());
     OpenDocuments(paths);
     event->acceptProposedAction();
+}
+
+void CMainFrame::ApplyTypingModes(bool hexOverwrite, bool textOvertype)
+{
+    hexOverwrite_ = hexOverwrite;
+    textOvertype_ = textOvertype;
+    for (CZqView* view : Views())
+        view->SetTypingModes(hexOverwrite, textOvertype);
+    UpdateStatusPanes();
 }

@@ -1,14 +1,27 @@
 #pragma once
-// The main window: documents as tabs, the status bar, and the prompts documents need.
+// The main window and the hub of the program: the ribbon, the document tabs, the eight
+// docking panes and the status bar. Views, panes and workers report to it through its
+// requests (the slots below); it keeps the panes on the active document.
+#include "CZqMruFileManager.h"
 #include "DocumentHost.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
-class CZqView;
+class CZqChildFrame;
 class CZqDocument;
+class CZqEmptyPane;
+class CZqOutputPane;
+class CZqRibbonBar;
+class CZqTabClientWnd;
+class CZqView;
+class QAction;
+class QDockWidget;
 class QLabel;
 class QTabWidget;
+class QTimer;
 
 class CMainFrame : public QMainWindow, public IDocumentPrompts {
     Q_OBJECT
@@ -16,50 +29,124 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Opens each path as a document; a path already open activates its tab.
-    void OpenDocuments(const QStringList& paths);
+    // Documents (opening a path already open activates its tab).
     CZqDocument* OpenDocument(const QString& path);
     CZqDocument* NewDocument();
     // Asks to save when modified; false when the user cancels.
     bool CloseView(CZqView* view);
-
     CZqView* ActiveView() const;
     QList<CZqView*> Views() const;
     QStringList OpenPaths() const;
-    QTabWidget* Tabs() const { return tabs_; }
+    CZqTabClientWnd* TabClient() const { return tabClient_; }
+    // The active tab group.
+    QTabWidget* Tabs() const;
+    CZqChildFrame* ChildFrameOf(CZqView* view) const;
+    CZqMruFileManager& RecentFiles() { return mru_; }
+
+    // Commands: every id of the command table has an action with the id as its data.
+    QAction* Action(int id) const { return actions_.value(id); }
+    void ExecuteCommand(int id);
+    // Refreshes the enabling, checks and texts of all actions (also done on idle).
+    void UpdateCommandStates();
+    // Runs a command of the tab context menu on a view.
+    void ExecuteViewCommand(CZqView* view, int id);
+
+    CZqRibbonBar* Ribbon() const { return ribbon_; }
+    CZqOutputPane* OutputPane() const { return output_; }
+    QDockWidget* Pane(int id) const { return docks_.value(id); }
+    CZqEmptyPane* AnalysisPane(int id) const { return emptyPanes_.value(id); }
     QString StatusMessage() const;
+    int BusyCount() const { return busyCount_; }
 
     // IDocumentPrompts
     bool AskRemoveWriteProtection(const QString& path) override;
     QString AskSaveAsPath(const QString& proposedName) override;
     void ShowError(const QString& message) override;
 
-    void ApplyTypingModes(bool hexOverwrite, bool textOvertype);
-
 public slots:
-    void OnFileNew();
-    void OnFileOpen();
-    bool OnFileSave();
-    void OnFileSaveAll();
-    void OnFileClose();
+    void ApplyTypingModes(bool hexOverwrite, bool textOvertype);
+    // Requests of views, panes and workers.
+    void RefreshValues();
+    void RefreshStructures();
+    void OnViewActivated(bool force, CZqView* view);
+    void OnViewClosed(CZqView* view);
+    void OnBookmarksChanged();
+    void OnViewModeChanged();
+    void OnScriptStarted();
+    void OnScriptEnded();
+    // The n-th document (counted from 0) becomes active; false when there is none.
+    bool ActivateDocument(int n);
+    CZqView* GetActiveHexView() const;
+    void SetOutputText(const QString& text);
+    void OpenDocuments(const QStringList& paths);
+    void SetStatusMessage(int id);
+    // flags bit 0: append "\r\n" after the text; bit 1: start on a fresh line.
+    void AppendOutput(const QByteArray& text, int flags);
+    QByteArray GetOutputText() const;
+    CZqDocument* OpenInTab(const QString& path, const QString& title);
+    bool SaveDocumentAs(CZqDocument* document, const QString& path);
+    bool CloseDocument(CZqDocument* document, bool askBeforeClosing);
+    // A download started / ended: the busy cursor stays while any is running.
+    void BeginBusy();
+    void OnDownloadDone();
+    // The status bar panes for the active view and the focus.
+    void UpdateStatusPanes();
+
+signals:
+    // Header files chosen with "Open a Header-File (.h)", for the structure pane to parse.
+    void HeaderFilesChosen(const QStringList& paths);
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateActions();
     void CreateStatusBar();
+    void CreatePanes();
+    void StoreSettingsAtClose();
+    // False when the user cancels (or a chosen save fails).
+    bool AskToSave(CZqView* view);
+    bool SaveModifiedDocuments();
+    void CloseAllDocuments();
     CZqView* AddView();
-    void UpdateTabTitle(CZqView* view);
-    void UpdateIndicators();
-    bool SaveView(CZqView* view, bool saveAs);
+    void AttachView(CZqView* view);
+    void DetachView(CZqView* view);
+    void UpdateTitles(CZqView* view);
+    void UpdateWindowTitle();
+    void RefreshViewPanes(CZqView* view);
+    void ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos);
+    void OnIdle();
+    bool IsCommandEnabled(int id) const;
+    void UpdateSwitchTexts();
+    void SwitchByteOrder();
+    void SwitchNumberFormat();
+    void ShowHelp();
+    void OpenHeaderFiles();
+    void CycleFocusPane(bool forward);
+    void RebuildOpenButton();
+    void OpenRecentFile(int index);
+    void ShowPane(int id);
 
-    QTabWidget* tabs_ = nullptr;
+    CZqRibbonBar* ribbon_ = nullptr;
+    CZqTabClientWnd* tabClient_ = nullptr;
+    CZqOutputPane* output_ = nullptr;
+    QHash<int, QDockWidget*> docks_;
+    QHash<int, CZqEmptyPane*> emptyPanes_;
+    QHash<int, QAction*> actions_;
     QLabel* message_ = nullptr;
     QLabel* position_ = nullptr;   // pane 61446
     QLabel* overwrite_ = nullptr;  // pane 59140
+    QTimer* idle_ = nullptr;
+    CZqMruFileManager mru_;
+    QPointer<CZqView> activeView_;
+    QPointer<CZqView> lastRefreshedView_;
+    QPointer<QWidget> savedFocus_;
+    int statusMessageId_ = 0;
+    int busyCount_ = 0;
     int untitledCount_ = 0;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;

@@ -1,0 +1,204 @@
+// The frame's documents: creating, opening, saving and closing them with their tabs.
+#include "CMainFrame.h"
+
+#include "CZqChildFrame.h"
+#include "CZqDocManager.h"
+#include "CZqDocument.h"
+#include "CZqPathToolbar.h"
+#include "CZqTabClientWnd.h"
+#include "CZqTextControl.h"
+#include "CZqView.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "StartupGuard.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <memory>
+
+CZqView* CMainFrame::AddView()
+{
+    auto* view = new CZqView;
+    view->CreateDocument(*this);
+    view->SetTypingModes(hexOverwrite_, textOvertype_);
+    return view;
+}
+
+void CMainFrame::AttachView(CZqView* view)
+{
+    auto* frame = new CZqChildFrame(view, GetSettings().PathToolbarEnabled != 0);
+    CZqDocument* document = view->Document();
+    connect(document, &CZqDocument::TitleChanged, this, [this, view] { UpdateTitles(view); });
+    connect(document, &CZqDocument::PathChanged, this, [this, view](const QString& path, bool addToRecent) {
+        if (addToRecent) {
+            mru_.AddToRecentFileList(path);
+            RebuildOpenButton();
+        }
+        UpdateTitles(view);
+    });
+    connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
+    connect(view->TextControl(), &QsciScintilla::cursorPositionChanged, this, &CMainFrame::UpdateStatusPanes);
+    connect(view->TextControl(), &QsciScintilla::selectionChanged, this, &CMainFrame::UpdateStatusPanes);
+    connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,
+            [this, view](int id) { ExecuteViewCommand(view, id); });
+    tabClient_->AddFrame(frame, document->GetTitle());
+    UpdateTitles(view);
+}
+
+void CMainFrame::DetachView(CZqView* view)
+{
+    // Reported while its tab still counts, as the view does before its window goes.
+    OnViewClosed(view);
+    CZqChildFrame* frame = ChildFrameOf(view);
+    tabClient_->RemoveFrame(frame);
+    // Focus changes while the view's window goes must not reach it.
+    if (activeView_ == view)
+        activeView_ = nullptr;
+    delete frame;
+}
+
+void CMainFrame::UpdateTitles(CZqView* view)
+{
+    CZqChildFrame* frame = ChildFrameOf(view);
+    if (!frame)
+        return;
+    tabClient_->SetTitle(frame, view->Document()->GetTitle(), view->Document()->GetPathName());
+    frame->PathBar()->UpdateState();
+    if (view == ActiveView())
+        UpdateWindowTitle();
+}
+
+CZqChildFrame* CMainFrame::ChildFrameOf(CZqView* view) const
+{
+    for (CZqChildFrame* frame : tabClient_->Frames())
+        if (frame->View() == view)
+            return frame;
+    return nullptr;
+}
+
+QTabWidget* CMainFrame::Tabs() const
+{
+    return tabClient_->ActiveGroup();
+}
+
+CZqView* CMainFrame::ActiveView() const
+{
+    CZqChildFrame* frame = tabClient_->ActiveFrame();
+    return frame ? frame->View() : nullptr;
+}
+
+QList<CZqView*> CMainFrame::Views() const
+{
+    QList<CZqView*> views;
+    for (CZqChildFrame* frame : tabClient_->Frames())
+        views.append(frame->View());
+    return views;
+}
+
+QStringList CMainFrame::OpenPaths() const
+{
+    QStringList paths;
+    for (CZqView* view : Views())
+        if (!view->Document()->GetPathName().isEmpty())
+            paths.append(view->Document()->GetPathName());
+    return paths;
+}
+
+CZqDocument* CMainFrame::NewDocument()
+{
+    CZqView* view = AddView();
+    view->Document()->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
+    AttachView(view);
+    return view->Document();
+}
+
+CZqDocument* CMainFrame::OpenDocument(const QString& path)
+{
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (CZqView* view : Views()) {
+        if (view->Document()->GetPathName() == full) {
+            tabClient_->Activate(ChildFrameOf(view));
+            return view->Document();
+        }
+    }
+    std::unique_ptr<CZqView> view(AddView());
+    if (!view->Document()->OnOpenDocument(full))
+        return nullptr;
+    CZqView* added = view.release();
+    AttachView(added);
+    mru_.AddToRecentFileList(full);
+    RebuildOpenButton();
+    return added->Document();
+}
+
+void CMainFrame::OpenDocuments(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        OpenDocument(path);
+}
+
+bool CMainFrame::AskToSave(CZqView* view)
+{
+    CZqDocument* document = view->Document();
+    if (!document->IsModified() || !document->AskBeforeClose())
+        return true;
+    QString name = document->GetTitle();
+    while (name.endsWith('*'))
+        name.chop(1);
+    const auto answer = QMessageBox::question(this, QStringLiteral("Orbvane"),
+                                              QStringLiteral("Save changes to %1?").arg(name),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    return answer == QMessageBox::No || document->DoSave(document->GetPathName());
+}
+
+bool CMainFrame::CloseView(CZqView* view)
+{
+    if (!view || !ChildFrameOf(view) || !AskToSave(view))
+        return false;
+    DetachView(view);
+    return true;
+}
+
+bool CMainFrame::SaveModifiedDocuments()
+{
+    for (CZqView* view : Views()) {
+        if (view->Document()->IsModified())
+            tabClient_->Activate(ChildFrameOf(view));
+        if (!AskToSave(view))
+            return false;
+    }
+    return true;
+}
+
+void CMainFrame::CloseAllDocuments()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (GetSettings().SaveSessionBeforeClose) {
+        std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+        WriteOpenFileList(*store, OpenPaths());
+    }
+    for (CZqView* view : Views())
+        DetachView(view);
+    QApplication::restoreOverrideCursor();
+}
+
+bool CMainFrame::AskRemoveWriteProtection(const QString&)
+{
+    return QMessageBox::warning(this, QStringLiteral("Warning"),
+                                QStringLiteral("The File is write-protected, remove the protection?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+QString CMainFrame::AskSaveAsPath(const QString& proposedName)
+{
+    return CZqDocManager::PromptSaveAs(this, proposedName);
+}
+
+void CMainFrame::ShowError(const QString& message)
+{
+    QMessageBox::critical(this, QStringLiteral("Orbvane"), message);
+}

@@ -1,0 +1,160 @@
+// The frame's requests: what views, panes and workers ask of it. Workers call these on the
+// UI thread (a blocking queued call), never directly.
+#include "CMainFrame.h"
+
+#include "CZqChildFrame.h"
+#include "CZqDocument.h"
+#include "CZqEmptyPane.h"
+#include "CZqOutputPane.h"
+#include "CZqTabClientWnd.h"
+#include "CZqView.h"
+#include "PaneIds.h"
+#include "StatusTexts.h"
+
+#include <QApplication>
+
+void CMainFrame::RefreshValues()
+{
+    emptyPanes_[PaneValues]->RefreshFor(GetActiveHexView());
+}
+
+void CMainFrame::RefreshStructures()
+{
+    lastRefreshedView_ = nullptr;
+    emptyPanes_[PaneStructures]->RefreshFor(GetActiveHexView());
+}
+
+void CMainFrame::RefreshViewPanes(CZqView* view)
+{
+    for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks})
+        emptyPanes_[id]->RefreshFor(view);
+}
+
+void CMainFrame::OnViewActivated(bool force, CZqView* view)
+{
+    if (force)
+        lastRefreshedView_ = nullptr;
+    activeView_ = view;
+    if (!view) {
+        lastRefreshedView_ = nullptr;
+    } else if (view != lastRefreshedView_) {
+        RefreshViewPanes(view);
+        lastRefreshedView_ = view;
+    }
+    SetStatusMessage(MsgReady);
+    UpdateWindowTitle();
+    UpdateStatusPanes();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnViewClosed(CZqView* view)
+{
+    Q_UNUSED(view);
+    lastRefreshedView_ = nullptr;
+    if (tabClient_->Count() != 1) {
+        activeView_ = ActiveView();
+        return;
+    }
+    activeView_ = nullptr;
+    SetStatusMessage(MsgReady);
+    RefreshViewPanes(nullptr);
+    UpdateStatusPanes();
+    UpdateWindowTitle();
+}
+
+void CMainFrame::OnBookmarksChanged()
+{
+    emptyPanes_[PaneBookmarks]->RefreshFor(GetActiveHexView());
+}
+
+void CMainFrame::OnViewModeChanged()
+{
+    lastRefreshedView_ = nullptr;
+    RefreshValues();
+    UpdateStatusPanes();
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnScriptStarted()
+{
+    output_->ClearOutput();
+}
+
+void CMainFrame::OnScriptEnded()
+{
+    output_->ShowOutput(true);
+}
+
+bool CMainFrame::ActivateDocument(int n)
+{
+    const QList<CZqChildFrame*> frames = tabClient_->Frames();
+    if (n < 0 || n >= frames.size())
+        return false;
+    tabClient_->Activate(frames[n]);
+    return true;
+}
+
+CZqView* CMainFrame::GetActiveHexView() const
+{
+    return activeView_;
+}
+
+void CMainFrame::SetOutputText(const QString& text)
+{
+    output_->SetOutputText(text);
+}
+
+void CMainFrame::AppendOutput(const QByteArray& text, int flags)
+{
+    output_->AppendOutput(text.constData(), text.size(), (flags & 2) != 0);
+    if (flags & 1)
+        output_->AppendOutput("\r\n", 2, false);
+}
+
+QByteArray CMainFrame::GetOutputText() const
+{
+    return output_->GetOutputText();
+}
+
+CZqDocument* CMainFrame::OpenInTab(const QString& path, const QString& title)
+{
+    CZqDocument* document = OpenDocument(path);
+    if (document && !title.isEmpty())
+        document->SetTitle(title);
+    return document;
+}
+
+bool CMainFrame::SaveDocumentAs(CZqDocument* document, const QString& path)
+{
+    for (CZqView* view : Views())
+        if (view->Document() == document)
+            return !path.isEmpty() && document->DoSave(path);
+    return false;
+}
+
+bool CMainFrame::CloseDocument(CZqDocument* document, bool askBeforeClosing)
+{
+    for (CZqView* view : Views()) {
+        if (view->Document() == document) {
+            document->SetAskBeforeClose(askBeforeClosing);
+            return CloseView(view);
+        }
+    }
+    return false;
+}
+
+void CMainFrame::BeginBusy()
+{
+    if (busyCount_++ == 0)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void CMainFrame::OnDownloadDone()
+{
+    if (busyCount_ == 0)
+        return;
+    if (--busyCount_ == 0) {
+        SetStatusMessage(MsgReady);
+        QApplication::restoreOverrideCursor();
+    }
+}

@@ -1,0 +1,45 @@
+#include "CZqPathToolbar.h"
+
+#include "CZqDocument.h"
+#include "CommandIds.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QStyle>
+
+CZqPathToolbar::CZqPathToolbar(QWidget* parent) : QToolBar(parent)
+{
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    path_ = addAction(QString());
+    path_->setData(CmdTabOpenContainingFolder);
+    path_->setToolTip(QStringLiteral("Open Containing Folder"));
+    copy_ = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Copy Full Path"));
+    copy_->setData(CmdTabCopyFullPath);
+    connect(path_, &QAction::triggered, this, [this] { emit CommandRequested(CmdTabOpenContainingFolder); });
+    connect(copy_, &QAction::triggered, this, [this] { emit CommandRequested(CmdTabCopyFullPath); });
+    UpdateState();
+}
+
+void CZqPathToolbar::SetDocument(CZqDocument* document)
+{
+    document_ = document;
+    UpdateState();
+}
+
+void CZqPathToolbar::UpdateState()
+{
+    if (!document_) {
+        path_->setText(QString());
+        path_->setEnabled(false);
+        copy_->setEnabled(false);
+        return;
+    }
+    const QString& path = document_->GetPathName();
+    path_->setText(path.isEmpty() ? document_->GetTitle() : path);
+    const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+    path_->setEnabled(exists);
+    copy_->setEnabled(exists);
+}

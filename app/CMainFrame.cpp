@@ -166,9 +166,9 @@ void CMainFrame::CreatePanes()
     addDockWidget(Qt::BottomDockWidgetArea, docks_[PaneOutput]);
     tabifyDockWidget(docks_[PaneOutput], docks_[PaneScripting]);
     addDockWidget(Qt::LeftDockWidgetArea, docks_[PaneNavigation]);
+    splitDockWidget(docks_[PaneNavigation], docks_[PaneValues], Qt::Vertical);
     tabifyDockWidget(docks_[PaneNavigation], docks_[PaneStructures]);
     tabifyDockWidget(docks_[PaneNavigation], docks_[PaneDecode]);
-    splitDockWidget(docks_[PaneNavigation], docks_[PaneValues], Qt::Vertical);
     tabifyDockWidget(docks_[PaneValues], docks_[PaneBookmarks]);
     tabifyDockWidget(docks_[PaneValues], docks_[PaneCalculator]);
     docks_[PaneOutput]->raise();

@@ -1,0 +1,379 @@
+// The frame as the hub: dock layout, status texts, pane refreshes, tabs, the ribbon's
+// command rules, closing.
+#include "CMainFrame.h"
+#include "CZqDocument.h"
+#include "CZqEmptyPane.h"
+#include "CZqOutputPane.h"
+#include "CZqRibbonBar.h"
+#include "CZqTabClientWnd.h"
+#include "CZqTextControl.h"
+#include "CZqView.h"
+#include "CommandIds.h"
+#include "ModalAnswer.h"
+#include "PaneIds.h"
+#include "RibbonLayout.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "TabContextMenu.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+namespace {
+
+void ShowActive(QWidget& w)
+{
+    w.resize(1200, 800);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+QString Pane61446(CMainFrame& frame)
+{
+    frame.UpdateStatusPanes();
+    return frame.statusBar()->findChild<QLabel*>("pane61446")->text();
+}
+
+void PutText(CMainFrame& frame, const QByteArray& bytes)
+{
+    frame.NewDocument();
+    CZqView* view = frame.ActiveView();
+    view->SetViewMode(ViewMode::Text);
+    view->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
+    view->TextControl()->setFocus();
+}
+
+std::unique_ptr<QSettings> Store()
+{
+    return std::unique_ptr<QSettings>(OpenUserSettingsFile());
+}
+
+}  // namespace
+
+TEST(FrameLayout, DefaultDocksAreTabbedAndSelectedAsDesigned)
+{
+    CMainFrame frame;
+    ShowActive(frame);
+    auto tabbedWith = [&](int id) {
+        std::set<QString> titles;
+        for (QDockWidget* d : frame.tabifiedDockWidgets(frame.Pane(id)))
+            titles.insert(d->windowTitle());
+        return titles;
+    };
+    EXPECT_EQ(tabbedWith(PaneOutput), std::set<QString>({"Scripting"}));
+    EXPECT_EQ(tabbedWith(PaneNavigation), std::set<QString>({"Structures", "Decode"}));
+    EXPECT_EQ(tabbedWith(PaneValues), std::set<QString>({"Bookmarks", "Calculator"}));
+    EXPECT_EQ(frame.dockWidgetArea(frame.Pane(PaneOutput)), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(frame.Pane(PaneNavigation)), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(frame.Pane(PaneValues)), Qt::LeftDockWidgetArea);
+    EXPECT_LT(frame.Pane(PaneNavigation)->y(), frame.Pane(PaneValues)->y());
+
+    // The selected pane of each place is the one showing.
+    for (int shown : {PaneOutput, PaneNavigation, PaneValues})
+        EXPECT_FALSE(frame.Pane(shown)->visibleRegion().isEmpty()) << shown;
+    for (int hidden : {PaneScripting, PaneStructures, PaneDecode, PaneBookmarks, PaneCalculator})
+        EXPECT_TRUE(frame.Pane(hidden)->visibleRegion().isEmpty()) << hidden;
+    EXPECT_EQ(frame.minimumSize(), QSize(430, 200));
+}
+
+TEST(FrameStatus, HexSelectionShowsOffsetAndLength)
+{
+    TempDir d;
+    CMainFrame frame;
+    frame.OpenDocument(d.write("a.bin", QByteArray(0x100, '\0')));
+    ASSERT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
+    frame.ActiveView()->TextControl()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0x10, 0x30);
+    EXPECT_EQ(Pane61446(frame), "Offset 10h (16)    Length 20h (32)");
+    EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("pane59140")->text(), "OVR");
+}
+
+TEST(FrameStatus, TextCaretShowsTheLineAfterTheCaret)
+{
+    CMainFrame frame;
+    ShowActive(frame);
+    struct Case {
+        QByteArray text;
+        long caret;
+        const char* expected;
+    } cases[] = {
+        {"abc\ndef", 0, "Ln 1    Col 0    Len 0"},
+        {"abc\ndef", 3, "Ln 2    Col 3    Len 0"},  // before a bare line feed: the next line
+        {"abc\r\ndef", 3, "Ln 1    Col 3    Len 0"},
+        {"abc\r\ndef", 6, "Ln 2    Col 1    Len 0"},
+    };
+    for (const Case& c : cases) {
+        PutText(frame, c.text);
+        frame.ActiveView()->TextControl()->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, c.caret);
+        EXPECT_EQ(Pane61446(frame), c.expected) << c.text.constData() << " at " << c.caret;
+    }
+    frame.ActiveView()->TextControl()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 5, 1);
+    EXPECT_EQ(Pane61446(frame), "Ln 1    Col 1    Len 4");
+    frame.statusBar()->setFocus();
+    EXPECT_EQ(Pane61446(frame), "") << "a text view without the focus shows nothing";
+}
+
+TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
+{
+    CMainFrame frame;
+    frame.NewDocument();
+    CZqView* first = frame.ActiveView();
+    frame.NewDocument();
+    CZqView* second = frame.ActiveView();
+    const int analysis[] = {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks};
+    for (int id : analysis)
+        EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), second);
+
+    // Switching tabs refreshes only when the view really changes.
+    const int before = frame.AnalysisPane(PaneValues)->RefreshCount();
+    frame.OnViewActivated(false, second);
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), before);
+    frame.ActivateDocument(0);
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshedView(), first);
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), before + 1);
+
+    frame.SetStatusMessage(7201);
+    EXPECT_EQ(frame.StatusMessage(), "Searching files, please wait ...");
+    EXPECT_TRUE(frame.CloseView(first));
+    EXPECT_EQ(frame.GetActiveHexView(), second);
+    frame.SetStatusMessage(7201);
+    EXPECT_TRUE(frame.CloseView(second));
+    for (int id : analysis)
+        EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), nullptr) << id;
+    EXPECT_EQ(frame.GetActiveHexView(), nullptr);
+    EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");
+    EXPECT_EQ(frame.windowTitle(), "Orbvane");
+}
+
+TEST(FrameTabs, ContextMenuOffersFileEntriesOnlyForSavedFiles)
+{
+    auto entries = [](int tabs, bool saved) {
+        QMenu menu;
+        FillTabContextMenu(menu, tabs, saved);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts.append(a->isSeparator() ? "-" : QString("%1 %2%3").arg(a->data().toInt()).arg(a->text()).arg(a->isEnabled() ? "" : " (off)"));
+        return texts;
+    };
+    EXPECT_EQ(entries(1, false), QStringList({"10 Close\tCtrl + W", "11 Close All But This (off)", "12 Close All (off)"}));
+    EXPECT_EQ(entries(2, true), QStringList({"10 Close\tCtrl + W", "11 Close All But This", "12 Close All", "-",
+                                             "13 File Properties", "-", "16 Copy Full Path", "14 Open Containing Folder"}));
+}
+
+TEST(FrameTabs, TabGroupsTakeTheActiveTabAndGoWithTheirLastTab)
+{
+    CMainFrame frame;
+    frame.NewDocument();
+    frame.UpdateCommandStates();
+    EXPECT_FALSE(frame.Action(CmdNewVerticalTabGroup)->isEnabled());
+    frame.NewDocument();
+    frame.UpdateCommandStates();
+    ASSERT_TRUE(frame.Action(CmdNewVerticalTabGroup)->isEnabled());
+    frame.ExecuteCommand(CmdNewVerticalTabGroup);
+    CZqTabClientWnd* client = frame.TabClient();
+    ASSERT_EQ(client->Groups().size(), 2);
+    EXPECT_EQ(client->Groups()[0]->count(), 1);
+    EXPECT_EQ(client->Groups()[1]->count(), 1);
+    EXPECT_EQ(client->ActiveGroup(), client->Groups()[1]);
+    EXPECT_EQ(frame.ActiveView()->Document()->GetTitle(), "Untitled 2");
+    EXPECT_EQ(frame.Views().size(), 2);
+
+    frame.ExecuteCommand(CmdFileNew);
+    EXPECT_EQ(client->Groups()[1]->count(), 2) << "new documents go to the active group";
+    frame.ExecuteCommand(CmdTabCloseAllButThis);
+    EXPECT_EQ(client->Groups().size(), 1);
+    EXPECT_EQ(frame.Views().size(), 1);
+    EXPECT_EQ(frame.ActiveView()->Document()->GetTitle(), "Untitled 3");
+}
+
+TEST(FrameClose, OpenFileListHoldsSavedDocumentsOnlyNumberedFromZero)
+{
+    TempDir d;
+    const QString a = d.write("a.txt", "a");
+    const QString b = d.write("b.txt", "b");
+    {
+        auto store = Store();
+        store->setValue("Open File List/File5", "stale");
+    }
+    {
+        CMainFrame frame;
+        frame.OpenDocuments({a});
+        frame.NewDocument();
+        frame.OpenDocuments({b});
+        EXPECT_TRUE(frame.close());
+        EXPECT_TRUE(frame.Views().isEmpty());
+    }
+    auto store = Store();
+    store->beginGroup("Open File List");
+    EXPECT_EQ(store->childKeys(), QStringList({"File0", "File1"}));
+    EXPECT_EQ(store->value("File0").toString(), a);
+    EXPECT_EQ(store->value("File1").toString(), b);
+    store->endGroup();
+
+    GetSettings().SaveSessionBeforeClose = 0;
+    {
+        CMainFrame frame;
+        frame.NewDocument();
+        EXPECT_TRUE(frame.close());
+    }
+    GetSettings().SaveSessionBeforeClose = 1;
+    EXPECT_EQ(Store()->value("Open File List/File1").toString(), b) << "left untouched";
+}
+
+TEST(FrameClose, CancellingTheSavePromptKeepsEverythingOpen)
+{
+    CMainFrame frame;
+    frame.NewDocument()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    ModalAnswer cancel(QMessageBox::Cancel);
+    EXPECT_FALSE(frame.close());
+    EXPECT_EQ(frame.Views().size(), 1);
+    EXPECT_EQ(cancel.count(), 1);
+}
+
+TEST(FrameRibbon, EveryControlOfTheLayoutHasItsCommand)
+{
+    CMainFrame frame;
+    for (const RibbonTab& tab : RibbonTabs())
+        for (const RibbonGroup& group : tab.groups)
+            for (const RibbonControl& control : group.controls) {
+                if (control.id == 108)
+                    continue;  // the "Select" popup is no command of its own
+                ASSERT_NE(frame.Action(control.id), nullptr) << control.id;
+                EXPECT_EQ(frame.Action(control.id)->data().toInt(), control.id);
+            }
+    EXPECT_EQ(frame.Ribbon()->TabBar()->count(), 6);
+    EXPECT_EQ(frame.Action(CmdViewAsHex)->shortcut(), QKeySequence("Ctrl+H"));
+    EXPECT_EQ(frame.Action(CmdHelp)->shortcut(), QKeySequence("F1"));
+    EXPECT_EQ(frame.Action(CmdNextPane)->shortcut(), QKeySequence("F6"));
+    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->text(), "Switch Byte Order");
+}
+
+TEST(FrameRibbon, EnablingFollowsTheActiveView)
+{
+    CMainFrame frame;
+    frame.UpdateCommandStates();
+    for (int id : {CmdViewAsHex, CmdViewAsText, CmdFileClose, CmdFileSave, CmdTabCloseAll, CmdWebGet,
+                   CmdFindInFolders, CmdFindInProject, CmdGoTo, CmdSetBookmark, CmdPluginGallery})
+        EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
+    for (int id : {CmdFileNew, CmdFileOpen, CmdHelp, CmdSwitchByteOrder, CmdSwitchNumberFormat, CmdOpenHeaderFile})
+        EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+
+    frame.NewDocument();
+    frame.UpdateCommandStates();
+    EXPECT_TRUE(frame.Action(CmdViewAsHex)->isEnabled());
+    EXPECT_TRUE(frame.Action(CmdViewAsText)->isChecked());
+    frame.ExecuteCommand(CmdViewAsHex);
+    EXPECT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
+    EXPECT_TRUE(frame.Action(CmdViewAsHex)->isChecked());
+    EXPECT_FALSE(frame.Action(CmdTabCopyFullPath)->isEnabled()) << "no path yet";
+}
+
+TEST(FrameRibbon, SwitchTooltipsAlternate)
+{
+    CMainFrame frame;
+    GetSettings().ByteOrder = 0;
+    GetSettings().ValueFormat = 0;
+    frame.UpdateCommandStates();
+    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
+    EXPECT_EQ(frame.Action(CmdSwitchNumberFormat)->toolTip(), "Switch Number Format To Hexadecimal");
+    frame.Action(CmdSwitchByteOrder)->trigger();
+    EXPECT_EQ(GetSettings().ByteOrder, 1);
+    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Little Endian");
+    frame.Action(CmdSwitchNumberFormat)->trigger();
+    EXPECT_EQ(frame.Action(CmdSwitchNumberFormat)->toolTip(), "Switch Number Format To Decimal");
+    frame.Action(CmdSwitchByteOrder)->trigger();
+    frame.Action(CmdSwitchNumberFormat)->trigger();
+    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
+}
+
+TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
+{
+    TempDir d;
+    CMainFrame frame;
+    frame.RecentFiles().RecentFiles() = RecentFileList("Recent File List", "File%1", 10, 90);
+    CZqRibbonBar* ribbon = frame.Ribbon();
+    frame.NewDocument();
+    const bool start = ribbon->IsOpenButtonSplit();
+    frame.ExecuteCommand(CmdFileSaveAll);
+    frame.UpdateCommandStates();
+    EXPECT_NE(ribbon->IsOpenButtonSplit(), start);
+    ribbon->RebuildOpenButton(frame.RecentFiles().RecentFiles());
+    EXPECT_EQ(ribbon->IsOpenButtonSplit(), start);
+
+    const QString a = d.write("a.txt", "a");
+    frame.OpenDocument(a);
+    for (int i = 0; i < 3; ++i) {
+        ribbon->RebuildOpenButton(frame.RecentFiles().RecentFiles());
+        EXPECT_TRUE(ribbon->IsOpenButtonSplit());
+    }
+    ASSERT_TRUE(ribbon->OpenButton()->menu());
+    ASSERT_EQ(ribbon->OpenButton()->menu()->actions().size(), 1);
+    QAction* entry = ribbon->OpenButton()->menu()->actions()[0];
+    EXPECT_EQ(entry->data().toInt(), CmdRecentFileFirst);
+    EXPECT_EQ(entry->toolTip(), a);
+}
+
+TEST(FrameCommands, HelpWithoutTheFileNamesIt)
+{
+    CMainFrame frame;
+    ModalAnswer ok;
+    frame.ExecuteCommand(CmdHelp);
+    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(ok.text(), "File: '" + GetSettings().HelpFile() + "' doesn't exist.");
+}
+
+TEST(FrameRequests, OutputScriptBoundariesAndBusyCount)
+{
+    CMainFrame frame;
+    frame.AppendOutput("first", 1);
+    frame.AppendOutput("second", 2);
+    EXPECT_EQ(frame.GetOutputText(), QByteArray("first\r\n\r\nsecond"));
+    frame.OnScriptStarted();
+    EXPECT_EQ(frame.GetOutputText(), QByteArray());
+    frame.AppendOutput("a\r\n\r\n\r\n", 0);
+    frame.OnScriptEnded();
+    EXPECT_EQ(frame.GetOutputText(), QByteArray("a\r\n\r\n"));
+    frame.SetOutputText("found");
+    EXPECT_EQ(frame.GetOutputText(), QByteArray("found"));
+
+    frame.BeginBusy();
+    frame.BeginBusy();
+    frame.SetStatusMessage(7200);
+    frame.OnDownloadDone();
+    EXPECT_EQ(frame.BusyCount(), 1);
+    EXPECT_EQ(frame.StatusMessage(), "Connecting to Webserver, please wait...");
+    frame.OnDownloadDone();
+    EXPECT_EQ(frame.BusyCount(), 0);
+    EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(FrameRequests, DocumentsByNumberTitleAndClose)
+{
+    TempDir d;
+    CMainFrame frame;
+    CZqDocument* doc = frame.OpenInTab(d.write("a.txt", "a"), "From script");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetTitle(), "From script");
+    frame.NewDocument()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    EXPECT_TRUE(frame.ActivateDocument(0));
+    EXPECT_EQ(frame.ActiveView()->Document(), doc);
+    EXPECT_FALSE(frame.ActivateDocument(2));
+    const QString copy = d.file("copy.txt");
+    EXPECT_TRUE(frame.SaveDocumentAs(doc, copy));
+    EXPECT_EQ(doc->GetPathName(), copy);
+    EXPECT_TRUE(frame.CloseDocument(frame.Views()[1]->Document(), false));
+    EXPECT_EQ(frame.Views().size(), 1);
+}

@@ -1,0 +1,90 @@
+// Recent-file lists, the web boxes' stored state and the command strings.
+#include "CZqMruFileManager.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "StatusTexts.h"
+#include "WebSettings.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StoreFixture : ::testing::Test {
+    QTemporaryDir dir;
+    QSettings store{dir.filePath("s.ini"), QSettings::IniFormat};
+};
+
+}  // namespace
+
+TEST_F(StoreFixture, RecentFilesKeepTenNewestFirstNumberedFromOne)
+{
+    CZqMruFileManager mru;
+    for (int i = 0; i < 12; ++i)
+        mru.AddToRecentFileList(QString("/f/%1.bin").arg(i));
+    mru.AddToRecentFileList("/f/5.bin");
+    mru.AddToRecentFileList("/p/app.dproj");
+    const QStringList& files = mru.RecentFiles().Paths();
+    ASSERT_EQ(files.size(), 10);
+    EXPECT_EQ(files.front(), "/f/5.bin");
+    EXPECT_EQ(files.back(), "/f/2.bin");
+    EXPECT_EQ(mru.RecentProjects().Paths(), QStringList({"/p/app.dproj"}));
+
+    mru.Write(store);
+    EXPECT_EQ(store.value("Recent File List/File1").toString(), "/f/5.bin");
+    EXPECT_EQ(store.value("Recent File List/File10").toString(), "/f/2.bin");
+    EXPECT_EQ(store.value("Recent Projects/Project1").toString(), "/p/app.dproj");
+    CZqMruFileManager again;
+    again.Read(store);
+    EXPECT_EQ(again.RecentFiles().Paths(), files);
+    EXPECT_EQ(again.RecentFiles().DisplayName(10), QString());
+}
+
+TEST(RecentFiles, DisplayNamesAreShortenedToNinetyCharacters)
+{
+    const QString longPath = "/root/" + QString(100, 'd') + "/name.txt";
+    const QString shown = AbbreviatePath(longPath, 90);
+    EXPECT_LE(shown.size(), 90);
+    EXPECT_EQ(shown, "/root/.../name.txt");
+    EXPECT_EQ(AbbreviatePath("/a/b.txt", 90), "/a/b.txt");
+    EXPECT_EQ(AbbreviatePath("/" + QString(120, 'n'), 90).size(), 90);
+}
+
+TEST_F(StoreFixture, WebBoxesRoundTripAndBadSelectionsAreDropped)
+{
+    WebSettings web;
+    web.urls = {"http://a.example/", "http://b.example/x"};
+    web.url = 1;
+    web.accessMode = 2;
+    web.proxies = {"proxy:8080", "other:3128"};
+    web.proxy = 0;
+    WriteWebSettings(store, web);
+    EXPECT_EQ(store.value("Settings/ProxyList").toString(), "proxy:8080,other:3128");
+    const QByteArray urlList = store.value("Settings/UrlList").toByteArray();
+    EXPECT_EQ(urlList.size(), (17 + 1 + 18 + 1) * 2);
+    const WebSettings back = ReadWebSettings(store);
+    EXPECT_EQ(back.urls, web.urls);
+    EXPECT_EQ(back.url, 1);
+    EXPECT_EQ(back.accessMode, 2);
+    EXPECT_EQ(back.proxies, web.proxies);
+    EXPECT_EQ(back.proxy, 0);
+
+    store.setValue("Settings/WebProxy", 5);
+    store.setValue("Settings/WebUrl", -7);
+    store.setValue("Settings/UrlList", QByteArray("\x41", 1));  // half a character
+    const WebSettings odd = ReadWebSettings(store);
+    EXPECT_EQ(odd.proxy, -1);
+    EXPECT_EQ(odd.url, -1);
+    EXPECT_TRUE(odd.urls.isEmpty());
+}
+
+TEST(CommandTable, CaptionIsThePartAfterTheLineFeed)
+{
+    EXPECT_EQ(CommandCaption(CmdViewAsHex), "View as Hex");
+    EXPECT_EQ(CommandDescription(CmdViewAsHex), "Change view to hex");
+    EXPECT_EQ(CommandCaption(CmdFindInFolders), "Find in Folders");
+    EXPECT_EQ(CommandCaption(CmdSwitchByteOrder), "Switch Byte Order");
+    EXPECT_EQ(CommandCaption(99999), QString());
+    EXPECT_EQ(HexSelectionStatus(0x10, 0x20), "Offset 10h (16)    Length 20h (32)");
+    EXPECT_EQ(HexSelectionStatus(0xABC, 0), "Offset ABCh (2748)    Length 0h (0)");
+}

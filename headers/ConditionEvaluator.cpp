@@ -24,6 +24,14 @@ bool IsTrueName(const CommonToken& token)
 
 bool IsFalseName(const CommonToken& token) { return token.length == 5 && StartsWithIgnoringCase(token, "false", 5); }
 
+// Rewritten tokens point at texts of their own, so that text and kind agree.
+void SetOperator(CommonToken& token, int kind)
+{
+    token.text = kind == TokenEqual ? "==" : "!=";
+    token.length = 2;
+    token.kind = kind;
+}
+
 }  // namespace
 
 std::vector<CommonToken> PrepareConditionTokens(const std::string& text)
@@ -42,12 +50,12 @@ std::vector<CommonToken> PrepareConditionTokens(const std::string& text)
             if (token.kind == TokenName && afterComparison && (IsTrueName(token) || IsFalseName(token))) {
                 // 'X == true' becomes 'X != 0', 'X == false' becomes 'X == 0'.
                 if (IsTrueName(token))
-                    last.kind = last.kind == TokenEqual ? TokenNotEqual : TokenEqual;
+                    SetOperator(last, last.kind == TokenEqual ? TokenNotEqual : TokenEqual);
                 token.text = kZero;
                 token.length = 1;
                 token.kind = TokenNumber;
             } else if (token.kind == TokenAssign) {
-                token.kind = TokenEqual;
+                SetOperator(token, TokenEqual);
             }
         }
         tokens.push_back(token);

@@ -22,6 +22,21 @@ std::string DumpCurrent(const TokenScanner& scanner)
 
 } // namespace
 
+const char* RuleTypeName(RuleType kind)
+{
+    switch (kind) {
+    case RuleType::Terminal: return "Terminal";
+    case RuleType::DeclDef: return "DeclDef";
+#define CODEANALYZER_RULE_NAME(Name) \
+    case RuleType::Name: return #Name;
+        CODEANALYZER_PLAIN_RULES(CODEANALYZER_RULE_NAME)
+#undef CODEANALYZER_RULE_NAME
+    case RuleType::StructOnlyDeclDefs: return "StructOnlyDeclDefs";
+    case RuleType::UnionBody: return "UnionBody";
+    }
+    return "";
+}
+
 Rule::~Rule()
 {
     for (Rule* child : m_children)

@@ -17,6 +17,9 @@ enum class RuleType {
     UnionBody,
 };
 
+// The class name of a node kind, for tree dumps.
+const char* RuleTypeName(RuleType kind);
+
 class Rule {
 public:
     Rule(RuleType kind, TokenScanner* scanner) : m_scanner(scanner), m_kind(kind) {}

@@ -10,11 +10,12 @@
 
 namespace {
 
-// Nesting of includes beyond any real header, and the number of files one run
+// Nesting of includes beyond any real header, and the files and bytes one run
 // may read; together with the open-file check they keep a hostile set of
 // headers from recursing or multiplying without end.
 constexpr std::size_t kMaxIncludeDepth = 64;
 constexpr int kMaxFilesPerRun = 10000;
+constexpr std::size_t kMaxBytesPerRun = std::size_t(256) << 20;
 // Longest joined include path that is tried.
 constexpr std::size_t kMaxIncludePath = 4096;
 
@@ -85,13 +86,14 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     if (!IsRegularFile(path))  // devices and pipes could be read for ever
         return;
     const std::string canonical = CanonicalPath(path);
-    if (m_openFiles.size() >= kMaxIncludeDepth || m_filesRead >= kMaxFilesPerRun
+    if (m_openFiles.size() >= kMaxIncludeDepth || m_filesRead >= kMaxFilesPerRun || m_bytesRead >= kMaxBytesPerRun
         || std::find(m_openFiles.begin(), m_openFiles.end(), canonical) != m_openFiles.end())
         return;
     std::string text;
     if (!ReadFile(path, text))
         return;
     ++m_filesRead;
+    m_bytesRead += text.size();
     m_openFiles.push_back(canonical);
     PreprocessText(text, output);
     m_openFiles.pop_back();

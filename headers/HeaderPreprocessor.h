@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -41,7 +42,8 @@ private:
     // Canonical paths of the files being read, outermost first: an include of
     // one of them would never end.
     std::vector<std::string> m_openFiles;
-    // Files read so far in this run; bounds the work a header can ask for by
-    // including the same files over and over.
+    // Files and bytes read so far in this run; they bound the work a header can
+    // ask for by including the same files over and over.
     int m_filesRead = 0;
+    std::size_t m_bytesRead = 0;
 };

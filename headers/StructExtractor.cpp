@@ -251,6 +251,7 @@ void StructExtractor::ExtractAliases(RuleScanner& scanner, Struct& structure)
         structure.aliases.push_back(alias);
     }
     scanner.Ascend();
+    scanner.Skip();
 }
 
 void StructExtractor::ExtractMember(RuleScanner& scanner, Struct& container, MemberPtr& member)

@@ -40,6 +40,10 @@ bool ReadFile(const std::string& path, std::string& text)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size < (std::uintmax_t(1) << 32))
+        text.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
@@ -95,6 +99,7 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     ++m_filesRead;
     m_bytesRead += text.size();
     m_openFiles.push_back(canonical);
+    output.reserve(output.size() + text.size());
     PreprocessText(text, output);
     m_openFiles.pop_back();
 }

@@ -1,0 +1,71 @@
+#include "COrbvaneApp.h"
+
+#include "CMainFrame.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "StartupArguments.h"
+#include "StartupGuard.h"
+
+#include <QKeyEvent>
+#include <memory>
+
+COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Veltrane"));
+    setApplicationName(QStringLiteral("Orbvane"));
+}
+
+COrbvaneApp::~COrbvaneApp()
+{
+    delete frame_;
+}
+
+bool COrbvaneApp::InitInstance()
+{
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    const bool reopen = BeginStartup(*store);
+    GetSettings();  // loads the record and prepares the user folders
+
+    frame_ = new CMainFrame;
+    installEventFilter(this);
+
+    const StartupArguments args = ParseStartupArguments(arguments());
+    scriptPath_ = args.scriptPath;
+    frame_->OpenDocuments(args.paths);
+
+    if (!frame_->restoreGeometry(store->value(QStringLiteral("MainFrame/Geometry")).toByteArray()))
+        frame_->showMaximized();
+    else
+        frame_->show();
+
+    if (reopen)
+        frame_->OpenDocuments(ReadOpenFileList(*store));
+
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        std::unique_ptr<QSettings> s(OpenUserSettingsFile());
+        s->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
+    });
+    EndStartup(*store);
+    return true;
+}
+
+bool COrbvaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Shift+Insert and Ctrl+Insert stay Paste and Copy.
+        if (key->key() == Qt::Key_Insert && !key->isAutoRepeat() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == frame_)
+            FlipTypingModes();
+    }
+    return QApplication::eventFilter(watched, event);
+}
+
+void COrbvaneApp::FlipTypingModes()
+{
+    hexOverwrite_ = !hexOverwrite_;
+    textOvertype_ = !textOvertype_;
+    if (frame_)
+        frame_->ApplyTypingModes(hexOverwrite_, textOvertype_);
+}

@@ -1,9 +1,17 @@
 #pragma once
-// Command numbers the hex control handles or passes on (the program's command table).
+// Command numbers the hex control and its view handle or pass on (the program's command table).
 enum HexCommand {
+    CmdClose = 10,
+    CmdCloseAllButThis = 11,
+    CmdCloseAll = 12,
+    CmdFileProperties = 13,
+    CmdOpenContainingFolder = 14,
+    CmdCopyFullPath = 16,
+    CmdViewAsHex = 217,
     CmdSetBookmark = 290,
     CmdPreviousBookmark = 291,
     CmdNextBookmark = 292,
+    CmdRemoveAllBookmarks = 293,
     CmdDeleteBookmark = 295,
     CmdViewAsText = 218,
     CmdSave = 57603,

@@ -3,6 +3,8 @@
 #include "BookmarkList.h"
 #include "Settings.h"
 
+#include <QScrollBar>
+
 namespace {
 // The darkest channel value inside a rectangle: glyph cores carry the pen's own colour.
 int Darkest(const QImage& image, const QRect& rect)
@@ -141,4 +143,29 @@ TEST_F(ControlPaint, WheelScrollsThreeRowsAndCtrlWheelZooms)
     QApplication::sendEvent(control->viewport(), &zoom);
     EXPECT_EQ(control->FontSize(), 13);  // one point per message, whatever the distance
     EXPECT_EQ(control->TopRow(), 3);
+}
+
+TEST_F(ControlPaint, ScrollBarsStepInRowsAndPixels)
+{
+    Open(Counting(16 * 1000));
+    QScrollBar* v = control->verticalScrollBar();
+    EXPECT_EQ(v->maximum(), 1000 + 2 - control->VisibleRows());  // rows 0 .. length/16 + 1
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(control->TopRow(), 10);
+    v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(control->TopRow(), 11);
+    v->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(control->TopRow(), v->maximum());
+
+    control->resize(300, 300);
+    QApplication::processEvents();
+    QScrollBar* h = control->horizontalScrollBar();
+    EXPECT_EQ(h->maximum(), control->Layout().TotalWidth + 1 - control->viewport()->width());
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(h->value(), 10);
+    // Content moves left with the scroll position: the margin's line leaves the picture.
+    const int lineX = control->Layout().MarginWidth - 1;
+    EXPECT_NE(Grab().pixel(lineX, 5) & 0xFFFFFF, qRgb(76, 83, 92) & 0xFFFFFF);
+    h->setValue(0);
+    EXPECT_EQ(Grab().pixel(lineX, 5) & 0xFFFFFF, qRgb(76, 83, 92) & 0xFFFFFF);
 }

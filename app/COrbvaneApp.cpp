@@ -5,8 +5,8 @@
 #include "SettingsStore.h"
 #include "StartupArguments.h"
 #include "StartupGuard.h"
+#include "TypingModes.h"
 
-#include <QKeyEvent>
 #include <memory>
 
 COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
@@ -27,7 +27,9 @@ bool COrbvaneApp::InitInstance()
     GetSettings();  // loads the record and prepares the user folders
 
     frame_ = new CMainFrame;
-    installEventFilter(this);
+    typingModes_ = new TypingModes(this);
+    installEventFilter(typingModes_);
+    connect(typingModes_, &TypingModes::Changed, frame_, &CMainFrame::ApplyTypingModes);
 
     const StartupArguments args = ParseStartupArguments(arguments());
     scriptPath_ = args.scriptPath;
@@ -49,23 +51,3 @@ bool COrbvaneApp::InitInstance()
     return true;
 }
 
-bool COrbvaneApp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Shift+Insert and Ctrl+Insert stay Paste and Copy.
-        if (key->key() == Qt::Key_Insert && !key->isAutoRepeat() &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->window() == frame_)
-            FlipTypingModes();
-    }
-    return QApplication::eventFilter(watched, event);
-}
-
-void COrbvaneApp::FlipTypingModes()
-{
-    hexOverwrite_ = !hexOverwrite_;
-    textOvertype_ = !textOvertype_;
-    if (frame_)
-        frame_->ApplyTypingModes(hexOverwrite_, textOvertype_);
-}

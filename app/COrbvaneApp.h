@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QString>
 
+#include "TypingModes.h"
+
 class CMainFrame;
 
 class COrbvaneApp : public QApplication {
@@ -16,19 +18,13 @@ public:
     bool InitInstance();
 
     CMainFrame* MainFrame() const { return frame_; }
-    bool HexOverwrite() const { return hexOverwrite_; }
-    bool TextOvertype() const { return textOvertype_; }
+    bool HexOverwrite() const { return typingModes_->HexOverwrite(); }
+    bool TextOvertype() const { return typingModes_->TextOvertype(); }
     // The "-run-script" path, kept for the scripting pane.
     const QString& PendingScriptPath() const { return scriptPath_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void FlipTypingModes();
-
     CMainFrame* frame_ = nullptr;
-    bool hexOverwrite_ = true;
-    bool textOvertype_ = false;
+    TypingModes* typingModes_ = nullptr;
     QString scriptPath_;
 };

@@ -198,9 +198,14 @@ void CZqView::AfterChange()
 
 bool CZqView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
-        emit InsertKeyPressed();
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        // The application has flipped its typing modes on this key already (Shift+Insert
+        // and Ctrl+Insert stay paste and copy); the controls must not toggle on their own.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            SetTypingModes(hexOverwrite_, textOvertype_);
+            return true;
+        }
     }
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);

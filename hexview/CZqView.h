@@ -64,8 +64,6 @@ signals:
     void BookmarksChanged();
     // Save, find, go to and decode commands passed on from the hex control.
     void CommandForwarded(int command);
-    // The Insert key: the application flips its typing modes and pushes them back.
-    void InsertKeyPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -178,12 +178,18 @@ TEST_F(ViewTest, CtrlWheelZoomsBothControlsOnePointPerMessage)
     EXPECT_EQ(view->TextControl()->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 2);
 }
 
-TEST_F(ViewTest, InsertKeyIsTakenByTheView)
+TEST_F(ViewTest, InsertKeyIsTakenByTheViewButShiftInsertStillPastes)
 {
-    Load(Counting(8), ViewMode::Hex);
-    QSignalSpy insert(view.get(), &CZqView::InsertKeyPressed);
-    QTest::keyClick(view->HexControl(), Qt::Key_Insert);
-    EXPECT_EQ(insert.count(), 1);
+    Load({'a', 'b'}, ViewMode::Text);
+    view->SetTypingModes(true, false);
+    CZqTextControl* text = view->TextControl();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Insert);  // the component does not toggle by itself
+    EXPECT_FALSE(text->overwriteMode());
+    QApplication::clipboard()->setText("xy");
+    text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1UL);
+    QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(text->GetLength(), 4);
 }
 
 TEST_F(ViewTest, DestructionWaitsForTheDocumentLockWhileEventsRun)

@@ -205,3 +205,42 @@ TEST(PeSummary, CutAndSelfReferencingImagesEndWithinTheData)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const std::string& name)
+{
+    std::string path = std::string(ORBVANE_SOURCE_DIR) + "/tests/fixtures/formats/" + name;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    std::vector<uint8_t> bytes;
+    if (!f)
+        return bytes;
+    uint8_t buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+// Images made by a real compiler and linker (tests/fixtures/formats/make_pe.sh).
+TEST(PeSummary, LinkerBuiltImagesOfBothWidths)
+{
+    struct {
+        const char* file;
+        const char* entryValue;
+    } cases[] = {{"hello32.exe", "VA 0x401000"}, {"hello64.exe", "VA 0x140001000"}};
+    for (const auto& c : cases) {
+        NavigationItem root = Summarise(ReadFixture(c.file), c.file);
+        EXPECT_EQ(Child(root, "Entry Point").value, c.entryValue) << c.file;
+        EXPECT_EQ(Labels(Child(root, "Sections")).front(), ".text") << c.file;
+        const NavigationItem& imports = Child(root, "Imports");
+        EXPECT_EQ(imports.value, "2 Libraries") << c.file;
+        EXPECT_EQ(Labels(Child(imports, "KERNEL32.dll")), (std::vector<std::string>{"ExitProcess", "GetStdHandle"}))
+            << c.file;
+        EXPECT_EQ(Labels(Child(imports, "USER32.dll")), (std::vector<std::string>{"MessageBeep", "Ordinal: 115"}))
+            << c.file;
+    }
+}
+
+} // namespace

@@ -56,6 +56,7 @@ void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
     } catch (const HtmlException&) {
         failed = true;
     }
+    root.children.reserve(found.size() + 1);
     for (const HtmlElement& e : found)
         root.Add(ElementItem(e));
     if (failed)

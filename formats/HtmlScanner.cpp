@@ -317,12 +317,10 @@ private:
             valueEnd = pos_;
         }
         if (owner) {
-            HtmlAspect aspect;
-            aspect.name.assign(reinterpret_cast<const char*>(b_ + nameStart), nameEnd - nameStart);
-            aspect.value.assign(reinterpret_cast<const char*>(b_ + valueStart), valueEnd - valueStart);
-            aspect.valueStart = int64_t(valueStart);
-            aspect.valueLength = int64_t(valueEnd - valueStart);
-            owner->attributes.push_back(std::move(aspect));
+            if (owner->attributes.empty())
+                owner->attributes.reserve(4);   // most tags have a few: one allocation
+            owner->attributes.push_back({int64_t(nameStart), int64_t(nameEnd - nameStart),
+                                         int64_t(valueStart), int64_t(valueEnd - valueStart)});
         }
         return true;
     }

@@ -27,9 +27,10 @@ enum class HtmlKind : int {
     Inline = 6,    // img, meta, input
 };
 
+// An attribute, as ranges of the scanned bytes (no copies: pages may hold millions).
 struct HtmlAspect {
-    std::string name;
-    std::string value;
+    int64_t nameStart = 0;
+    int64_t nameLength = 0;
     int64_t valueStart = 0;
     int64_t valueLength = 0;
 };

@@ -4,15 +4,12 @@
 
 namespace {
 
-bool EqualsNoCase(const std::string& a, const char* b)
+bool IsSrc(const uint8_t* data, const HtmlAspect& a)
 {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return i == a.size() && b[i] == 0;
+    if (a.nameLength != 3)
+        return false;
+    const uint8_t* n = data + a.nameStart;
+    return (n[0] | 0x20) == 's' && (n[1] | 0x20) == 'r' && (n[2] | 0x20) == 'c';
 }
 
 int IconFor(HtmlKind kind)
@@ -24,12 +21,12 @@ int IconFor(HtmlKind kind)
     }
 }
 
-NavigationItem ElementItem(const HtmlElement& e)
+NavigationItem ElementItem(const uint8_t* data, const HtmlElement& e)
 {
     NavigationItem item = MakeRangeItem(e.tagName, IconFor(e.kind), NavigationKind::HtmlElement,
                                         e.contentStart, e.contentLength < 0 ? 0 : e.contentLength);
     for (const HtmlAspect& a : e.attributes) {
-        if (EqualsNoCase(a.name, "src")) {
+        if (IsSrc(data, a)) {
             item.offset = a.valueStart;
             item.length = a.valueLength;
             item.valueFromDocument = true;
@@ -58,7 +55,7 @@ void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
     }
     root.children.reserve(found.size() + 1);
     for (const HtmlElement& e : found)
-        root.Add(ElementItem(e));
+        root.Add(ElementItem(data, e));
     if (failed)
         root.Add(MakeMessageItem("An error occured during parsing."));
     tree.roots.push_back(std::move(root));

@@ -1,5 +1,6 @@
 // Summary time for a 50 MiB PE image (many sections and imports) and a 50 MiB HTML page,
 // against the time to read the same file once from the (warm) page cache.
+#include "HtmlScanner.h"
 #include "HtmlSummary.h"
 #include "PeSummary.h"
 
@@ -159,11 +160,23 @@ void BM_ReadPeFileOnce(benchmark::State& s) { ReadOnce(s, Pe()); }
 void BM_PeSummary(benchmark::State& s) { Summary(s, Pe(), BuildPeSummary); }
 void BM_ReadHtmlFileOnce(benchmark::State& s) { ReadOnce(s, Html()); }
 void BM_HtmlSummary(benchmark::State& s) { Summary(s, Html(), BuildHtmlSummary); }
+// The scan alone, without building the tree, to show where the summary's time goes.
+void BM_HtmlScanOnly(benchmark::State& s)
+{
+    const Fixture& f = Html();
+    for (auto _ : s) {
+        std::deque<HtmlElement> found;
+        ScanHtml(f.bytes.data(), f.bytes.size(), found);
+        benchmark::DoNotOptimize(found);
+    }
+    s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(f.bytes.size()));
+}
 
 BENCHMARK(BM_ReadPeFileOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeSummary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHtmlFileOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlScanOnly)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -196,6 +209,7 @@ int main(int argc, char** argv)
     };
     ratio("BM_PeSummary", "BM_ReadPeFileOnce");
     ratio("BM_HtmlSummary", "BM_ReadHtmlFileOnce");
+    ratio("BM_HtmlScanOnly", "BM_ReadHtmlFileOnce");
     std::remove(Pe().path.c_str());
     std::remove(Html().path.c_str());
     return 0;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace {
 

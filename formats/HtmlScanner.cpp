@@ -141,10 +141,10 @@ private:
             ParseInline();
             return {true, HtmlKind::Inline};
         }
-        // "br" (and any other name) yields no element; other names are still read so that
-        // elements nested in them are found.
+        // "br" yields no element and leaves the rest of its tag to the element around it.
         if (length == 2 && name[0] == 'b' && name[1] == 'r')
             return {};
+        // Any other tag is read by the shared element, so that elements nested in it are found.
         ParseElement(temp_);
         return {};
     }

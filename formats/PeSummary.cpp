@@ -104,8 +104,10 @@ public:
 private:
     static NavigationItem MakeGroup(const char* label)
     {
-        NavigationItem group = MakeRangeItem(label, IconPeGroup, NavigationKind::PeStructure, 0, 0);
-        group.hasRange = false;
+        NavigationItem group;
+        group.label = label;
+        group.icon = IconPeGroup;
+        group.kind = NavigationKind::PeStructure;
         return group;
     }
 

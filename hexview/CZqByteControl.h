@@ -62,8 +62,7 @@ public:
 
     // The context menu for a right click at a viewport point (also records that click).
     std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewportPos);
-    // Decode operations become available with their implementation; plugins fill their menu.
-    void SetDecodeEnabled(bool enabled) { decodeEnabled_ = enabled; }
+    // Plugins fill their menu.
     void SetPluginMenuFiller(std::function<bool(QMenu&)> filler) { pluginMenuFiller_ = std::move(filler); }
 
 signals:
@@ -146,6 +145,5 @@ private:
     CaretHit contextHit_;
     const CZqBookmark* contextBookmark_ = nullptr;
     int copyArea_ = AreaNone;  // data column of the last right click, until a Copy uses it
-    bool decodeEnabled_ = false;
     std::function<bool(QMenu&)> pluginMenuFiller_;
 };

@@ -1,6 +1,7 @@
 // Undo, redo, clipboard, bookmarks under the click and the context menu of the hex control.
 #include "CZqByteControl.h"
 
+#include "DecodeMenu.h"
 #include "HexClipboardText.h"
 #include "HexCommands.h"
 
@@ -23,16 +24,6 @@ QByteArray ClipboardBytes()
         return mime->data(PlainText);
     return mime->hasText() ? mime->text().toUtf8() : QByteArray();
 }
-
-struct MenuItem {
-    int Command;
-    const char* Caption;
-};
-const MenuItem DecodeItems[] = {
-    {12141, "Invert"},       {12142, "Compute MD5"},        {12143, "Inflate"},
-    {12144, "Base64"},       {12145, "JavaScript Escapes"}, {12146, "ASCII to Hex"},
-    {12147, "Hex to ASCII"}, {12148, "UTF8 to UTF16LE"},    {12149, "UTF16LE to UTF8"},
-};
 }
 
 bool CZqByteControl::IsCommandEnabled(int command) const
@@ -192,9 +183,10 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
         add(menu.get(), CmdSetBookmark, tr("Set Bookmark"));
     menu->addSeparator();
     QMenu* decode = menu->addMenu(tr("Decode"));
-    for (const MenuItem& item : DecodeItems)
-        add(decode, item.Command, tr(item.Caption));
-    decode->setEnabled(decodeEnabled_ && !selection_.IsEmpty());
+    // The view runs these on its selection; there must be at least one byte to decode.
+    for (const DecodeMenuCommand& item : DecodeMenuCommands())
+        add(decode, item.commandId, tr(item.menuText));
+    decode->setEnabled(!selection_.IsEmpty());
     menu->addSeparator();
     QMenu* plugins = menu->addMenu(tr("Plugins"));
     plugins->setEnabled(pluginMenuFiller_ && pluginMenuFiller_(*plugins));

@@ -1,8 +1,10 @@
 #include "CZqView.h"
 
+#include "ApplyDecodeToSelection.h"
 #include "BookmarkList.h"
 #include "CZqByteControl.h"
 #include "CZqTextControl.h"
+#include "DecodeMenu.h"
 #include "FilePropertiesDialog.h"
 #include "HexCommands.h"
 #include "ViewHost.h"
@@ -13,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QWheelEvent>
@@ -44,6 +47,8 @@ CZqView::CZqView(QWidget* parent) : QWidget(parent)
             SetBookmark();
         else if (command == CmdPreviousBookmark || command == CmdNextBookmark)
             PreviousBookmark();
+        else if (DecodeOperationForCommand(command) >= 0)
+            ExecuteCommand(command);
         else
             emit CommandForwarded(command);
     });
@@ -242,7 +247,7 @@ bool CZqView::IsCommandEnabled(int command) const
     case CmdRemoveAllBookmarks: case CmdPreviousBookmark: case CmdNextBookmark:
         return !Bookmarks().IsEmpty();
     default:
-        return true;
+        return DecodeOperationForCommand(command) < 0 || HasSelection();
     }
 }
 
@@ -283,8 +288,33 @@ void CZqView::ExecuteCommand(int command)
         hex_->viewport()->update();
         emit BookmarksChanged();
         break;
-    default: break;
+    default:
+        if (const int operation = DecodeOperationForCommand(command); operation >= 0)
+            ApplyDecode(operation);
+        break;
     }
+}
+
+void CZqView::ApplyDecode(int operation)
+{
+    DecodeApplyOutcome outcome;
+    {
+        // Held until the display shows the result, so a script cannot edit in between.
+        std::lock_guard<DocumentLock> lock(text_->Lock());
+        const auto [start, end] = GetSelectionRange();
+        setUpdatesEnabled(false);
+        outcome = ApplyDecodeToSelection(*text_, int32_t(start), int32_t(end), operation, {});
+        setUpdatesEnabled(true);
+        if (outcome.changed) {
+            SelectRange(outcome.selectionStart, outcome.selectionEnd);
+            hex_->RecomputeRows();
+            RefocusAfterEdit();
+            update();
+        }
+    }
+    // Shown after the lock is released: the box waits for the user.
+    if (!outcome.error.empty())
+        QMessageBox::critical(this, QStringLiteral("Orbvane"), QString::fromStdString(outcome.error));
 }
 
 int CZqView::SetBookmark()

@@ -62,7 +62,7 @@ signals:
     void ViewActivated(CZqView* view);
     void ViewClosed(CZqView* view);
     void BookmarksChanged();
-    // Save, find, go to and decode commands passed on from the hex control.
+    // Save, find and go to commands passed on from the hex control.
     void CommandForwarded(int command);
 
 protected:
@@ -73,6 +73,8 @@ private:
     void BytesDeleted(int32_t position, int32_t count) override;
     void AfterChange();
     void ZoomBoth(int wheelDelta);
+    // A key-less decode operation over the selection, replaced in place as one undo step.
+    void ApplyDecode(int operation);
     void WaitForDocumentLock();
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);

@@ -1,7 +1,7 @@
 #include "FolderSearch.h"
 
 #include "ByteFinder.h"
-#include "MappedFile.h"
+#include "FileMapper.h"
 #include "WordBoundary.h"
 
 #include <algorithm>
@@ -42,13 +42,12 @@ public:
 private:
     void WalkFolder(const std::string& path)
     {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
-        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        std::pair<dev_t, ino_t> id{};
+        const std::vector<DirEntry> entries = ListFolder(path, id);
         if (std::find(openFolders_.begin(), openFolders_.end(), id) != openFolders_.end()) return;
         openFolders_.push_back(id);
         const std::string prefix = path == "/" ? path : path + "/";
-        for (const DirEntry& entry : ListFolder(path)) {
+        for (const DirEntry& entry : entries) {
             if (cancel_.load(std::memory_order_relaxed)) break;
             const std::string child = prefix + entry.name;
             switch (KindOf(child, entry.type)) {
@@ -60,11 +59,15 @@ private:
         openFolders_.pop_back();
     }
 
-    static std::vector<DirEntry> ListFolder(const std::string& path)
+    // The entries in byte order of their names, and the folder's identity.
+    static std::vector<DirEntry> ListFolder(const std::string& path, std::pair<dev_t, ino_t>& id)
     {
         std::vector<DirEntry> entries;
         DIR* dir = ::opendir(path.c_str());
         if (!dir) return entries;
+        struct stat st {};
+        ::fstat(::dirfd(dir), &st);
+        id = {st.st_dev, st.st_ino};
         while (const dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name != "." && name != "..") entries.push_back({name, e->d_type});
@@ -90,7 +93,7 @@ private:
 
     void SearchFile(const std::string& path)
     {
-        const MappedFile file(path);
+        const FileMapper::View file = mapper_.Map(path);
         if (!file.valid()) return;
         if (Contains(file)) {
             ++result_.matchCount;
@@ -100,7 +103,7 @@ private:
                 result_.filesToOpen.push_back(path);
         }
         ++progressState_.filesSearched;
-        progressState_.bytesSearched += file.size();
+        progressState_.bytesSearched += file.size;
         if (progress_) {
             progressState_.matchCount = result_.matchCount;
             progressState_.currentPath = path;
@@ -108,16 +111,16 @@ private:
         }
     }
 
-    bool Contains(const MappedFile& file) const
+    bool Contains(const FileMapper::View& file) const
     {
-        const uint8_t* data = file.data();
-        const size_t size = file.size();
+        const uint8_t* data = file.data;
+        const size_t size = file.size;
         const size_t n = finder_.length();
         size_t from = 0;
         for (size_t chunkStart = 0; chunkStart < size; chunkStart += ChunkSize) {
             if (chunkStart > 0 && cancel_.load(std::memory_order_relaxed)) return false;
             const size_t end = std::min(size, chunkStart + ChunkSize);
-            if (!file.Populate(chunkStart, end - chunkStart)) return false;
+            if (!FileMapper::Populate(file, chunkStart, end - chunkStart)) return false;
             for (size_t m = finder_.Find(data, end, from); m != ByteFinder::NotFound; m = finder_.Find(data, end, m + 1)) {
                 if (!request_.matchWord || IsAlnumBounded(data, size, m, m + n)) return true;
             }
@@ -131,6 +134,7 @@ private:
     const std::atomic<bool>& cancel_;
     const FolderSearchProgressFunction& progress_;
     ByteFinder finder_;
+    FileMapper mapper_;
     FolderSearchResult result_;
     FolderSearchProgress progressState_;
     std::string matches_;

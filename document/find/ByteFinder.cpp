@@ -15,7 +15,7 @@ int Commonness(uint8_t c)
     if (c == ' ' || c == 'e' || c == 't') return 190;
     if (c >= 'a' && c <= 'z') return 150;
     if (c == '\n' || c == '\r' || c == 0x01) return 140;
-    if (c >= '0' && c <= '9') return 120;
+    if ((c >= '0' && c <= '9') || c == '_') return 120;
     if (c >= 'A' && c <= 'Z') return 110;
     if (c < 0x20) return 100;
     if (c < 0x80) return 90;

@@ -1,7 +1,7 @@
 #include "FolderSearch.h"
 
 #include "ByteFinder.h"
-#include "FileMapper.h"
+#include "FileLoader.h"
 #include "WordBoundary.h"
 
 #include <algorithm>
@@ -11,8 +11,8 @@
 
 namespace {
 
-// Large files are read into memory and scanned this much at a time, so a match near the
-// start costs little and a cancel is seen quickly.
+// Mapped files are brought into memory and scanned this much at a time, so a match near
+// the start costs little and a cancel is seen quickly.
 constexpr size_t ChunkSize = size_t(8) << 20;
 
 struct DirEntry {
@@ -93,7 +93,7 @@ private:
 
     void SearchFile(const std::string& path)
     {
-        const FileMapper::View file = mapper_.Map(path);
+        const FileLoader::View file = loader_.Load(path);
         if (!file.valid()) return;
         if (Contains(file)) {
             ++result_.matchCount;
@@ -111,7 +111,7 @@ private:
         }
     }
 
-    bool Contains(const FileMapper::View& file) const
+    bool Contains(const FileLoader::View& file) const
     {
         const uint8_t* data = file.data;
         const size_t size = file.size;
@@ -120,7 +120,7 @@ private:
         for (size_t chunkStart = 0; chunkStart < size; chunkStart += ChunkSize) {
             if (chunkStart > 0 && cancel_.load(std::memory_order_relaxed)) return false;
             const size_t end = std::min(size, chunkStart + ChunkSize);
-            if (!FileMapper::Populate(file, chunkStart, end - chunkStart)) return false;
+            if (!FileLoader::Populate(file, chunkStart, end - chunkStart)) return false;
             for (size_t m = finder_.Find(data, end, from); m != ByteFinder::NotFound; m = finder_.Find(data, end, m + 1)) {
                 if (!request_.matchWord || IsAlnumBounded(data, size, m, m + n)) return true;
             }
@@ -134,7 +134,7 @@ private:
     const std::atomic<bool>& cancel_;
     const FolderSearchProgressFunction& progress_;
     ByteFinder finder_;
-    FileMapper mapper_;
+    FileLoader loader_;
     FolderSearchResult result_;
     FolderSearchProgress progressState_;
     std::string matches_;

@@ -95,13 +95,16 @@ int main(int argc, char** argv)
     MakeTree(tree);
     const bool haveRg = HaveTool("rg");
     const std::string out = root + "/tool-output.txt";
-    std::vector<Row> rows = {
+    // The small system folder first, before the large tree pushes it out of the page cache.
+    std::vector<Row> rows;
+    if (QFile::exists("/usr/include"))
+        rows.push_back({"/usr/include, absent", "/usr/include", "Orbvane_Absent_99", true, "-rlF", "-l -F"});
+    const Row samples[] = {
         {"samples, match case", tree, kSignature, true, "-rlF", "-l -F"},
         {"samples, ignore case", tree, "orbvane_sig_47D1", false, "-rliF", "-l -i -F"},
         {"samples, absent", tree, "Orbvane_Absent_99", true, "-rlF", "-l -F"},
     };
-    if (QFile::exists("/usr/include"))
-        rows.push_back({"/usr/include, absent", "/usr/include", "Orbvane_Absent_99", true, "-rlF", "-l -F"});
+    rows.insert(rows.end(), std::begin(samples), std::end(samples));
     std::printf("%-22s %8s %8s %7s %8s %7s %6s\n", "find in folders", "ours s", "grep s", "ratio", "rg s", "ratio",
                 "files");
     for (const Row& row : rows) {

@@ -1,0 +1,58 @@
+#include "COrbvaneApp.h"
+
+#include "CMainFrame.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "StartupArguments.h"
+#include "StartupGuard.h"
+#include "TypingModes.h"
+
+#include <QScreen>
+#include <memory>
+
+COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Veltrane"));
+    setApplicationName(QStringLiteral("Orbvane"));
+}
+
+COrbvaneApp::~COrbvaneApp()
+{
+    delete frame_;
+}
+
+bool COrbvaneApp::InitInstance()
+{
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    const bool reopen = BeginStartup(*store);
+    GetSettings();  // loads the record and prepares the user folders
+
+    frame_ = new CMainFrame;
+    typingModes_ = new TypingModes(this);
+    installEventFilter(typingModes_);
+    connect(typingModes_, &TypingModes::Changed, frame_, &CMainFrame::ApplyTypingModes);
+
+    const StartupArguments args = ParseStartupArguments(arguments());
+    scriptPath_ = args.scriptPath;
+    frame_->OpenDocuments(args.paths);
+
+    if (!frame_->restoreGeometry(store->value(QStringLiteral("MainFrame/Geometry")).toByteArray())) {
+        // Maximised when nothing is stored; the size also serves where no window manager
+        // maximises.
+        frame_->resize(frame_->screen()->availableGeometry().size());
+        frame_->showMaximized();
+    }
+    else
+        frame_->show();
+
+    if (reopen)
+        frame_->OpenDocuments(ReadOpenFileList(*store));
+
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
+        std::unique_ptr<QSettings> s(OpenUserSettingsFile());
+        s->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
+    });
+    EndStartup(*store);
+    return true;
+}
+

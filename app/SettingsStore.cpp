@@ -1,0 +1,274 @@
+#include "SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <algorithm>
+
+namespace {
+
+int32_t ReadInt(QSettings& store, const char* key, int32_t fallback)
+{
+    bool ok = false;
+    const int32_t v = store.value(QLatin1String(key)).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QString ReadText(QSettings& store, const char* key, const QString& fallback)
+{
+    const QVariant v = store.value(QLatin1String(key));
+    return v.isValid() ? v.toString() : fallback;
+}
+
+uint8_t ReadFlag(QSettings& store, const char* key)
+{
+    const QVariant v = store.value(QLatin1String(key));
+    if (!v.isValid())
+        return 0;
+    const QByteArray raw = v.toByteArray();
+    // Stored as a byte array of one byte; accept a plain number too.
+    if (v.typeId() == QMetaType::QByteArray)
+        return std::any_of(raw.begin(), raw.end(), [](char c) { return c != 0; }) ? 1 : 0;
+    return v.toInt() != 0 ? 1 : 0;
+}
+
+void ReadTwoBytes(QSettings& store, const char* key, uint8_t (&out)[2])
+{
+    const QVariant v = store.value(QLatin1String(key));
+    if (!v.isValid())
+        return;
+    const QByteArray raw = v.toByteArray();
+    if (raw.size() >= 2) {
+        out[0] = uint8_t(raw[0]);
+        out[1] = uint8_t(raw[1]);
+    }
+}
+
+QByteArray DefaultViewDivider()
+{
+    QByteArray bytes(40, '\0');
+    const double ratios[3] = {0.75, 0.5, 0.25};
+    const int32_t widths[3] = {58, 58, 58};
+    memcpy(bytes.data(), ratios, sizeof ratios);
+    memcpy(bytes.data() + 24, widths, sizeof widths);
+    return bytes;
+}
+
+// Copies a folder tree, overwriting files; folders are made as needed.
+void CopyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + '/' + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::remove(target);
+            QFile::copy(source, target);
+        }
+    }
+}
+
+// The last-written time of the first "main.*" file of a plugin folder, invalid when none.
+QDateTime MainFileTime(const QString& pluginFolder)
+{
+    const QFileInfoList mains = QDir(pluginFolder).entryInfoList({QStringLiteral("main.*")}, QDir::Files);
+    return mains.isEmpty() ? QDateTime() : mains.first().lastModified();
+}
+
+struct ColorEntry {
+    ColorRef preset0;
+    ColorRef preset1;
+    const char* name;  // the "Colors" value that overrides it, or nullptr
+};
+
+const ColorEntry kColorEntries[ColorTableSize] = {
+    {Rgb(255, 255, 255), Rgb(214, 232, 255), "Background"},
+    {Rgb(70, 70, 70), Rgb(99, 142, 201), nullptr},
+    {Rgb(153, 153, 153), Rgb(195, 201, 145), nullptr},
+    {Rgb(236, 236, 236), Rgb(240, 255, 240), nullptr},
+    {Rgb(250, 250, 250), Rgb(250, 250, 250), nullptr},
+    {Rgb(83, 83, 83), Rgb(191, 219, 255), nullptr},
+    {Rgb(76, 83, 92), Rgb(99, 142, 201), nullptr},
+    {Rgb(255, 255, 255), Rgb(255, 255, 255), nullptr},
+    {Rgb(145, 153, 164), Rgb(195, 201, 145), nullptr},
+    {Rgb(255, 255, 255), Rgb(244, 249, 255), nullptr},
+    {Rgb(180, 187, 197), Rgb(214, 232, 255), nullptr},
+    {Rgb(179, 200, 232), Rgb(179, 200, 232), nullptr},
+    {Rgb(240, 240, 240), Rgb(214, 232, 255), nullptr},
+    {Rgb(193, 197, 203), Rgb(214, 232, 255), nullptr},
+    {Rgb(83, 83, 83), Rgb(173, 209, 255), nullptr},
+    {Rgb(31, 46, 63), Rgb(101, 147, 207), nullptr},
+    {Rgb(83, 83, 83), Rgb(255, 255, 255), nullptr},
+    {Rgb(255, 255, 255), Rgb(21, 66, 139), nullptr},
+    {Rgb(54, 54, 54), Rgb(21, 66, 139), nullptr},
+    {Rgb(240, 240, 240), Rgb(244, 249, 255), nullptr},
+    {Rgb(131, 123, 111), Rgb(131, 123, 111), "Comment"},
+    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Keyword"},
+    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Identifier"},
+    {Rgb(192, 192, 192), Rgb(192, 192, 192), "LineNumbers"},
+    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Number"},
+    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Operator"},
+    {Rgb(0, 0, 0), Rgb(51, 51, 51), "PlainText"},
+    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Preprocessor"},
+    {Rgb(0, 0, 128), Rgb(0, 0, 128), "String"},
+    {Rgb(136, 0, 36), Rgb(136, 0, 36), "Functions"},
+    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Tags"},
+    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Attributes"},
+    {Rgb(64, 64, 64), Rgb(64, 64, 64), "SelectedTextFore"},
+    {Rgb(236, 236, 236), Rgb(236, 236, 236), "SelectedTextBack"},
+};
+
+}  // namespace
+
+QSettings* OpenUserSettingsFile()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
+                         QStringLiteral("Orbvane"));
+}
+
+QString ProfileFilePath()
+{
+    QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
+                    QStringLiteral("Orbvane"));
+    return QFileInfo(probe.fileName()).absolutePath() + QStringLiteral("/Profile.ini");
+}
+
+void LoadSettings(Settings& s, QSettings& store)
+{
+    s = Settings();
+    s.ViewDivider = DefaultViewDivider();
+    const QString cwd = QDir::currentPath();
+
+    s.DefaultFontFace = ReadText(store, "Settings/DefaultFontFace", s.DefaultFontFace);
+    s.SaveSessionBeforeClose = ReadInt(store, "Settings/SaveSessionBeforeClose", s.SaveSessionBeforeClose);
+    s.Interlaced = ReadInt(store, "View/Interlaced", s.Interlaced);
+    s.InterlaceColor = uint32_t(ReadInt(store, "View/InterlaceColor", int32_t(s.InterlaceColor)));
+    s.IndentationGuidesStyle = ReadInt(store, "View/IndentationGuidesStyle", 0);
+    if (s.IndentationGuidesStyle < 0 || s.IndentationGuidesStyle > 3)
+        s.IndentationGuidesStyle = 0;
+    s.PathToolbarEnabled = ReadInt(store, "View/PathToolbarEnabled", s.PathToolbarEnabled);
+    s.DefaultFontSize = std::clamp(ReadInt(store, "Settings/DefaultFontSize", 12), 8, 40);
+    s.ByteOrder = ReadInt(store, "Settings/ByteOrder", 0);
+    s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
+
+    s.OpenFilePath = ReadText(store, "OpenSaveDialogs/OpenFilePath", cwd);
+    s.SaveFilePath = ReadText(store, "OpenSaveDialogs/SaveFilePath", cwd);
+    s.OpenStructurePath = ReadText(store, "OpenSaveDialogs/OpenStructurePath", cwd);
+    s.OpenProfilingPath = ReadText(store, "OpenSaveDialogs/OpenProfilingPath", cwd);
+    s.OpenScriptPath = ReadText(store, "OpenSaveDialogs/OpenScriptPath", cwd);
+    s.SaveScriptPath = ReadText(store, "OpenSaveDialogs/SaveScriptPath", cwd);
+    s.SaveScriptResultPath = ReadText(store, "OpenSaveDialogs/SaveScriptResultPath", cwd);
+    s.FindFolderPath = ReadText(store, "OpenSaveDialogs/FindFolderPath", cwd);
+
+    ReadTwoBytes(store, "GoToDialog/Format", s.GoToFormat);
+    ReadTwoBytes(store, "GoToDialog/Offset", s.GoToOffset);
+
+    s.MatchCase = ReadFlag(store, "FindDialog/MatchCase");
+    s.MatchWord = ReadFlag(store, "FindDialog/MatchWord");
+    s.FolderCase = ReadFlag(store, "FindDialog/FolderCase");
+    s.FolderWord = ReadFlag(store, "FindDialog/FolderWord");
+
+    const QVariant divider = store.value(QStringLiteral("ZqPropertyGrid/ViewDivider"));
+    if (divider.isValid())
+        s.ViewDivider = divider.toByteArray();
+
+    const QStringList version = QSysInfo::kernelVersion().split('.');
+    s.OsMajor = version.value(0).toInt();
+    s.OsMinor = version.value(1).toInt();
+
+    s.RibbonBarMinimized = ReadInt(store, "Settings/RibbonBarMinimized", 0);
+    s.ShowLineNumbers = ReadInt(store, "View/ShowLineNumbers", 0);
+    s.DiagnosticOutput = ReadInt(store, "Settings/DiagnosticOutput", 0);
+}
+
+void SaveSettings(const Settings& s, QSettings& store)
+{
+    store.setValue(QStringLiteral("Settings/ByteOrder"), s.ByteOrder);
+    store.setValue(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
+    store.setValue(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/OpenProfilingPath"), s.OpenProfilingPath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/OpenScriptPath"), s.OpenScriptPath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), s.SaveScriptPath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), s.SaveScriptResultPath);
+    store.setValue(QStringLiteral("OpenSaveDialogs/FindFolderPath"), s.FindFolderPath);
+    store.setValue(QStringLiteral("Settings/DefaultFontFace"), s.DefaultFontFace);
+    store.setValue(QStringLiteral("GoToDialog/Format"), QByteArray(reinterpret_cast<const char*>(s.GoToFormat), 2));
+    store.setValue(QStringLiteral("GoToDialog/Offset"), QByteArray(reinterpret_cast<const char*>(s.GoToOffset), 2));
+    store.setValue(QStringLiteral("FindDialog/MatchCase"), QByteArray(1, char(s.MatchCase)));
+    store.setValue(QStringLiteral("FindDialog/MatchWord"), QByteArray(1, char(s.MatchWord)));
+    store.setValue(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
+    store.setValue(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
+    store.setValue(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
+    store.setValue(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
+    store.setValue(QStringLiteral("View/Interlaced"), s.Interlaced);
+    store.setValue(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
+    store.setValue(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
+    store.setValue(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
+    store.sync();
+}
+
+QString ProgramFolderFor(const QString& executableFolder)
+{
+    QDir dir(executableFolder);
+    if (dir.dirName() == QLatin1String("bin")) {
+        const QString shared = QDir::cleanPath(executableFolder + QStringLiteral("/../share/orbvane"));
+        if (QFileInfo(shared).isDir())
+            return shared;
+    }
+    return QDir::cleanPath(executableFolder);
+}
+
+void ResolveFolders(Settings& s, const QString& programFolder, const QString& documentsFolder)
+{
+    s.ProgramFolder = programFolder;
+    s.TempFolder = QDir::cleanPath(QDir::tempPath());
+    s.UserFolder = documentsFolder + QStringLiteral("/Veltrane Orbvane");
+    s.ScriptsFolder = s.UserFolder + QStringLiteral("/scripts");
+    s.PluginsFolder = s.UserFolder + QStringLiteral("/plugins");
+    s.BookmarksFolder = s.UserFolder + QStringLiteral("/bookmarks");
+
+    QDir().mkpath(s.UserFolder);
+    PreparePluginsFolder(programFolder + QStringLiteral("/plugins"), s.PluginsFolder);
+    QDir().mkpath(s.ScriptsFolder);
+    QDir().mkpath(s.BookmarksFolder);
+
+    s.PythonDllPath = QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY);
+}
+
+void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlugins)
+{
+    if (!QFileInfo(userPlugins).isDir()) {
+        if (QFileInfo(shippedPlugins).isDir())
+            CopyTree(shippedPlugins, userPlugins);
+        return;
+    }
+    for (const char* name : {"Anomaly Chart", "Strings", "VirusTotal"}) {
+        const QString shipped = shippedPlugins + '/' + QLatin1String(name);
+        const QString mine = userPlugins + '/' + QLatin1String(name);
+        const QDateTime shippedTime = MainFileTime(shipped);
+        const QDateTime myTime = MainFileTime(mine);
+        if (shippedTime.isValid() && myTime.isValid() && myTime < shippedTime)
+            CopyTree(shipped, mine);
+    }
+}
+
+ColorTable LoadColorTable(int style, QSettings& store)
+{
+    ColorTable table{};
+    for (int i = 0; i < ColorTableSize; ++i) {
+        const ColorEntry& e = kColorEntries[i];
+        table[i] = style == 1 ? e.preset1 : e.preset0;
+        if (e.name)
+            table[i] = uint32_t(ReadInt(store, (QByteArray("Colors/") + e.name).constData(), int32_t(table[i])));
+    }
+    return table;
+}

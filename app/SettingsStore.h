@@ -1,0 +1,32 @@
+#pragma once
+// Loading and saving the settings record against a settings file, and resolving the
+// program's folders. GetSettings() uses these with the user's own file; tests use them
+// with files and folders of their own.
+#include "Settings.h"
+
+#include <QSettings>
+#include <array>
+
+using ColorTable = std::array<ColorRef, ColorTableSize>;
+
+// The user's settings file: INI, organisation "Veltrane", application "Orbvane".
+QSettings* OpenUserSettingsFile();
+// "Profile.ini" beside the settings file, holding "Settings"/"Style".
+QString ProfileFilePath();
+
+void LoadSettings(Settings& s, QSettings& store);
+void SaveSettings(const Settings& s, QSettings& store);
+
+// The folder the shipped sub-folders (structs, plugins, docs, ...) are found in: the
+// executable's folder, or ../share/orbvane when the executable sits in a bin/ folder.
+QString ProgramFolderFor(const QString& executableFolder);
+// Fills the computed folders from the program and documents folders and creates the
+// user folders (preparing the plugins folder on the way).
+void ResolveFolders(Settings& s, const QString& programFolder, const QString& documentsFolder);
+// Copies the shipped plugins when the user has none; refreshes the default plugins that
+// are older than the shipped ones.
+void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlugins);
+
+// The colour table of a style preset (1 = preset 1, anything else = preset 0), with the
+// "Colors" overrides of the store applied.
+ColorTable LoadColorTable(int style, QSettings& store);

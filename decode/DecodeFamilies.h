@@ -1,0 +1,25 @@
+#pragma once
+// The operation families behind RunDecode. Each fills `out` with exactly its result (empty when
+// nothing is produced), reusing the vector's storage; inputs are never empty.
+#include "DecodeOperation.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Add, Sub, And, Or, Xor, the shifts and rotations; key is not empty.
+void DecodeKeyedBytes(DecodeOperation operation, const uint8_t* in, size_t n, const std::vector<uint8_t>& key,
+                      std::vector<uint8_t>& out);
+// Each byte minus one.
+void InvertBytes(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+// On a zlib failure `out` is empty and `error` holds the "ZLib Error: ..." text.
+void InflateStream(const uint8_t* in, size_t n, std::vector<uint8_t>& out, std::string& error);
+void DecodeJavaScriptEscapeText(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+// 32 lowercase hex characters of the MD5 digest; empty if the hash service fails.
+void ComputeMd5Hex(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+void AsciiToHexText(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+void HexTextToAscii(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+void Utf8ToUtf16Le(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+void Utf16LeToUtf8(const uint8_t* in, size_t n, std::vector<uint8_t>& out);

@@ -1,0 +1,9 @@
+#pragma once
+// Turns the user's key text into key bytes: "0x" prefix or trailing 'h' means hex digits,
+// anything else is the text's own bytes. The bytes come out reversed, so that a hex key
+// such as 0x1234 is applied as the little-endian number it writes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+std::vector<uint8_t> ParseDecodeKey(const std::string& keyText);

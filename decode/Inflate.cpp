@@ -1,0 +1,88 @@
+// Inflate of a zlib or gzip stream (header recognised automatically) through a fixed output
+// window, so the size of the result need not be known in advance.
+#include "DecodeFamilies.h"
+
+#include <zlib.h>
+
+#include <climits>
+#include <stdexcept>
+
+namespace {
+
+// Window bits 15 plus 32: detect a zlib or gzip header; raw deflate is refused.
+constexpr int kWindowBitsAutoHeader = 47;
+constexpr size_t kOutputWindow = 4096;
+// A result can never be larger than a document.
+constexpr size_t kMaxResult = INT32_MAX;
+
+class CZLibException : public std::runtime_error {
+public:
+    explicit CZLibException(int code) : std::runtime_error(TextFor(code)) {}
+
+private:
+    static const char* TextFor(int code)
+    {
+        switch (code) {
+        case Z_STREAM_END: return "ZLib Error: stream end";
+        case Z_NEED_DICT: return "ZLib Error: need dict";
+        case Z_ERRNO: return "ZLib Error: errno";
+        case Z_STREAM_ERROR: return "ZLib Error: stream error";
+        case Z_DATA_ERROR: return "ZLib Error: data error";
+        case Z_MEM_ERROR: return "ZLib Error: mem error";
+        case Z_BUF_ERROR: return "ZLib Error: buf error";
+        case Z_VERSION_ERROR: return "ZLib Error: version error";
+        default: return "ZLib Error: unknown error";
+        }
+    }
+};
+
+// Owns an inflate stream, released on every path.
+class InflateStreamHandle {
+public:
+    InflateStreamHandle(const uint8_t* in, size_t n)
+    {
+        stream_.next_in = const_cast<Bytef*>(in);
+        stream_.avail_in = 0;
+        const int ret = inflateInit2(&stream_, kWindowBitsAutoHeader);
+        if (ret != Z_OK) throw CZLibException(ret);
+        // avail_in is 32 bits; selections are below 2 GiB, larger inputs are cut there.
+        stream_.avail_in = uInt(n > UINT_MAX ? UINT_MAX : n);
+    }
+    ~InflateStreamHandle() { inflateEnd(&stream_); }
+    InflateStreamHandle(const InflateStreamHandle&) = delete;
+    InflateStreamHandle& operator=(const InflateStreamHandle&) = delete;
+    z_stream* get() { return &stream_; }
+
+private:
+    z_stream stream_{};
+};
+
+void InflateInto(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
+{
+    InflateStreamHandle handle(in, n);
+    z_stream* stream = handle.get();
+    uint8_t window[kOutputWindow];
+    int ret = Z_OK;
+    while (stream->avail_in > 0 && ret == Z_OK) {
+        stream->next_out = window;
+        stream->avail_out = kOutputWindow;
+        ret = inflate(stream, Z_FULL_FLUSH);
+        if (ret != Z_OK && ret != Z_STREAM_END) throw CZLibException(ret);
+        const size_t written = kOutputWindow - stream->avail_out;
+        if (out.size() + written > kMaxResult) throw CZLibException(Z_MEM_ERROR);
+        out.insert(out.end(), window, window + written);
+    }
+}
+
+} // namespace
+
+void InflateStream(const uint8_t* in, size_t n, std::vector<uint8_t>& out, std::string& error)
+{
+    out.clear();
+    try {
+        InflateInto(in, n, out);
+    } catch (const CZLibException& e) {
+        out.clear();
+        error = e.what();
+    }
+}

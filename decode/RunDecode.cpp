@@ -1,0 +1,49 @@
+#include "RunDecode.h"
+
+#include "DecodeFamilies.h"
+#include "DecodeOperation.h"
+
+bool RunDecode(const uint8_t* input, size_t length, const std::vector<uint8_t>& key, int operation,
+               std::vector<uint8_t>& result, std::string& error)
+{
+    error.clear();
+    const bool usable = length > 0 && operation >= 0 && operation < kDecodeOperationCount &&
+                        !(DecodeOperationNeedsKey(operation) && key.empty());
+    if (!usable) {
+        result.clear();
+        return false;
+    }
+    switch (DecodeOperation(operation)) {
+    case DecodeAdd:
+    case DecodeSub:
+    case DecodeAnd:
+    case DecodeOr:
+    case DecodeXor:
+    case DecodeShiftLeft:
+    case DecodeShiftRight:
+    case DecodeRotateLeft:
+    case DecodeRotateRight:
+        DecodeKeyedBytes(DecodeOperation(operation), input, length, key, result);
+        break;
+    case DecodeInvert: InvertBytes(input, length, result); break;
+    case DecodeBase64: DecodeBase64Groups(input, length, result); break;
+    case DecodeInflate: InflateStream(input, length, result, error); break;
+    case DecodeJavaScriptEscapes: DecodeJavaScriptEscapeText(input, length, result); break;
+    case DecodeComputeMd5: ComputeMd5Hex(input, length, result); break;
+    case DecodeAsciiToHex: AsciiToHexText(input, length, result); break;
+    case DecodeHexToAscii: HexTextToAscii(input, length, result); break;
+    case DecodeUtf8ToUtf16: Utf8ToUtf16Le(input, length, result); break;
+    case DecodeUtf16ToUtf8: Utf16LeToUtf8(input, length, result); break;
+    }
+    return !result.empty();
+}
+
+std::vector<uint8_t> RunDecode(const std::vector<uint8_t>& input, const std::vector<uint8_t>& key,
+                               int operation, std::string* error)
+{
+    std::vector<uint8_t> result;
+    std::string message;
+    RunDecode(input.data(), input.size(), key, operation, result, message);
+    if (error) *error = message;
+    return result;
+}

@@ -1,0 +1,117 @@
+// The main window as a user drives it: opening, tabs, titles, the status bar, Insert.
+#include "CMainFrame.h"
+#include "CZqDocument.h"
+#include "CZqByteControl.h"
+#include "CZqTextControl.h"
+#include "CZqView.h"
+#include "ModalAnswer.h"
+#include "TempDir.h"
+#include "TypingModes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(MainFrame, OpensFilesAsTabsAndActivatesOneAlreadyOpen)
+{
+    TempDir d;
+    const QString a = d.write("a.txt", "text here\n");
+    const QString b = d.write("b.bin", QByteArray("\0\1\2\3", 4));
+    CMainFrame frame;
+    ModalAnswer answer;
+    frame.OpenDocuments({a, b, d.file("missing")});
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_TRUE(answer.text().startsWith("Failed to open file '" + d.file("missing") + "'"));
+    ASSERT_EQ(frame.Tabs()->count(), 2);
+    EXPECT_EQ(frame.Tabs()->tabText(0), "a.txt");
+    EXPECT_EQ(frame.Tabs()->tabText(1), "b.bin");
+    EXPECT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
+
+    frame.OpenDocument(a);
+    EXPECT_EQ(frame.Tabs()->count(), 2);
+    EXPECT_EQ(frame.Tabs()->currentIndex(), 0);
+    EXPECT_EQ(frame.OpenPaths(), QStringList({a, b}));
+}
+
+TEST(MainFrame, NewDocumentsAreNumberedAndMarkedWhenModified)
+{
+    CMainFrame frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&frame, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(frame.Tabs()->count(), 2);
+    EXPECT_EQ(frame.Tabs()->tabText(0), "Untitled 1");
+    EXPECT_EQ(frame.Tabs()->tabText(1), "Untitled 2");
+
+    CZqTextControl* text = frame.ActiveView()->TextControl();
+    text->setFocus();
+    QTest::keyClicks(text, "hi");
+    EXPECT_EQ(frame.Tabs()->tabText(1), "Untitled 2*");
+    EXPECT_EQ(frame.windowTitle(), "Untitled 2* - Orbvane");
+    text->Undo();
+    EXPECT_EQ(frame.Tabs()->tabText(1), "Untitled 2");
+
+    QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(frame.Tabs()->count(), 0);
+    EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");
+}
+
+TEST(MainFrame, ClosingAModifiedDocumentAsksToSave)
+{
+    CMainFrame frame;
+    CZqDocument* doc = frame.NewDocument();
+    doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    {
+        ModalAnswer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(frame.CloseView(frame.ActiveView()));
+        EXPECT_EQ(cancel.text(), "Save changes to Untitled 1?");
+    }
+    EXPECT_EQ(frame.Tabs()->count(), 1);
+    ModalAnswer discard(QMessageBox::No);
+    EXPECT_TRUE(frame.CloseView(frame.ActiveView()));
+    EXPECT_EQ(frame.Tabs()->count(), 0);
+}
+
+TEST(MainFrame, ClosingWithoutPromptWhenScriptsSaySo)
+{
+    CMainFrame frame;
+    CZqDocument* doc = frame.NewDocument();
+    doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    doc->SetAskBeforeClose(false);
+    EXPECT_TRUE(frame.CloseView(frame.ActiveView()));
+    EXPECT_EQ(frame.Tabs()->count(), 0);
+}
+
+TEST(MainFrame, InsertSwapsTheTypingModesButShiftInsertDoesNot)
+{
+    TempDir d;
+    CMainFrame frame;
+    TypingModes modes;
+    qApp->installEventFilter(&modes);
+    QObject::connect(&modes, &TypingModes::Changed, &frame, &CMainFrame::ApplyTypingModes);
+    frame.OpenDocument(d.write("a.bin", QByteArray("\0\0\0\0", 4)));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto* indicator = frame.statusBar()->findChild<QLabel*>("pane59140");
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->text(), "OVR") << "a hex view types over bytes at first";
+
+    QWidget* focus = frame.ActiveView()->HexControl();  // the visible control of a hex document
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Insert);
+    EXPECT_FALSE(modes.HexOverwrite());
+    EXPECT_TRUE(modes.TextOvertype());
+    EXPECT_EQ(indicator->text(), "INS");
+
+    QTest::keyClick(focus, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_FALSE(modes.HexOverwrite());
+    qApp->removeEventFilter(&modes);
+}

@@ -1,0 +1,152 @@
+#include "SettingsStore.h"
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SettingsFile {
+    TempDir dir;
+    QSettings store{dir.file("Orbvane.ini"), QSettings::IniFormat};
+};
+
+}  // namespace
+
+TEST(Settings, DefaultsWithNothingStored)
+{
+    SettingsFile f;
+    Settings s;
+    LoadSettings(s, f.store);
+    EXPECT_EQ(s.DefaultFontFace, "Courier New");
+    EXPECT_EQ(s.DefaultFontSize, 12);
+    EXPECT_EQ(s.ByteOrder, 0);
+    EXPECT_EQ(s.SaveSessionBeforeClose, 1);
+    EXPECT_EQ(s.InterlaceColor, Rgb(245, 245, 245));
+    EXPECT_EQ(s.GoToFormat[0], 1);
+    EXPECT_EQ(s.GoToFormat[1], 0);
+    EXPECT_EQ(s.GoToOffset[0], 1);
+    EXPECT_EQ(s.OpenFilePath, QDir::currentPath());
+    ASSERT_EQ(s.ViewDivider.size(), 40);
+    double first = 0;
+    int32_t width = 0;
+    memcpy(&first, s.ViewDivider.constData(), 8);
+    memcpy(&width, s.ViewDivider.constData() + 32, 4);
+    EXPECT_EQ(first, 0.75);
+    EXPECT_EQ(width, 58);
+
+    const ColorTable colors = LoadColorTable(0, f.store);
+    EXPECT_EQ(colors[0], Rgb(255, 255, 255));
+    EXPECT_EQ(colors[26], Rgb(0, 0, 0));
+    EXPECT_EQ(colors[23], Rgb(192, 192, 192));
+}
+
+TEST(Settings, StoredValuesAreLimited)
+{
+    struct Case {
+        const char* key;
+        int stored;
+        int Settings::*field;
+        int expected;
+    } cases[] = {
+        {"Settings/DefaultFontSize", 100, &Settings::DefaultFontSize, 40},
+        {"Settings/DefaultFontSize", 3, &Settings::DefaultFontSize, 8},
+        {"Settings/DefaultFontSize", 20, &Settings::DefaultFontSize, 20},
+        {"View/IndentationGuidesStyle", 7, &Settings::IndentationGuidesStyle, 0},
+        {"View/IndentationGuidesStyle", -1, &Settings::IndentationGuidesStyle, 0},
+        {"View/IndentationGuidesStyle", 3, &Settings::IndentationGuidesStyle, 3},
+    };
+    for (const Case& c : cases) {
+        SettingsFile f;
+        f.store.setValue(c.key, c.stored);
+        Settings s;
+        LoadSettings(s, f.store);
+        EXPECT_EQ(s.*c.field, c.expected) << c.key << "=" << c.stored;
+    }
+}
+
+TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
+{
+    SettingsFile f;
+    Settings s;
+    LoadSettings(s, f.store);
+    s.ByteOrder = 1;
+    s.GoToFormat[1] = 1;
+    s.MatchWord = 1;
+    s.DefaultFontFace = "DejaVu Sans Mono";
+    s.ShowLineNumbers = 1;  // not kept across runs
+    SaveSettings(s, f.store);
+
+    Settings again;
+    LoadSettings(again, f.store);
+    EXPECT_EQ(again.ByteOrder, 1);
+    EXPECT_EQ(again.GoToFormat[1], 1);
+    EXPECT_EQ(again.MatchWord, 1);
+    EXPECT_EQ(again.DefaultFontFace, "DejaVu Sans Mono");
+    EXPECT_EQ(again.ShowLineNumbers, 0);
+    EXPECT_FALSE(f.store.contains("View/ShowLineNumbers"));
+}
+
+TEST(Settings, ColorPresetsAndOverrides)
+{
+    SettingsFile f;
+    EXPECT_EQ(LoadColorTable(1, f.store)[0], Rgb(214, 232, 255));
+    EXPECT_EQ(LoadColorTable(7, f.store)[0], Rgb(255, 255, 255)) << "unknown presets fall back to 0";
+    f.store.setValue("Colors/PlainText", 255);
+    f.store.setValue("Colors/Background", int(Rgb(1, 2, 3)));
+    const ColorTable colors = LoadColorTable(1, f.store);
+    EXPECT_EQ(colors[26], Rgb(255, 0, 0));
+    EXPECT_EQ(colors[0], Rgb(1, 2, 3));
+    EXPECT_EQ(colors[22], Rgb(51, 51, 51));
+}
+
+TEST(Settings, FoldersAreResolvedAndCreated)
+{
+    TempDir program, documents;
+    QDir().mkpath(program.file("plugins/Strings"));
+    QFile::copy(QString(ORBVANE_SOURCE_DIR "/CMakeLists.txt"), program.file("plugins/Strings/main.py"));
+    Settings s;
+    ResolveFolders(s, program.path(), documents.path());
+    EXPECT_EQ(s.UserFolder, documents.path() + "/Veltrane Orbvane");
+    EXPECT_TRUE(QFileInfo(s.ScriptsFolder).isDir());
+    EXPECT_TRUE(QFileInfo(s.BookmarksFolder).isDir());
+    EXPECT_TRUE(QFileInfo(s.PluginsFolder + "/Strings/main.py").isFile()) << "first run copies the plugins";
+    EXPECT_EQ(s.HeaderFolder(), program.path() + "/structs");
+}
+
+TEST(Settings, DefaultPluginsAreRefreshedOnlyWhenOlder)
+{
+    TempDir program, user;
+    auto write = [](const QString& path, const QByteArray& text, int ageSeconds) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    write(program.file("plugins/Strings/main.py"), "new", 10);
+    write(program.file("plugins/VirusTotal/main.py"), "new", 10);
+    write(program.file("plugins/Anomaly Chart/main.py"), "new", 10);
+    write(user.file("plugins/Strings/main.py"), "old", 1000);     // older: refreshed
+    write(user.file("plugins/VirusTotal/main.py"), "mine", 0);    // newer: kept
+    // "Anomaly Chart" deleted by the user: not restored
+    PreparePluginsFolder(program.file("plugins"), user.file("plugins"));
+    auto read = [](const QString& p) { QFile f(p); f.open(QIODevice::ReadOnly); return f.readAll(); };
+    EXPECT_EQ(read(user.file("plugins/Strings/main.py")), "new");
+    EXPECT_EQ(read(user.file("plugins/VirusTotal/main.py")), "mine");
+    EXPECT_FALSE(QFileInfo::exists(user.file("plugins/Anomaly Chart")));
+}
+
+TEST(Settings, ProgramFolderOfAnInstalledExecutable)
+{
+    TempDir root;
+    QDir().mkpath(root.file("bin"));
+    EXPECT_EQ(ProgramFolderFor(root.file("bin")), root.file("bin")) << "no share folder: stays";
+    QDir().mkpath(root.file("share/orbvane"));
+    EXPECT_EQ(ProgramFolderFor(root.file("bin")), root.file("share/orbvane"));
+    EXPECT_EQ(ProgramFolderFor(root.path()), root.path());
+}

@@ -1,9 +1,13 @@
 #include "WordBoundary.h"
 
+namespace {
+
 bool IsAsciiAlnum(uint8_t c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+enum class EditorCharClass { LineEnd, Space, Word, Punctuation };
 
 EditorCharClass EditorClassOf(uint8_t c)
 {
@@ -13,10 +17,12 @@ EditorCharClass EditorClassOf(uint8_t c)
     return EditorCharClass::Punctuation;
 }
 
-static bool CanBoundWord(EditorCharClass c)
+bool CanBoundWord(EditorCharClass c)
 {
     return c == EditorCharClass::Word || c == EditorCharClass::Punctuation;
 }
+
+}  // namespace
 
 bool IsEditorWholeWordBetween(int before, uint8_t first, uint8_t last, int after)
 {

@@ -21,8 +21,3 @@ bool IsEditorWholeWordBetween(int before, uint8_t first, uint8_t last, int after
 // Find in folders: the bytes around [start, end) are not ASCII letters or digits; the
 // start and the end of the file count as boundaries.
 bool IsAlnumBounded(const uint8_t* data, size_t size, size_t start, size_t end);
-
-bool IsAsciiAlnum(uint8_t c);
-
-enum class EditorCharClass { LineEnd, Space, Word, Punctuation };
-EditorCharClass EditorClassOf(uint8_t c);

@@ -7,6 +7,7 @@
 #include "StartupGuard.h"
 #include "TypingModes.h"
 
+#include <QScreen>
 #include <memory>
 
 COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
@@ -35,8 +36,12 @@ bool COrbvaneApp::InitInstance()
     scriptPath_ = args.scriptPath;
     frame_->OpenDocuments(args.paths);
 
-    if (!frame_->restoreGeometry(store->value(QStringLiteral("MainFrame/Geometry")).toByteArray()))
+    if (!frame_->restoreGeometry(store->value(QStringLiteral("MainFrame/Geometry")).toByteArray())) {
+        // Maximised when nothing is stored; the size also serves where no window manager
+        // maximises.
+        frame_->resize(frame_->screen()->availableGeometry().size());
         frame_->showMaximized();
+    }
     else
         frame_->show();
 

@@ -1,21 +1,94 @@
 #include "CZqView.h"
 
+#include "ApplyDecodeToSelection.h"
+#include "BookmarkList.h"
+#include "CZqByteControl.h"
 #include "CZqTextControl.h"
+#include "DecodeMenu.h"
+#include "FilePropertiesDialog.h"
+#include "HexCommands.h"
+#include "ViewHost.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QStackedLayout>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <chrono>
 
 CZqView::CZqView(QWidget* parent) : QWidget(parent)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(this);
+    hex_ = new CZqByteControl(*text_, this);
     stack_->addWidget(text_);
+    stack_->addWidget(hex_);
+    stack_->setCurrentWidget(text_);
+    text_->AddListener(this);
+
+    // The view sees Insert and Ctrl+wheel before either control does.
+    for (QObject* watched : {static_cast<QObject*>(text_), static_cast<QObject*>(text_->viewport()),
+                             static_cast<QObject*>(hex_), static_cast<QObject*>(hex_->viewport())})
+        watched->installEventFilter(this);
+
+    connect(hex_, &CZqByteControl::SelectionChanged, this, &CZqView::SelectionChanged);
+    connect(hex_, &CZqByteControl::CaretPlacedByClick, this, &CZqView::CaretPlacedByClick);
+    connect(hex_, &CZqByteControl::BookmarksChanged, this, &CZqView::BookmarksChanged);
+    connect(hex_, &CZqByteControl::ViewAsTextRequested, this, [this] { SetViewMode(ViewMode::Text); });
+    connect(hex_, &CZqByteControl::CommandForwarded, this, [this](int command) {
+        if (command == CmdSetBookmark)
+            SetBookmark();
+        else if (command == CmdPreviousBookmark || command == CmdNextBookmark)
+            PreviousBookmark();
+        else if (DecodeOperationForCommand(command) >= 0)
+            ExecuteCommand(command);
+        else
+            emit CommandForwarded(command);
+    });
+
+    auto shortcut = [this](const QKeySequence& key, ViewMode mode) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, [this, mode] { SetViewMode(mode); });
+        addAction(action);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ViewMode::Hex);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), ViewMode::Text);
 }
 
 CZqView::~CZqView()
 {
+    WaitForDocumentLock();
+    emit ViewClosed(this);
     // The document listens to the text control's store: it goes first.
     document_.reset();
+    text_->RemoveListener(this);
+    delete hex_;
+    hex_ = nullptr;
+    delete text_;
+    text_ = nullptr;
+}
+
+void CZqView::WaitForDocumentLock()
+{
+    // A script holding the lock may be waiting for the user interface: keep it responsive.
+    DocumentLock& lock = text_->Lock();
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lock.unlock();
+}
+
+BookmarkList& CZqView::Bookmarks() const
+{
+    return hex_->Bookmarks();
 }
 
 CZqDocument* CZqView::CreateDocument(IDocumentPrompts& prompts)
@@ -24,23 +97,260 @@ CZqDocument* CZqView::CreateDocument(IDocumentPrompts& prompts)
     return document_.get();
 }
 
-void CZqView::SetViewMode(ViewMode mode)
+void CZqView::SetViewMode(ViewMode mode, bool keepControls)
 {
-    if (mode == mode_)
+    if (mode == mode_ && !keepControls)
         return;
+    const auto [start, end] = GetSelectionRange();
     mode_ = mode;
-    // Until the hex control exists, the text control serves both modes.
-    stack_->setCurrentWidget(text_);
-    emit ViewModeChanged(mode);
+    if (mode == ViewMode::Hex) {
+        if (!keepControls)
+            hex_->SetSelection(start, end, false);
+        hex_->RecomputeRows();
+        stack_->setCurrentWidget(hex_);
+        hex_->setFocus();
+        hex_->viewport()->update();
+    } else if (mode == ViewMode::Text) {
+        if (!keepControls)
+            text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
+        stack_->setCurrentWidget(text_);
+        text_->setFocus();
+        text_->update();
+    }
+    if (mode != ViewMode::None)
+        emit ViewModeChanged(mode);
 }
 
 void CZqView::ResetAfterLoad()
 {
     text_->SetCurrentPosition(0);
+    hex_->ResetCaret();
+}
+
+std::pair<int64_t, int64_t> CZqView::GetSelectionRange() const
+{
+    if (mode_ == ViewMode::Hex)
+        return {hex_->GetSelection().Start, hex_->GetSelection().End};
+    if (mode_ == ViewMode::Text)
+        return {int64_t(text_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)),
+                int64_t(text_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND))};
+    return {0, 0};
+}
+
+void CZqView::SelectRange(int64_t start, int64_t end)
+{
+    if (mode_ == ViewMode::Text) {
+        text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
+        text_->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    } else if (mode_ == ViewMode::Hex) {
+        hex_->SetSelection(start, end, true);
+    }
+}
+
+bool CZqView::HasSelection() const
+{
+    if (mode_ != ViewMode::Hex && mode_ != ViewMode::Text)
+        return false;
+    const auto [start, end] = GetSelectionRange();
+    return end > start;
+}
+
+void CZqView::RefocusAfterEdit()
+{
+    const int64_t length = text_->GetLength();
+    const auto [start, end] = GetSelectionRange();
+    if (end >= length) {
+        if (mode_ == ViewMode::Hex)
+            hex_->SetSelection(std::min(start, length), length, false);
+        else if (mode_ == ViewMode::Text)
+            text_->SendScintilla(QsciScintillaBase::SCI_SETSELECTIONEND, static_cast<unsigned long>(length));
+    }
+    (mode_ == ViewMode::Hex ? static_cast<QWidget*>(hex_) : static_cast<QWidget*>(text_))->setFocus();
 }
 
 void CZqView::SetTypingModes(bool hexOverwrite, bool textOvertype)
 {
-    Q_UNUSED(hexOverwrite);
+    hexOverwrite_ = hexOverwrite;
+    textOvertype_ = textOvertype;
     text_->SetOvertype(textOvertype);
+    hex_->SetCaretWidth(hexOverwrite);
+}
+
+void CZqView::Activate()
+{
+    SetTypingModes(hexOverwrite_, textOvertype_);
+    emit ViewActivated(this);
+    SetViewMode(mode_, true);
+}
+
+void CZqView::BytesInserted(int32_t position, int32_t count)
+{
+    Bookmarks().BytesInserted(position, count);
+    AfterChange();
+}
+
+void CZqView::BytesDeleted(int32_t position, int32_t count)
+{
+    Bookmarks().BytesDeleted(position, count);
+    AfterChange();
+}
+
+void CZqView::AfterChange()
+{
+    if (mode_ == ViewMode::Hex)
+        hex_->RecomputeRows();
+}
+
+bool CZqView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        // The application has flipped its typing modes on this key already (Shift+Insert
+        // and Ctrl+Insert stay paste and copy); the controls must not toggle on their own.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert && !(key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+            SetTypingModes(hexOverwrite_, textOvertype_);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if ((wheel->modifiers() & Qt::ControlModifier) && wheel->angleDelta().y() != 0) {
+            ZoomBoth(wheel->angleDelta().y());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CZqView::ZoomBoth(int wheelDelta)
+{
+    setUpdatesEnabled(false);
+    const int steps = wheelDelta / 120 != 0 ? wheelDelta / 120 : (wheelDelta > 0 ? 1 : -1);
+    text_->zoomIn(steps);
+    hex_->SetFontSize(wheelDelta > 0 ? 1 : -1);
+    setUpdatesEnabled(true);
+    update();
+}
+
+bool CZqView::PathIsExistingFile() const
+{
+    return document_ && !document_->GetPathName().isEmpty() && QFileInfo(document_->GetPathName()).isFile();
+}
+
+bool CZqView::IsCommandEnabled(int command) const
+{
+    switch (command) {
+    case CmdCloseAllButThis: case CmdCloseAll:
+        return host_ && host_->OpenViews().size() > 1;
+    case CmdFileProperties: case CmdOpenContainingFolder: case CmdCopyFullPath:
+        return PathIsExistingFile();
+    case CmdRemoveAllBookmarks: case CmdPreviousBookmark: case CmdNextBookmark:
+        return !Bookmarks().IsEmpty();
+    default:
+        return DecodeOperationForCommand(command) < 0 || HasSelection();
+    }
+}
+
+void CZqView::CloseOthers(bool includingThis)
+{
+    if (!host_)
+        return;
+    const QList<CZqView*> views = host_->OpenViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (*it != this)
+            host_->CloseView(*it);
+    if (includingThis)
+        host_->CloseView(this);  // last: this view goes with its tab
+}
+
+void CZqView::ExecuteCommand(int command)
+{
+    if (!IsCommandEnabled(command))
+        return;
+    switch (command) {
+    case CmdClose:
+        if (host_)
+            host_->CloseView(this);
+        break;
+    case CmdCloseAllButThis: CloseOthers(false); break;
+    case CmdCloseAll: CloseOthers(true); break;
+    case CmdFileProperties: ShowFileProperties(this, document_->GetPathName()); break;
+    case CmdOpenContainingFolder:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(document_->GetPathName()).absolutePath()));
+        break;
+    case CmdCopyFullPath: QApplication::clipboard()->setText(document_->GetPathName()); break;
+    case CmdViewAsHex: SetViewMode(ViewMode::Hex); break;
+    case CmdViewAsText: SetViewMode(ViewMode::Text); break;
+    case CmdSetBookmark: SetBookmark(); break;
+    case CmdPreviousBookmark: case CmdNextBookmark: PreviousBookmark(); break;
+    case CmdRemoveAllBookmarks:
+        Bookmarks().Clear();
+        hex_->viewport()->update();
+        emit BookmarksChanged();
+        break;
+    default:
+        if (const int operation = DecodeOperationForCommand(command); operation >= 0)
+            ApplyDecode(operation);
+        break;
+    }
+}
+
+void CZqView::ApplyDecode(int operation)
+{
+    DecodeApplyOutcome outcome;
+    {
+        // Held until the display shows the result, so a script cannot edit in between.
+        std::lock_guard<DocumentLock> lock(text_->Lock());
+        const auto [start, end] = GetSelectionRange();
+        setUpdatesEnabled(false);
+        outcome = ApplyDecodeToSelection(*text_, int32_t(start), int32_t(end), operation, {});
+        setUpdatesEnabled(true);
+        if (outcome.changed) {
+            SelectRange(outcome.selectionStart, outcome.selectionEnd);
+            hex_->RecomputeRows();
+            RefocusAfterEdit();
+            update();
+        }
+    }
+    // Shown after the lock is released: the box waits for the user.
+    if (!outcome.error.empty())
+        QMessageBox::critical(this, QStringLiteral("Orbvane"), QString::fromStdString(outcome.error));
+}
+
+int CZqView::SetBookmark()
+{
+    auto [start, end] = GetSelectionRange();
+    if (end <= start) {
+        start = mode_ == ViewMode::Hex ? hex_->CaretOffset() : text_->CurrentPosition();
+        end = start + 1;
+    }
+    const int64_t length = text_->GetLength();
+    if (end > length)
+        return -1;
+    auto bookmark = std::make_unique<CZqBookmark>();
+    bookmark->Offset = uint32_t(start);
+    bookmark->Length = uint32_t(end - start);
+    // The pane shows the first bytes of the range.
+    bookmark->Preview = start + 15 > length
+                            ? QByteArray("Error: Out Of Bounds.")
+                            : QByteArray(reinterpret_cast<const char*>(text_->GetBytes(int32_t(start), int32_t(start + 15)).data()), 15) + "...";
+    const int index = Bookmarks().Insert(std::move(bookmark));
+    hex_->viewport()->update();
+    emit BookmarksChanged();
+    return index;
+}
+
+void CZqView::PreviousBookmark()
+{
+    BookmarkList& list = Bookmarks();
+    if (list.IsEmpty())
+        return;
+    if (--list.CurrentIndex < 0)
+        list.CurrentIndex = list.Count() - 1;
+    const CZqBookmark* b = list.At(list.CurrentIndex);
+    const int64_t start = b->Offset, end = int64_t(b->Offset) + b->Length;
+    if (mode_ == ViewMode::Text)
+        text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
+    else
+        hex_->SetSelection(start, end, true);
 }

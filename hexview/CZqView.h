@@ -1,39 +1,90 @@
 #pragma once
 // The view of one document: it owns the text control (the byte store) and the hex
-// control stacked in one place, exactly one of them visible.
+// control stacked in one place, exactly one of them visible. It keeps the selection across
+// mode switches, moves bookmarks with edits and reports to the main frame.
+#include "ByteStore.h"
 #include "CZqDocument.h"
 #include "DocumentHost.h"
 
 #include <QWidget>
 #include <memory>
+#include <utility>
 
+class CZqByteControl;
 class CZqTextControl;
+class BookmarkList;
+struct CZqBookmark;
+class IViewHost;
 class QStackedLayout;
 
-class CZqView : public QWidget, public IDocumentHost {
+class CZqView : public QWidget, public IDocumentHost, private IByteStoreListener {
     Q_OBJECT
 public:
     explicit CZqView(QWidget* parent = nullptr);
     ~CZqView() override;
 
     CZqTextControl* TextControl() const { return text_; }
+    CZqByteControl* HexControl() const { return hex_; }
+    BookmarkList& Bookmarks() const;
     // The view owns its document; it is made with the view's store.
     CZqDocument* Document() const { return document_.get(); }
     CZqDocument* CreateDocument(IDocumentPrompts& prompts);
+    void SetViewHost(IViewHost* host) { host_ = host; }
 
     ViewMode GetViewMode() const override { return mode_; }
-    void SetViewMode(ViewMode mode) override;
+    void SetViewMode(ViewMode mode) override { SetViewMode(mode, false); }
+    // keepControls: re-show the mode's control without carrying the selection over.
+    void SetViewMode(ViewMode mode, bool keepControls);
     void ResetAfterLoad() override;
+
+    // The visible control's selection, [start, end).
+    std::pair<int64_t, int64_t> GetSelectionRange() const;
+    void SelectRange(int64_t start, int64_t end);
+    bool HasSelection() const;
+    // Limits the selection to the length after an edit and takes the focus.
+    void RefocusAfterEdit();
 
     // The application's typing modes, applied to the controls.
     void SetTypingModes(bool hexOverwrite, bool textOvertype);
+    // The view became the active one.
+    void Activate();
+
+    bool IsCommandEnabled(int command) const;
+    void ExecuteCommand(int command);
+    // Bookmarks the selection, or the byte at the caret; returns the index or -1.
+    int SetBookmark();
+    void PreviousBookmark();
 
 signals:
     void ViewModeChanged(ViewMode mode);
+    void SelectionChanged(int byClick);
+    void CaretPlacedByClick();
+    void ViewActivated(CZqView* view);
+    void ViewClosed(CZqView* view);
+    void BookmarksChanged();
+    // Save, find and go to commands passed on from the hex control.
+    void CommandForwarded(int command);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BytesInserted(int32_t position, int32_t count) override;
+    void BytesDeleted(int32_t position, int32_t count) override;
+    void AfterChange();
+    void ZoomBoth(int wheelDelta);
+    // A key-less decode operation over the selection, replaced in place as one undo step.
+    void ApplyDecode(int operation);
+    void WaitForDocumentLock();
+    bool PathIsExistingFile() const;
+    void CloseOthers(bool includingThis);
+
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;
+    CZqByteControl* hex_ = nullptr;
     std::unique_ptr<CZqDocument> document_;
+    IViewHost* host_ = nullptr;
     ViewMode mode_ = ViewMode::None;
+    bool hexOverwrite_ = true;
+    bool textOvertype_ = false;
 };

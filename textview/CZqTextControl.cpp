@@ -132,18 +132,23 @@ bool CZqTextControl::IsAtSavePoint() const { return SendScintilla(SCI_GETMODIFY)
 void CZqTextControl::LoadBytes(const uint8_t* data, int32_t length)
 {
     loading_ = true;
-    const bool reload = GetLength() > 0;
+    const int32_t oldLength = GetLength();
+    const bool reload = oldLength > 0;
     if (reload) {
         BeginUndoGroup();
     } else {
         // A first load is not an edit: record nothing, so no copy of the bytes is kept.
         SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     }
+    // Change notifications carry a copy of the inserted bytes; listeners are told about
+    // the load once it is done instead.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     SendScintilla(SCI_CLEARALL);
     if (length > 0) {
         SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(length) + 1);
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(length), reinterpret_cast<const char*>(data));
     }
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
     if (reload) {
         EndUndoGroup();
     } else {
@@ -151,6 +156,11 @@ void CZqTextControl::LoadBytes(const uint8_t* data, int32_t length)
         SendScintilla(SCI_EMPTYUNDOBUFFER);
     }
     loading_ = false;
+    const auto listeners = listeners_;
+    for (auto* l : listeners) {
+        if (oldLength > 0) l->BytesDeleted(0, oldLength);
+        if (length > 0) l->BytesInserted(0, length);
+    }
     SendScintilla(SCI_GOTOLINE, 0UL);
 }
 

@@ -1,6 +1,7 @@
 // The main window as a user drives it: opening, tabs, titles, the status bar, Insert.
 #include "CMainFrame.h"
 #include "CZqDocument.h"
+#include "CZqByteControl.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
 #include "ModalAnswer.h"
@@ -102,7 +103,7 @@ TEST(MainFrame, InsertSwapsTheTypingModesButShiftInsertDoesNot)
     ASSERT_TRUE(indicator);
     EXPECT_EQ(indicator->text(), "OVR") << "a hex view types over bytes at first";
 
-    QWidget* focus = frame.ActiveView()->TextControl();
+    QWidget* focus = frame.ActiveView()->HexControl();  // the visible control of a hex document
     focus->setFocus();
     QTest::keyClick(focus, Qt::Key_Insert);
     EXPECT_FALSE(modes.HexOverwrite());

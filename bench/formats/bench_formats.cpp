@@ -1,0 +1,216 @@
+// Summary time for a 50 MiB PE image (many sections and imports) and a 50 MiB HTML page,
+// against the time to read the same file once from the (warm) page cache.
+#include "HtmlScanner.h"
+#include "HtmlSummary.h"
+#include "PeSummary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFileSize = size_t(50) << 20;
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+// 1000 sections; the first holds an import table of 1000 libraries with 90 names each.
+std::vector<uint8_t> MakePeImage()
+{
+    constexpr uint32_t kSections = 1000, kLibraries = 1000, kFunctions = 90;
+    constexpr uint32_t kHeaders = 0x10000, kIdataSize = 4 << 20, kIdataRva = 0x100000;
+    std::vector<uint8_t> b(kFileSize, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 60, 0x40);
+    std::memcpy(&b[0x40], "PE\0\0", 4);
+    Put16(b, 0x44, 0x14C);
+    Put16(b, 0x46, kSections);
+    Put16(b, 0x54, 224);
+    const size_t opt = 0x58;
+    Put16(b, opt, 0x10B);
+    Put32(b, opt + 16, kIdataRva + 0x10);
+    Put32(b, opt + 28, 0x400000);
+    Put32(b, opt + 104, kIdataRva);
+    Put32(b, opt + 108, (kLibraries + 1) * 20);
+
+    const uint32_t rest = uint32_t((kFileSize - kHeaders - kIdataSize) / (kSections - 1)) & ~0x1FFu;
+    size_t table = opt + 224;
+    uint32_t raw = kHeaders, va = kIdataRva;
+    for (uint32_t i = 0; i < kSections; ++i, table += 40) {
+        uint32_t size = i == 0 ? kIdataSize : rest;
+        std::snprintf(reinterpret_cast<char*>(&b[table]), 8, i == 0 ? ".idata" : ".s%u", i);
+        Put32(b, table + 12, va);
+        Put32(b, table + 16, size);
+        Put32(b, table + 20, raw);
+        Put32(b, table + 36, i % 3 == 0 ? 0x60000020 : 0xC0000040);
+        raw += size;
+        va += (size + 0xFFF) & ~0xFFFu;
+    }
+
+    // Descriptors, then per library its lookup table, name and hint/name entries.
+    size_t at = kHeaders + (kLibraries + 1) * 20;
+    auto rva = [&](size_t fileOffset) { return uint32_t(fileOffset - kHeaders + kIdataRva); };
+    for (uint32_t lib = 0; lib < kLibraries; ++lib) {
+        size_t descriptor = kHeaders + lib * 20;
+        size_t lookup = at;
+        at += (kFunctions + 1) * 4;
+        Put32(b, descriptor, rva(lookup));
+        Put32(b, descriptor + 16, rva(lookup));
+        Put32(b, descriptor + 12, rva(at));
+        at += std::snprintf(reinterpret_cast<char*>(&b[at]), 32, "LIBRARY%04u.dll", lib) + 1;
+        for (uint32_t f = 0; f < kFunctions; ++f) {
+            at += at % 2;
+            Put32(b, lookup + f * 4, rva(at));
+            at += 2 + std::snprintf(reinterpret_cast<char*>(&b[at + 2]), 40, "ImportedFunction%u_%u", lib, f) + 1;
+        }
+    }
+    return b;
+}
+
+// A page of ordinary markup with scripts, frames and embedded objects throughout.
+std::vector<uint8_t> MakeHtmlPage()
+{
+    const std::string head = "<!DOCTYPE html>\n<html><head><title>Bench</title>\n"
+                             "<script src=\"/static/app.js\"></script></head><body>\n";
+    const std::string chunk =
+        "<div class=\"row\"><table><tr><td><a href=\"/item?id=42\">Item</a></td>"
+        "<td><img src=\"/i/42.png\" alt=\"x\"><br></td></tr></table>\n"
+        "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+        "incididunt ut labore et dolore magna aliqua.</p>\n"
+        "<script type=\"text/javascript\">\n  var s = \"</b>\"; /* note */ // line\n"
+        "  function f(a) { return a < 3 ? 'x' : \"y\"; }\n</script>\n"
+        "<iframe src=\"/frames/ad.html\" width=\"300\" height=\"250\"></iframe>\n"
+        "<object data=\"movie.swf\" type=\"application/x-shockwave-flash\">"
+        "<param name=\"quality\" value=\"high\" /><embed src=\"movie.swf\" /></object>\n"
+        "<!-- a comment --><form><input type=\"text\" name=\"q\"></form></div>\n";
+    std::string page = head;
+    page.reserve(kFileSize + chunk.size());
+    while (page.size() + chunk.size() < kFileSize - 16)
+        page += chunk;
+    page += "</body></html>\n";
+    page.resize(kFileSize, ' ');
+    return {page.begin(), page.end()};
+}
+
+std::string WriteTemp(const char* name, const std::vector<uint8_t>& bytes)
+{
+    std::string path = std::string("/tmp/orbvane_bench_") + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+}
+
+struct Fixture {
+    std::vector<uint8_t> bytes;
+    std::string path;
+};
+
+const Fixture& Pe()
+{
+    static Fixture f = [] { Fixture x{MakePeImage(), {}}; x.path = WriteTemp("pe.exe", x.bytes); return x; }();
+    return f;
+}
+
+const Fixture& Html()
+{
+    static Fixture f = [] { Fixture x{MakeHtmlPage(), {}}; x.path = WriteTemp("page.html", x.bytes); return x; }();
+    return f;
+}
+
+void ReadOnce(benchmark::State& state, const Fixture& f)
+{
+    std::vector<uint8_t> buffer(f.bytes.size());
+    for (auto _ : state) {
+        std::ifstream in(f.path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(buffer.data()), buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
+}
+
+size_t Count(const NavigationItem& item)
+{
+    size_t n = 1;
+    for (const NavigationItem& c : item.children)
+        n += Count(c);
+    return n;
+}
+
+template <typename Build>
+void Summary(benchmark::State& state, const Fixture& f, Build build)
+{
+    size_t items = 0;
+    for (auto _ : state) {
+        NavigationTree tree;
+        build(tree, "bench", f.bytes.data(), f.bytes.size());
+        items = Count(tree.roots.at(0));
+        benchmark::DoNotOptimize(tree);
+    }
+    state.counters["items"] = double(items);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
+}
+
+void BM_ReadPeFileOnce(benchmark::State& s) { ReadOnce(s, Pe()); }
+void BM_PeSummary(benchmark::State& s) { Summary(s, Pe(), BuildPeSummary); }
+void BM_ReadHtmlFileOnce(benchmark::State& s) { ReadOnce(s, Html()); }
+void BM_HtmlSummary(benchmark::State& s) { Summary(s, Html(), BuildHtmlSummary); }
+// The scan alone, without building the tree, to show where the summary's time goes.
+void BM_HtmlScanOnly(benchmark::State& s)
+{
+    const Fixture& f = Html();
+    for (auto _ : s) {
+        std::deque<HtmlElement> found;
+        ScanHtml(f.bytes.data(), f.bytes.size(), found);
+        benchmark::DoNotOptimize(found);
+    }
+    s.SetBytesProcessed(int64_t(s.iterations()) * int64_t(f.bytes.size()));
+}
+
+BENCHMARK(BM_ReadPeFileOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHtmlFileOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlSummary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlScanOnly)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::pair<double, double>> milliseconds;   // real, CPU
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            milliseconds[r.benchmark_name()] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // CPU time too: on a shared machine the wall clock also measures the neighbours.
+    auto ratio = [&](const char* summary, const char* read) {
+        auto s = reporter.milliseconds.find(summary), r = reporter.milliseconds.find(read);
+        if (s == reporter.milliseconds.end() || r == reporter.milliseconds.end())
+            return;
+        auto [sReal, sCpu] = s->second;
+        auto [rReal, rCpu] = r->second;
+        std::printf("%s / %s: real %.2f (%.1f ms vs %.1f ms), CPU %.2f (%.1f ms vs %.1f ms)\n", summary, read,
+                    sReal / rReal, sReal, rReal, sCpu / rCpu, sCpu, rCpu);
+    };
+    ratio("BM_PeSummary", "BM_ReadPeFileOnce");
+    ratio("BM_HtmlSummary", "BM_ReadHtmlFileOnce");
+    ratio("BM_HtmlScanOnly", "BM_ReadHtmlFileOnce");
+    std::remove(Pe().path.c_str());
+    std::remove(Html().path.c_str());
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "BookmarkList.h"
+
+#include <algorithm>
+
+int BookmarkList::Insert(std::unique_ptr<CZqBookmark> bookmark)
+{
+    auto at = std::upper_bound(items_.begin(), items_.end(), bookmark->Offset,
+                               [](uint32_t offset, const auto& b) { return offset < b->Offset; });
+    const int index = int(at - items_.begin());
+    items_.insert(at, std::move(bookmark));
+    return index;
+}
+
+void BookmarkList::Remove(const CZqBookmark* bookmark)
+{
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [bookmark](const auto& b) { return b.get() == bookmark; }),
+                 items_.end());
+    if (CurrentIndex >= Count())
+        CurrentIndex = Count() - 1;
+}
+
+void BookmarkList::Clear()
+{
+    items_.clear();
+    CurrentIndex = -1;
+}
+
+CZqBookmark* BookmarkList::FindBookmarkAt(int64_t offset) const
+{
+    for (const auto& b : items_)
+        if (b->Contains(offset))
+            return b.get();
+    return nullptr;
+}
+
+std::vector<const CZqBookmark*> BookmarkList::Intersecting(int64_t start, int64_t end) const
+{
+    std::vector<const CZqBookmark*> out;
+    for (const auto& b : items_)
+        if (b->Intersects(start, end))
+            out.push_back(b.get());
+    return out;
+}
+
+void BookmarkList::BytesInserted(int64_t position, int64_t count)
+{
+    for (auto& b : items_)
+        if (b->Offset >= position)
+            b->Offset = uint32_t(b->Offset + count);
+}
+
+void BookmarkList::BytesDeleted(int64_t position, int64_t count)
+{
+    // A bookmark that began inside the deleted bytes lands at the deletion point rather than
+    // before it, so bookmarks never move ahead of the change or below offset 0.
+    for (auto& b : items_)
+        if (b->Offset >= position)
+            b->Offset = uint32_t(std::max<int64_t>(position, int64_t(b->Offset) - count));
+}

@@ -1,0 +1,167 @@
+#include "DocumentFind.h"
+
+#include "ByteFinder.h"
+#include "WordBoundary.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Span {
+    size_t start;
+    size_t end;
+};
+
+// The first match in data[from, end) that passes the whole-word rule, judged with the
+// neighbours the callers supply for the edges of the region.
+template <typename NeighbourBefore, typename NeighbourAfter>
+size_t FindMatch(const ByteFinder& finder, bool matchWord, const uint8_t* data, size_t end, size_t from,
+                 NeighbourBefore before, NeighbourAfter after)
+{
+    const size_t n = finder.length();
+    for (size_t m = finder.Find(data, end, from); m != ByteFinder::NotFound; m = finder.Find(data, end, m + 1)) {
+        if (!matchWord || IsEditorWholeWordBetween(before(m), data[m], data[m + n - 1], after(m + n)))
+            return m;
+    }
+    return ByteFinder::NotFound;
+}
+
+// Works out, on the unchanged buffer, the ranges the replace-all loop would replace one
+// after the other: the bytes after the place the loop has reached are still the original
+// ones, and only the byte just before it (the junction) comes from a replacement.
+class ReplaceAllPlanner {
+public:
+    ReplaceAllPlanner(const uint8_t* data, size_t size, const FindParameters& params, const QByteArray& replacement)
+        : data_(data), size_(size), params_(params), finder_(params.Pattern, !params.MatchCase),
+          replacement_(replacement)
+    {
+    }
+
+    void Plan(ByteRange selection, int32_t caret)
+    {
+        if (!selection.empty()) {
+            const size_t start = std::min<size_t>(size_t(std::max(selection.start, 0)), size_);
+            const size_t end = std::min<size_t>(size_t(selection.end), size_);
+            origin_ = pos_ = start;
+            junction_ = start > 0 ? data_[start - 1] : -1;
+            if (end > start) Replace({start, end});
+        } else {
+            pos_ = caret < 0 || size_t(caret) >= size_ ? 0 : size_t(caret);
+            origin_ = pos_;
+            junction_ = pos_ > 0 ? data_[pos_ - 1] : -1;
+        }
+        while (FindNext()) {
+        }
+    }
+
+    const std::vector<Span>& ranges() const { return ranges_; }
+    bool wrapped() const { return wrapped_; }
+
+private:
+    bool FindNext()
+    {
+        if (finder_.length() == 0) return false;
+        const size_t limit = wrapped_ ? origin_ : size_;
+        const int afterLimit = wrapped_ ? headAtOrigin_ : -1;
+        const size_t m = FindMatch(
+            finder_, params_.MatchWord, data_, limit, pos_,
+            [&](size_t at) { return at == pos_ ? junction_ : int(data_[at - 1]); },
+            [&](size_t at) { return at < limit ? int(data_[at]) : afterLimit; });
+        if (m == ByteFinder::NotFound) return false;
+        Replace({m, m + finder_.length()});
+        return true;
+    }
+
+    void Replace(Span span)
+    {
+        ranges_.push_back(span);
+        if (!replacement_.isEmpty())
+            junction_ = uint8_t(replacement_.back());
+        else if (span.start > pos_)
+            junction_ = data_[span.start - 1];
+        pos_ = span.end;
+        if (!wrapped_ && pos_ == size_) Wrap();
+    }
+
+    void Wrap()
+    {
+        wrapped_ = true;
+        pos_ = 0;
+        junction_ = -1;
+        // The byte that follows the wrapped search's region in the changed document.
+        size_t q = origin_;
+        for (const Span& s : ranges_) {
+            if (s.start != q) break;
+            if (!replacement_.isEmpty()) {
+                headAtOrigin_ = uint8_t(replacement_[0]);
+                return;
+            }
+            q = s.end;
+        }
+        headAtOrigin_ = q < size_ ? data_[q] : -1;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    const FindParameters& params_;
+    ByteFinder finder_;
+    QByteArray replacement_;
+    std::vector<Span> ranges_;
+    size_t origin_ = 0;   // where Replace all began
+    size_t pos_ = 0;      // where the next search starts
+    int junction_ = -1;   // the byte before pos_ in the changed document, -1 at its start
+    bool wrapped_ = false;
+    int headAtOrigin_ = -1;
+};
+
+}  // namespace
+
+int32_t FindInStore(IByteStore& store, const FindParameters& params, int32_t caret)
+{
+    if (params.Pattern.isEmpty()) return -1;
+    LockedBuffer buffer(store);
+    const uint8_t* data = buffer.data();
+    const size_t size = size_t(std::max(buffer.size(), 0));
+    const size_t start = caret < 0 || size_t(caret) >= size ? 0 : size_t(caret);
+    const ByteFinder finder(params.Pattern, !params.MatchCase);
+    const size_t m = FindMatch(
+        finder, params.MatchWord, data, size, start, [&](size_t at) { return at > 0 ? int(data[at - 1]) : -1; },
+        [&](size_t at) { return at < size ? int(data[at]) : -1; });
+    return m == ByteFinder::NotFound ? -1 : int32_t(m);
+}
+
+int32_t ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray& replacement)
+{
+    std::lock_guard<DocumentLock> guard(store.Lock());
+    const int32_t start = std::max(selection.start, 0);
+    const int32_t end = std::min(selection.end, store.GetLength());
+    if (end <= start) return -1;
+    store.ReplaceRange(start, end - start, reinterpret_cast<const uint8_t*>(replacement.constData()),
+                       int32_t(replacement.size()));
+    return start + int32_t(replacement.size());
+}
+
+ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection, int32_t caret,
+                            const QByteArray& replacement)
+{
+    std::lock_guard<DocumentLock> guard(store.Lock());
+    std::vector<Span> ranges;
+    ReplaceAllResult result;
+    {
+        LockedBuffer buffer(store);
+        ReplaceAllPlanner planner(buffer.data(), size_t(std::max(buffer.size(), 0)), params, replacement);
+        planner.Plan(selection, caret);
+        ranges = planner.ranges();
+        result.wrapped = planner.wrapped();
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Span& a, const Span& b) { return a.start > b.start; });
+    const auto* bytes = reinterpret_cast<const uint8_t*>(replacement.constData());
+    store.BeginUndoGroup();
+    for (const Span& s : ranges)
+        store.ReplaceRange(int32_t(s.start), int32_t(s.end - s.start), bytes, int32_t(replacement.size()));
+    store.EndUndoGroup();
+    result.replaced = int32_t(ranges.size());
+    return result;
+}

@@ -1,0 +1,150 @@
+#include "FolderSearch.h"
+
+#include "ByteFinder.h"
+#include "FileLoader.h"
+#include "WordBoundary.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+// Mapped files are brought into memory and scanned this much at a time, so a match near
+// the start costs little and a cancel is seen quickly.
+constexpr size_t ChunkSize = size_t(8) << 20;
+
+struct DirEntry {
+    std::string name;
+    unsigned char type;
+};
+
+class FolderWalker {
+public:
+    FolderWalker(const FolderSearchRequest& request, const std::atomic<bool>& cancel,
+                 const FolderSearchProgressFunction& progress)
+        : request_(request), cancel_(cancel), progress_(progress),
+          finder_(request.pattern, !request.isHex && !request.matchCase)
+    {
+    }
+
+    FolderSearchResult Run()
+    {
+        std::string root = request_.folder;
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (finder_.length() > 0) WalkFolder(root);
+        result_.cancelled = cancel_.load();
+        result_.resultsText = "Results:\n" + (matches_.empty() ? std::string("nothing found") : matches_);
+        return std::move(result_);
+    }
+
+private:
+    void WalkFolder(const std::string& path)
+    {
+        std::pair<dev_t, ino_t> id{};
+        const std::vector<DirEntry> entries = ListFolder(path, id);
+        if (std::find(openFolders_.begin(), openFolders_.end(), id) != openFolders_.end()) return;
+        openFolders_.push_back(id);
+        const std::string prefix = path == "/" ? path : path + "/";
+        for (const DirEntry& entry : entries) {
+            if (cancel_.load(std::memory_order_relaxed)) break;
+            const std::string child = prefix + entry.name;
+            switch (KindOf(child, entry.type)) {
+            case Kind::Folder: WalkFolder(child); break;
+            case Kind::File: SearchFile(child); break;
+            case Kind::Other: break;
+            }
+        }
+        openFolders_.pop_back();
+    }
+
+    // The entries in byte order of their names, and the folder's identity.
+    static std::vector<DirEntry> ListFolder(const std::string& path, std::pair<dev_t, ino_t>& id)
+    {
+        std::vector<DirEntry> entries;
+        DIR* dir = ::opendir(path.c_str());
+        if (!dir) return entries;
+        struct stat st {};
+        ::fstat(::dirfd(dir), &st);
+        id = {st.st_dev, st.st_ino};
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") entries.push_back({name, e->d_type});
+        }
+        ::closedir(dir);
+        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        return entries;
+    }
+
+    enum class Kind { Folder, File, Other };
+
+    // Links are followed to files but not to folders, so the walk cannot run in circles.
+    static Kind KindOf(const std::string& path, unsigned char type)
+    {
+        if (type == DT_DIR) return Kind::Folder;
+        if (type == DT_REG) return Kind::File;
+        struct stat st {};
+        if (type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Kind::Folder;
+        if ((type == DT_LNK || type == DT_UNKNOWN) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return Kind::File;
+        return Kind::Other;
+    }
+
+    void SearchFile(const std::string& path)
+    {
+        const FileLoader::View file = loader_.Load(path);
+        if (!file.valid()) return;
+        if (Contains(file)) {
+            ++result_.matchCount;
+            matches_ += path;
+            matches_ += '\n';
+            if (request_.openMatching && result_.matchCount <= uint64_t(MaxFilesToOpen))
+                result_.filesToOpen.push_back(path);
+        }
+        ++progressState_.filesSearched;
+        progressState_.bytesSearched += file.size;
+        if (progress_) {
+            progressState_.matchCount = result_.matchCount;
+            progressState_.currentPath = path;
+            progress_(progressState_);
+        }
+    }
+
+    bool Contains(const FileLoader::View& file) const
+    {
+        const uint8_t* data = file.data;
+        const size_t size = file.size;
+        const size_t n = finder_.length();
+        size_t from = 0;
+        for (size_t chunkStart = 0; chunkStart < size; chunkStart += ChunkSize) {
+            if (chunkStart > 0 && cancel_.load(std::memory_order_relaxed)) return false;
+            const size_t end = std::min(size, chunkStart + ChunkSize);
+            if (!FileLoader::Populate(file, chunkStart, end - chunkStart)) return false;
+            for (size_t m = finder_.Find(data, end, from); m != ByteFinder::NotFound; m = finder_.Find(data, end, m + 1)) {
+                if (!request_.matchWord || IsAlnumBounded(data, size, m, m + n)) return true;
+            }
+            // Matches that begin in this chunk and end in the next are looked for again.
+            from = std::max(from, end >= n ? end - n + 1 : 0);
+        }
+        return false;
+    }
+
+    const FolderSearchRequest& request_;
+    const std::atomic<bool>& cancel_;
+    const FolderSearchProgressFunction& progress_;
+    ByteFinder finder_;
+    FileLoader loader_;
+    FolderSearchResult result_;
+    FolderSearchProgress progressState_;
+    std::string matches_;
+    std::vector<std::pair<dev_t, ino_t>> openFolders_;
+};
+
+}  // namespace
+
+FolderSearchResult SearchFolder(const FolderSearchRequest& request, const std::atomic<bool>& cancel,
+                                const FolderSearchProgressFunction& progress)
+{
+    return FolderWalker(request, cancel, progress).Run();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One find-in-folders run on a worker thread of its own. Each job owns its request and
+// results, so two searches never share state. The listener is called on the worker
+// thread; a user interface hands the calls on to its own thread.
+#include "FolderSearch.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+class FolderSearchListener {
+public:
+    virtual ~FolderSearchListener() = default;
+    // Before the walk: time to show "Searching files, please wait ...".
+    virtual void SearchStarted() {}
+    // Now and then while the walk runs, and once at its end.
+    virtual void SearchProgress(const FolderSearchProgress& progress) {}
+    // The results text, then the files to open.
+    virtual void SearchFinished(const FolderSearchResult& result) = 0;
+};
+
+class FolderSearchJob {
+public:
+    explicit FolderSearchJob(std::chrono::milliseconds progressInterval = std::chrono::milliseconds(100));
+    // Cancels a running search and waits for its thread.
+    ~FolderSearchJob();
+    FolderSearchJob(const FolderSearchJob&) = delete;
+    FolderSearchJob& operator=(const FolderSearchJob&) = delete;
+
+    // False while a search of this job still runs. The listener must outlive the search.
+    bool Start(FolderSearchRequest request, FolderSearchListener& listener);
+    void Cancel() { cancel_ = true; }
+    // Waits for the search to end (after it reported SearchFinished).
+    void Wait();
+    bool Running() const { return running_; }
+
+private:
+    void Run(FolderSearchListener& listener);
+
+    FolderSearchRequest request_;
+    std::chrono::milliseconds progressInterval_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> running_{false};
+    std::thread thread_;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// The HTML summary: the elements through which a page pulls in or runs code.
+#include "NavigationItem.h"
+
+void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
+                      const uint8_t* data, size_t size);

@@ -1,0 +1,87 @@
+#include "Ole2Summary.h"
+
+#include "CompoundFile.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr size_t kStreamHeadSize = 64;
+// Bytes compared while looking for stream heads in one build. Past it a stream selects
+// the place its first sector stands, which is where a search would end anyway.
+constexpr uint64_t kSearchBudget = uint64_t(256) << 20;
+
+class Ole2SummaryBuilder {
+public:
+    Ole2SummaryBuilder(const uint8_t* data, size_t size) : data_(data), size_(size), file_(data, size) {}
+
+    void Build(NavigationItem& root)
+    {
+        if (!file_.IsOpen())
+            return;
+        ListStorage(root, 0, 0);
+        if (root.children.empty())
+            root.Add(MakeMessageItem("The compound file holds no storage or stream."));
+    }
+
+private:
+    void ListStorage(NavigationItem& parent, uint32_t storage, size_t depth)
+    {
+        const auto& entries = file_.Entries();
+        for (uint32_t id : file_.Elements(storage, seen_)) {
+            const CompoundFile::Entry& e = entries[id];
+            if (e.type == CompoundFile::Storage) {
+                NavigationItem storageItem;
+                storageItem.label = e.name;
+                storageItem.icon = IconStorage;
+                NavigationItem& item = parent.Add(std::move(storageItem));
+                if (depth + 1 < kOle2StorageDepthLimit)
+                    ListStorage(item, id, depth + 1);
+            } else if (e.type == CompoundFile::Stream) {
+                parent.Add(StreamItem(e));
+            }
+        }
+    }
+
+    NavigationItem StreamItem(const CompoundFile::Entry& stream)
+    {
+        CompoundFile::StreamHead head = file_.ReadStreamHead(stream, kStreamHeadSize);
+        NavigationItem item = MakeRangeItem(stream.name, IconStream, NavigationKind::Range,
+                                            FirstPlaceOf(head), int64_t(stream.size));
+        item.value = std::to_string(stream.size);
+        return item;
+    }
+
+    // The first position at which the document holds the head's bytes. The head was read
+    // from the document, so the search need not go past where it was read.
+    int64_t FirstPlaceOf(const CompoundFile::StreamHead& head)
+    {
+        const std::vector<uint8_t>& b = head.bytes;
+        if (b.empty())
+            return head.fileOffset < 0 ? -1 : 0;
+        uint64_t end = head.fileOffset < 0 ? size_ : uint64_t(head.fileOffset) + b.size();
+        if (searched_ + end > kSearchBudget)
+            return head.fileOffset;
+        searched_ += end;
+        const uint8_t* found = std::search(data_, data_ + end,
+                                           std::boyer_moore_horspool_searcher(b.begin(), b.end()));
+        return found == data_ + end ? -1 : found - data_;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    CompoundFile file_;
+    std::vector<bool> seen_;
+    uint64_t searched_ = 0;
+};
+
+} // namespace
+
+void BuildOle2Summary(NavigationTree& tree, const std::string& documentTitle,
+                      const uint8_t* data, size_t size)
+{
+    NavigationItem root = MakeRootItem(documentTitle, IconOle2Root);
+    Ole2SummaryBuilder(data, size).Build(root);
+    tree.roots.push_back(std::move(root));
+}

@@ -1,0 +1,243 @@
+#include "PeSummary.h"
+
+#include "ByteSpanReader.h"
+#include "SectionMap.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kDosHeaderSize = 64;
+constexpr size_t kNtHeadersSize = 248;   // the 32-bit layout
+constexpr uint16_t kOptionalHeader32Size = 224;
+constexpr uint16_t kPe32PlusMagic = 0x20B;
+constexpr size_t kSectionHeaderSize = 40;
+constexpr size_t kImportDescriptorSize = 20;
+constexpr uint32_t kSectionMemoryExecute = 0x20000000;
+constexpr uint32_t kSectionMemoryWrite = 0x80000000;
+
+// Where the two optional-header layouts keep the fields the summary uses, from the start
+// of the NT headers. PE32+ widens ImageBase to 64 bits and drops BaseOfData, which moves
+// the data directories 16 bytes on.
+struct PeLayout {
+    bool wide;
+    size_t imageBase;
+    size_t importDirectory;
+    size_t thunkSize;
+};
+constexpr PeLayout kPe32 = {false, 52, 128, 4};
+constexpr PeLayout kPe32Plus = {true, 48, 144, 8};
+
+struct SectionHeader {
+    std::string name;
+    SectionSpan span;
+    uint32_t characteristics = 0;
+};
+
+std::string Format(const char* format, long long value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string SectionAccess(uint32_t characteristics)
+{
+    bool write = characteristics & kSectionMemoryWrite;
+    bool execute = characteristics & kSectionMemoryExecute;
+    if (write && execute) return "Write | Execute";
+    if (write) return "Write";
+    if (execute) return "Execute";
+    return {};
+}
+
+class PeSummaryBuilder {
+public:
+    PeSummaryBuilder(const uint8_t* data, size_t size) : reader_(data, size) {}
+
+    void Build(NavigationItem& root)
+    {
+        uint8_t dos[kDosHeaderSize] = {};
+        reader_.Read(dos, sizeof dos);
+        if (ReadLe16(dos) != 0x5A4D)
+            return;
+
+        uint8_t nt[kNtHeadersSize] = {};
+        reader_.Seek(ReadLe32(dos + 60));
+        reader_.Read(nt, sizeof nt);
+        uint16_t optionalHeaderSize = ReadLe16(nt + 20);
+        if (optionalHeaderSize != kOptionalHeader32Size)
+            reader_.Skip(int64_t(optionalHeaderSize) - kOptionalHeader32Size);
+        if (!(nt[0] == 'P' && nt[1] == 'E' && nt[2] == 0 && nt[3] == 0))
+            return;
+
+        const PeLayout& layout = ReadLe16(nt + 24) == kPe32PlusMagic ? kPe32Plus : kPe32;
+        thunkSize_ = layout.thunkSize;
+        NavigationItem entryPoint = MakeGroup("Entry Point");
+        NavigationItem sections = MakeGroup("Sections");
+        NavigationItem imports = MakeGroup("Imports");
+        sections.expanded = true;
+        imports.expanded = true;
+
+        ReadSectionTable(ReadLe16(nt + 6));
+        SectionMap map(spans_);
+        ListSections(sections, map);
+        ListImports(imports, map, ReadLe32(nt + layout.importDirectory),
+                    ReadLe32(nt + layout.importDirectory + 4));
+
+        uint32_t entryRva = ReadLe32(nt + 40);
+        entryPoint.hasRange = true;
+        entryPoint.offset = map.ToFileOffset(entryRva);
+        entryPoint.length = 1;
+        if (layout.wide)
+            entryPoint.value = Format("VA 0x%llX", (long long)(ReadLe64(nt + layout.imageBase) + entryRva));
+        else
+            entryPoint.value = Format("VA 0x%llX", (long long)uint32_t(ReadLe32(nt + layout.imageBase) + entryRva));
+
+        root.Add(std::move(entryPoint));
+        root.Add(std::move(sections));
+        root.Add(std::move(imports));
+        if (overLimit_)
+            root.Add(MakeMessageItem("Too many items: the listing stops here."));
+    }
+
+private:
+    static NavigationItem MakeGroup(const char* label)
+    {
+        NavigationItem group;
+        group.label = label;
+        group.icon = IconPeGroup;
+        group.kind = NavigationKind::PeStructure;
+        return group;
+    }
+
+    bool TakeItem()
+    {
+        if (items_ >= kPeItemLimit) {
+            overLimit_ = true;
+            return false;
+        }
+        ++items_;
+        return true;
+    }
+
+    void ReadSectionTable(uint16_t count)
+    {
+        headers_.resize(count);
+        spans_.resize(count);
+        for (uint16_t i = 0; i < count; ++i) {
+            uint8_t raw[kSectionHeaderSize] = {};
+            reader_.Read(raw, sizeof raw);
+            SectionHeader& h = headers_[i];
+            size_t nameLength = 0;
+            while (nameLength < 8 && raw[nameLength] != 0)
+                ++nameLength;
+            h.name = Latin1ToUtf8(raw, nameLength);
+            h.span.virtualAddress = ReadLe32(raw + 12);
+            h.span.sizeOfRawData = ReadLe32(raw + 16);
+            h.span.pointerToRawData = ReadLe32(raw + 20);
+            h.characteristics = ReadLe32(raw + 36);
+            if (h.span.sizeOfRawData > reader_.Size())
+                h.span.sizeOfRawData = 1;
+            spans_[i] = h.span;
+        }
+    }
+
+    void ListSections(NavigationItem& group, const SectionMap& map)
+    {
+        for (size_t i = 0; i < headers_.size() && TakeItem(); ++i) {
+            const SectionHeader& h = headers_[i];
+            NavigationItem item = MakeRangeItem(h.name, IconSection, NavigationKind::PeStructure,
+                                                map.ToFileOffset(h.span.virtualAddress, i),
+                                                h.span.sizeOfRawData);
+            item.value = SectionAccess(h.characteristics);
+            group.Add(std::move(item));
+        }
+    }
+
+    void ListImports(NavigationItem& group, const SectionMap& map, uint32_t directoryRva,
+                     uint32_t directorySize)
+    {
+        uint64_t a = map.ToFileOffset(directoryRva);
+        group.hasRange = true;
+        group.offset = a;
+        group.length = 1;
+        long long libraries = 0;
+        if (a != 0 && directorySize >= 2 * kImportDescriptorSize) {
+            for (;; a += kImportDescriptorSize) {
+                uint8_t descriptor[kImportDescriptorSize] = {};
+                reader_.Seek(a);
+                reader_.Read(descriptor, sizeof descriptor);
+                bool allZero = true;
+                for (uint8_t b : descriptor)
+                    allZero = allZero && b == 0;
+                if (allZero || !TakeItem())
+                    break;
+                ++libraries;
+                group.Add(ListLibrary(map, a, descriptor));
+            }
+        }
+        group.value = Format("%lld Libraries", libraries);
+    }
+
+    NavigationItem ListLibrary(const SectionMap& map, uint64_t descriptorOffset, const uint8_t* descriptor)
+    {
+        char name[32] = {};
+        reader_.Seek(map.ToFileOffset(ReadLe32(descriptor + 12)));
+        reader_.Read(name, 31);
+        NavigationItem library = MakeRangeItem(
+            Latin1ToUtf8(reinterpret_cast<const uint8_t*>(name), std::char_traits<char>::length(name)),
+            IconStorage, NavigationKind::PeStructure, descriptorOffset, kImportDescriptorSize);
+
+        uint32_t lookupRva = ReadLe32(descriptor);
+        uint32_t thunkRva = lookupRva != 0 ? lookupRva : ReadLe32(descriptor + 16);
+        uint64_t c = map.ToFileOffset(thunkRva);
+        long long functions = 0;
+        for (;;) {
+            uint8_t raw[8] = {};
+            reader_.Seek(c);
+            c += reader_.Read(raw, thunkSize_);
+            uint64_t thunk = thunkSize_ == 8 ? ReadLe64(raw) : ReadLe32(raw);
+            if (thunk == 0 || !TakeItem())
+                break;
+            ++functions;
+            library.Add(FunctionItem(map, thunk, c - thunkSize_));
+        }
+        library.value = Format("%lld Functions", functions);
+        return library;
+    }
+
+    NavigationItem FunctionItem(const SectionMap& map, uint64_t thunk, uint64_t thunkOffset)
+    {
+        uint64_t ordinalFlag = uint64_t(1) << (thunkSize_ * 8 - 1);
+        if (thunk & ordinalFlag)
+            return MakeRangeItem(Format("Ordinal: %lld", (long long)(thunk & 0xFFFF)), IconFunction,
+                                 NavigationKind::PeStructure, thunkOffset, 1);
+        uint64_t nameOffset = uint64_t(map.ToFileOffset(uint32_t(thunk))) + 2;   // past the hint
+        reader_.Seek(nameOffset);
+        uint8_t name[kPeNameLimit];
+        size_t length = 0;
+        uint8_t b = 0;
+        while (length < kPeNameLimit && reader_.Read(&b, 1) == 1 && b != 0)
+            name[length++] = b;
+        return MakeRangeItem(Latin1ToUtf8(name, length), IconFunction, NavigationKind::PeStructure,
+                             nameOffset, length);
+    }
+
+    ByteSpanReader reader_;
+    std::vector<SectionHeader> headers_;
+    std::vector<SectionSpan> spans_;
+    size_t thunkSize_ = 4;
+    size_t items_ = 0;
+    bool overLimit_ = false;
+};
+
+} // namespace
+
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
+                    const uint8_t* data, size_t size)
+{
+    NavigationItem root = MakeRootItem(documentTitle, IconPeRoot);
+    PeSummaryBuilder(data, size).Build(root);
+    tree.roots.push_back(std::move(root));
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The PE summary: entry point, section table and import table, each item holding the file
+// range it stands for. A map for the analyst, not a loader: it validates little.
+#include "NavigationItem.h"
+
+// Listing stops (with a message item) after this many sections, libraries and functions,
+// so that import tables pointing back into themselves end quickly.
+constexpr size_t kPeItemLimit = 100000;
+// Longest imported name read; longer names are cut here.
+constexpr size_t kPeNameLimit = 512;
+
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
+                    const uint8_t* data, size_t size);

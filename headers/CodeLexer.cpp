@@ -1,0 +1,184 @@
+#include "CodeLexer.h"
+
+#include "TokenTables.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace CodeAnalyzer {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsBlank(char c) { return c == '\t' || c == '\f' || c == ' '; }
+bool IsSpace(char c) { return IsBlank(c) || c == '\n' || c == '\r'; }
+bool IsOperatorCharacter(char c) { return c != 0 && std::strchr("!%&()*+,-./:;<=>?[]^{|}~", c); }
+
+std::string Format(const char* format, int value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+} // namespace
+
+bool CodeLexer::SetInput(const char* text, size_t length)
+{
+    if (text && length) {
+        m_text = text;
+        m_length = length;
+    }
+    return true;
+}
+
+bool CodeLexer::Tokenize()
+{
+    TextScanner scanner(m_text ? m_text : "", m_length);
+    while (!scanner.AtEnd()) {
+        char c = scanner.Current();
+        if (IsSpace(c) || scanner.LookingAt("//") || scanner.LookingAt("/*") || c == '#') {
+            NextToken(scanner);
+            continue;
+        }
+        size_t start = scanner.Cursor();
+        int line = scanner.Line();
+        TokenType type = NextToken(scanner);
+        auto token = std::make_unique<Token>();
+        token->text.assign(m_text + start, scanner.Cursor() - start);
+        token->startOffset = int32_t(start);
+        token->endOffset = int32_t(scanner.Cursor());
+        token->line = line;
+        token->length = token->endOffset - token->startOffset;
+        token->type = type;
+        m_tokens.push_back(std::move(token));
+    }
+    return true;
+}
+
+TokenType CodeLexer::NextToken(TextScanner& scanner)
+{
+    char c = scanner.Current();
+    if (scanner.LookingAt("//")) {
+        scanner.SkipLine();
+        return TokenType::LineComment;
+    }
+    if (scanner.LookingAt("/*")) {
+        scanner.Skip(2);
+        scanner.SkipUntil("*/");
+        scanner.Skip(2);
+        return TokenType::BlockComment;
+    }
+    if (IsBlank(c)) {
+        while (!scanner.AtEnd() && IsBlank(scanner.Current()))
+            scanner.Next();
+        return TokenType::Whitespace;
+    }
+    if (c == '\r' || c == '\n') {
+        scanner.Next();
+        if (c == '\r' && !scanner.AtEnd() && scanner.Current() == '\n')
+            scanner.Next();
+        return TokenType::NewLine;
+    }
+    if (c == '"') {
+        QuotedLiteral(scanner, '"');
+        return TokenType::CString;
+    }
+    if (c == '\'') {
+        QuotedLiteral(scanner, '\'');
+        return TokenType::CharConstant;
+    }
+    if (c == '#') {
+        TokenType type = scanner.LookingAt("#line") ? TokenType::HashLine
+                       : scanner.LookingAt("#pragma") ? TokenType::HashPragma
+                                                      : TokenType::Invalid;
+        scanner.SkipLine();
+        return type;
+    }
+    if (IsDigit(c) || (c == '.' && IsDigit(scanner.Peek(1)))) {
+        while (!scanner.AtEnd()) {
+            char n = scanner.Current();
+            if (n != '.' && n != '_' && !IsDigit(n) && !IsLetter(n))
+                break;
+            scanner.Next();
+        }
+        return TokenType::Number;
+    }
+    if (c == '\\') {
+        scanner.Next();
+        char n = scanner.AtEnd() ? 0 : scanner.Current();
+        if (n == '"' || n == '\'' || n == '?' || n == '\\') {
+            scanner.Next();
+            return TokenType::Escaped;
+        }
+        if (n == '&')
+            scanner.Next();
+        while (!scanner.AtEnd() && (IsLetter(scanner.Current()) || IsDigit(scanner.Current())))
+            scanner.Next();
+        return TokenType::CString;
+    }
+    if (IsLetter(c) || c == '_') {
+        size_t start = scanner.Cursor();
+        while (!scanner.AtEnd()) {
+            char n = scanner.Current();
+            if (n != '_' && !IsDigit(n) && !IsLetter(n))
+                break;
+            scanner.Next();
+        }
+        std::string word(m_text + start, scanner.Cursor() - start);
+        auto it = KeywordTable().find(word);
+        return it == KeywordTable().end() ? TokenType::Identifier : it->second;
+    }
+    if (IsOperatorCharacter(c)) {
+        for (size_t n = 4; n >= 1; --n) {
+            size_t take = n < scanner.Remaining() ? n : scanner.Remaining();
+            std::string candidate(m_text + scanner.Cursor(), take);
+            auto it = OperatorTable().find(candidate);
+            if (it != OperatorTable().end()) {
+                scanner.Skip(take);
+                return it->second;
+            }
+        }
+    }
+    UnknownCharacter(scanner);
+}
+
+void CodeLexer::QuotedLiteral(TextScanner& scanner, char delimiter)
+{
+    scanner.Next();
+    scanner.Current();  // a delimiter as the very last character has nothing after it
+    while (!scanner.AtEnd()) {
+        char c = scanner.Next();
+        if (c == delimiter)
+            return;
+        if (c == '\\')
+            scanner.Skip(1);
+    }
+    throw CZqLexerException("Found EOF before terminating the string");
+}
+
+void CodeLexer::UnknownCharacter(const TextScanner& scanner)
+{
+    char c = scanner.Current();
+    std::string message = "NextToken failed\n\nScanner:\n";
+    message += Format("  Cursor: %d\n", int(scanner.Cursor()));
+    message += Format("  Line: %d\n", scanner.Line());
+    message += Format("  Column: %d\n", scanner.Column());
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "  Character: %c (%d)", c, int(static_cast<signed char>(c)));
+    message += buffer;
+    throw CZqLexerException(message);
+}
+
+void CodeLexer::FormatTokenDump(const Token& token, std::string& message)
+{
+    message += "Token:\n";
+    message += "  Type: " + TokenTypeName(token.type) + Format(" (%d)\n", int(token.type));
+    message += "  Text: " + token.text + "\n";
+    message += Format("  Column: %d\n", token.startOffset);
+    message += Format("  Length: %d\n", token.endOffset - token.startOffset);
+    message += Format("  Line: %d", token.line);
+}
+
+} // namespace CodeAnalyzer

@@ -1,0 +1,86 @@
+#include "ConditionEvaluator.h"
+
+#include <cctype>
+#include <cstring>
+
+using namespace Lexer;
+
+namespace {
+
+bool StartsWithIgnoringCase(const CommonToken& token, const char* word, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::tolower(static_cast<unsigned char>(token.text[i])) != word[i])
+            return false;
+    }
+    return true;
+}
+
+// "true" and "TRUE"; also any five-letter name that starts with them.
+bool IsTrueName(const CommonToken& token)
+{
+    return (token.length == 4 || token.length == 5) && StartsWithIgnoringCase(token, "true", 4);
+}
+
+bool IsFalseName(const CommonToken& token) { return token.length == 5 && StartsWithIgnoringCase(token, "false", 5); }
+
+// Rewritten tokens point at texts of their own, so that text and kind agree.
+void SetOperator(CommonToken& token, int kind)
+{
+    token.text = kind == TokenEqual ? "==" : "!=";
+    token.length = 2;
+    token.kind = kind;
+}
+
+}  // namespace
+
+std::vector<CommonToken> PrepareConditionTokens(const std::string& text)
+{
+    static const char kZero[] = "0";
+    std::vector<CommonToken> tokens;
+    CommonLexer lexer(text.data(), text.data() + text.size());
+    lexer.SetSkipWhiteSpace(true);
+    CommonToken token;
+    while (lexer.Next(token)) {
+        if (token.kind == TokenName && token.length >= 7 && std::memcmp(token.text, "defined", 7) == 0)
+            continue;
+        if (!tokens.empty()) {
+            CommonToken& last = tokens.back();
+            const bool afterComparison = last.kind == TokenEqual || last.kind == TokenNotEqual;
+            if (token.kind == TokenName && afterComparison && (IsTrueName(token) || IsFalseName(token))) {
+                // 'X == true' becomes 'X != 0', 'X == false' becomes 'X == 0'.
+                if (IsTrueName(token))
+                    SetOperator(last, last.kind == TokenEqual ? TokenNotEqual : TokenEqual);
+                token.text = kZero;
+                token.length = 1;
+                token.kind = TokenNumber;
+            } else if (token.kind == TokenAssign) {
+                SetOperator(token, TokenEqual);
+            }
+        }
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+std::unique_ptr<CEXRootExpression> ParseCondition(const std::vector<CommonToken>& tokens)
+{
+    ConditionTokenCursor cursor(tokens);
+    auto root = std::make_unique<CEXRootExpression>();
+    if (!root->Parse(cursor))
+        return nullptr;
+    return root;
+}
+
+bool CompileCondition(const CEXRootExpression& root, ConditionProgram& program) { return root.Compile(program); }
+
+bool EvaluateCondition(const std::string& text, const ConditionLookup& lookup, uint32_t& value)
+{
+    value = 0;
+    const std::vector<CommonToken> tokens = PrepareConditionTokens(text);
+    const std::unique_ptr<CEXRootExpression> root = ParseCondition(tokens);
+    ConditionProgram program;
+    if (!root || !CompileCondition(*root, program))
+        return false;
+    return RunConditionProgram(program, lookup, value);
+}

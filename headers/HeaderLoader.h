@@ -1,0 +1,44 @@
+#pragma once
+// Loads headers on worker threads, one thread per header, and delivers each result to the
+// receiver one at a time.
+#include "HeaderReceiver.h"
+#include "TypeRegistry.h"
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class HeaderLoader {
+public:
+    HeaderLoader(CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver);
+    // Stops delivery and waits for every header thread.
+    ~HeaderLoader();
+    HeaderLoader(const HeaderLoader&) = delete;
+    HeaderLoader& operator=(const HeaderLoader&) = delete;
+
+    // Start-up: fills the built-in names, loads "Types.h" of folder, then every other "*.h"
+    // except "Types.h", "MacroDefinitions.h" and "Win32Default.h". The other headers start
+    // at once but extract only after "Types.h" has been delivered, so that its names serve them.
+    void LoadStructHeaders(const std::string& folder);
+    // One header on its own thread.
+    void ParseHeaderFile(const std::string& path);
+    // Waits until every header started so far has been delivered.
+    void Wait();
+
+private:
+    class Receiver;
+    void Start(const std::string& path, std::shared_future<void> after);
+
+    CodeAnalyzer::TypeRegistry& m_registry;
+    IHeaderReceiver& m_receiver;
+    std::mutex m_deliveryMutex;
+    std::mutex m_threadsMutex;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_stopping{false};
+};
+
+// The "*.h" files of folder other than the three read only on request, sorted by name.
+std::vector<std::string> ListStructHeaders(const std::string& folder);

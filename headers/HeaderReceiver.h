@@ -1,0 +1,17 @@
+#pragma once
+// Where a header run delivers its result. Runs on header threads; the loader calls one
+// receiver method at a time.
+#include <string>
+
+namespace CodeAnalyzer {
+class StructExtractor;
+}
+
+class IHeaderReceiver {
+public:
+    virtual ~IHeaderReceiver() = default;
+    // Once per run, after extraction, whether it failed or not.
+    virtual void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) = 0;
+    // A diagnostic of the run (the text of a CZqException).
+    virtual void ReportError(const std::string& path, const std::string& message) = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The extractor's cursor over parse-tree nodes, able to step into a node and back out.
+#include "Rule.h"
+#include "Scanner.h"
+
+#include <vector>
+
+namespace CodeAnalyzer {
+
+class RuleScanner : public Scanner<Rule*> {
+public:
+    explicit RuleScanner(const std::vector<Rule*>& nodes) : Scanner<Rule*>(nodes.data(), nodes.size()) {}
+
+    // Makes the children of the current node the elements; Ascend returns to the node.
+    void Descend();
+    void Ascend();
+    void Skip() { ++m_cursor; }
+
+    void ExpectRule(RuleType kind) const;
+    void ExpectToken(TokenType type) const;
+    bool IsToken(TokenType type) const;
+    bool IsRule(RuleType kind) const { return !AtEnd() && Current()->Kind() == kind; }
+
+private:
+    struct State {
+        Rule* const* elements;
+        size_t count;
+        size_t cursor;
+    };
+    std::vector<State> m_saved;
+};
+
+} // namespace CodeAnalyzer

@@ -1,0 +1,45 @@
+#pragma once
+// The structure pane's model: every delivered structure as a top-level row under "Main",
+// refreshed from the bytes at the caret. Safe to feed from several header threads.
+#include "HeaderReceiver.h"
+#include "StructureRows.h"
+#include "TypeRegistry.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class StructureGrid : public IHeaderReceiver {
+public:
+    struct Diagnostic {
+        std::string path;
+        std::string message;
+    };
+
+    explicit StructureGrid(const CodeAnalyzer::TypeRegistry& registry);
+
+    // Adds a row per top-level structure of the extractor, then sorts the top-level rows by caption.
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override;
+    void ReportError(const std::string& path, const std::string& message) override;
+
+    // Updates every top-level row from bytes (the window at the caret; may be empty).
+    void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
+
+    // The "Main" category row. Read it only while no header thread delivers.
+    const CZqPropertyGridCategory& Main() const { return m_main; }
+    std::vector<Diagnostic> Diagnostics() const;
+
+private:
+    const CodeAnalyzer::TypeRegistry& m_registry;
+    mutable std::mutex m_mutex;
+    CZqPropertyGridCategory m_main;
+    std::vector<Diagnostic> m_diagnostics;
+};
+
+// Bytes the structure pane reads at the caret.
+constexpr int32_t StructureWindowSize = 1024;
+
+// The byte range a selected row stands for, as the hex control should select it: from
+// caret + offset, size bytes long. False when the range does not end before the document's end.
+bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t documentLength,
+                    int32_t& start, int32_t& end);

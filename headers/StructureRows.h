@@ -1,0 +1,174 @@
+#pragma once
+// The rows of the structure pane, free of any window: a tree of caption, value, description,
+// offset and size that lays a structure over document bytes.
+#include "ValueReaders.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Bounds the rows one top-level structure may create, so that a hostile header cannot
+// ask for billions of rows through huge arrays or chains of nested structures.
+struct RowBudget {
+    size_t rowsLeft = 65536;
+    int depthLeft = 64;
+};
+
+class CZqPropertyGridItemBase {
+public:
+    virtual ~CZqPropertyGridItemBase() = default;
+
+    const std::string& GetCaption() const { return m_caption; }
+    const std::string& GetValue() const { return m_value; }
+    const std::string& GetDescription() const { return m_description; }
+    void SetCaption(std::string caption) { m_caption = std::move(caption); }
+    void SetValue(std::string value) { m_value = std::move(value); }
+    void SetDescription(std::string description) { m_description = std::move(description); }
+    bool IsReadOnly() const { return m_readOnly; }
+
+    int32_t GetOffset() const { return m_offset; }
+    // Size in bytes found by the last Layout.
+    uint32_t GetSize() const { return m_size; }
+
+    const std::vector<std::unique_ptr<CZqPropertyGridItemBase>>& Children() const { return m_children; }
+    CZqPropertyGridItemBase& AddChild(std::unique_ptr<CZqPropertyGridItemBase> child);
+    // Puts the children in order of their captions (case-insensitive, stable).
+    void SortChildren();
+
+    // Called once after the row has been added to its parent: read-only, child rows.
+    virtual void Build(RowBudget& budget) { m_readOnly = true; }
+    // Decodes the row's bytes from cursor (never past end), sets the value, advances the cursor.
+    virtual void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) = 0;
+    // Stores the offset and returns the size in bytes.
+    virtual uint32_t Layout(int32_t offset);
+    // The last character decoded (integer rows only).
+    virtual uint16_t GetCharacter() const { return 0; }
+
+protected:
+    void UpdateChildren(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options);
+    std::string JoinedChildValues() const;
+
+    std::string m_caption;
+    std::string m_value;
+    std::string m_description;
+    bool m_readOnly = false;
+    int32_t m_offset = 0;
+    uint32_t m_size = 0;
+    std::vector<std::unique_ptr<CZqPropertyGridItemBase>> m_children;
+};
+
+// The "Main" category row under which every top-level structure hangs.
+class CZqPropertyGridCategory : public CZqPropertyGridItemBase {
+public:
+    void Update(const uint8_t*&, const uint8_t*, const ValueDisplayOptions&) override {}
+};
+
+class CZqPropertyGridItemByte : public CZqPropertyGridItemBase {
+public:
+    CZqPropertyGridItemByte(bool isUnsigned, int byteSize) : m_unsigned(isUnsigned), m_byteSize(byteSize) {}
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+    uint16_t GetCharacter() const override { return m_character; }
+
+private:
+    bool m_unsigned;
+    int m_byteSize;
+    uint16_t m_character = 0;
+};
+
+class CZqPropertyGridItemBool : public CZqPropertyGridItemBase {
+public:
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+};
+
+class CZqPropertyGridItemFloat : public CZqPropertyGridItemBase {
+public:
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+};
+
+class CZqPropertyGridItemDouble : public CZqPropertyGridItemBase {
+public:
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+};
+
+class CZqPropertyGridItemPointer : public CZqPropertyGridItemBase {
+public:
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+};
+
+class CZqPropertyGridItemStruct : public CZqPropertyGridItemBase {
+public:
+    explicit CZqPropertyGridItemStruct(bool topLevel = false) : m_topLevel(topLevel) {}
+    bool IsTopLevel() const { return m_topLevel; }
+    void Build(RowBudget& budget) override;
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+
+private:
+    bool m_topLevel;
+};
+
+class CZqPropertyGridItemUnion : public CZqPropertyGridItemStruct {
+public:
+    using CZqPropertyGridItemStruct::CZqPropertyGridItemStruct;
+    void Build(RowBudget& budget) override;
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+    uint32_t Layout(int32_t offset) override;
+};
+
+class CZqPropertyGridItemArray : public CZqPropertyGridItemBase {
+public:
+    CZqPropertyGridItemArray(bool isUnsigned, int32_t count, int32_t elementSize, std::string typeName)
+        : m_unsigned(isUnsigned), m_count(count), m_elementSize(elementSize), m_typeName(std::move(typeName)) {}
+    void Build(RowBudget& budget) override;
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+
+protected:
+    // One element row; integers of the element size unless a subclass reads another kind.
+    virtual std::unique_ptr<CZqPropertyGridItemBase> MakeElement() const;
+    void SetArrayDescription(int32_t count);
+
+    bool m_unsigned;
+    int32_t m_count;
+    int32_t m_elementSize;
+    std::string m_typeName;
+};
+
+class CZqPropertyGridItemArrayCharacter : public CZqPropertyGridItemArray {
+public:
+    CZqPropertyGridItemArrayCharacter(int32_t count, int32_t elementSize, std::string typeName)
+        : CZqPropertyGridItemArray(true, count, elementSize, std::move(typeName)) {}
+    void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
+};
+
+class CZqPropertyGridItemArrayFloat : public CZqPropertyGridItemArray {
+public:
+    CZqPropertyGridItemArrayFloat(int32_t count, std::string typeName)
+        : CZqPropertyGridItemArray(false, count, 4, std::move(typeName)) {}
+
+protected:
+    std::unique_ptr<CZqPropertyGridItemBase> MakeElement() const override;
+};
+
+class CZqPropertyGridItemArrayDouble : public CZqPropertyGridItemArray {
+public:
+    CZqPropertyGridItemArrayDouble(int32_t count, std::string typeName)
+        : CZqPropertyGridItemArray(false, count, 8, std::move(typeName)) {}
+
+protected:
+    std::unique_ptr<CZqPropertyGridItemBase> MakeElement() const override;
+};
+
+// The element rows of a structure array are added by the item builder, not by Build.
+class CZqPropertyGridItemArrayStruct : public CZqPropertyGridItemArray {
+public:
+    CZqPropertyGridItemArrayStruct(int32_t structCount, std::string typeName);
+    void Build(RowBudget& budget) override;
+};
+
+// Uses up one row of the budget; throws the grid's "too large" error when none is left.
+void SpendRow(RowBudget& budget, const std::string& typeName);

@@ -1,0 +1,33 @@
+#pragma once
+// Character scanner of the lexer: counts lines and columns as it advances.
+#include "Scanner.h"
+
+#include <string>
+
+namespace CodeAnalyzer {
+
+class TextScanner : public Scanner<char> {
+public:
+    TextScanner(const char* text, size_t length) : Scanner<char>(text, length) {}
+
+    char Next() override;
+    // Passes at most count characters; returns the first one passed.
+    const char* Skip(size_t count);
+    // Leaves the cursor on the next line feed or carriage return.
+    void SkipLine();
+    // Leaves the cursor on the first character of the next occurrence of text.
+    void SkipUntil(const std::string& text);
+    // True when the characters at the cursor begin with text.
+    bool LookingAt(const char* text) const;
+
+    int Line() const { return m_line; }
+    int Column() const { return m_column; }
+
+private:
+    void Count(char c);
+
+    int m_line = 1;
+    int m_column = 1;
+};
+
+} // namespace CodeAnalyzer

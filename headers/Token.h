@@ -1,0 +1,19 @@
+#pragma once
+// One significant token of a preprocessed header.
+#include "TokenType.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CodeAnalyzer {
+
+struct Token {
+    std::string text;
+    int32_t endOffset = 0;
+    int32_t startOffset = 0;
+    int32_t line = 0;
+    int32_t length = 0;
+    TokenType type = TokenType::Invalid;
+};
+
+} // namespace CodeAnalyzer

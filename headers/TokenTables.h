@@ -1,0 +1,16 @@
+#pragma once
+// The lexer's vocabulary: operators, keywords and the display names of token kinds.
+// Built on first use (thread-safe) and read-only afterwards.
+#include "TokenType.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace CodeAnalyzer {
+
+const std::unordered_map<std::string, TokenType>& OperatorTable();
+const std::unordered_map<std::string, TokenType>& KeywordTable();
+// Display name of a token kind; empty for kinds without one.
+const std::string& TokenTypeName(TokenType type);
+
+} // namespace CodeAnalyzer

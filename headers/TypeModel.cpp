@@ -1,0 +1,44 @@
+#include "TypeModel.h"
+
+namespace CodeAnalyzer {
+
+int32_t BuiltinTypeSize(int32_t type)
+{
+    static const int32_t sizes[] = {0, 1, 1, 1, 1, 2, 2, 2, 4, 4, 8, 8, 4, 4};
+    return type >= 0 && type <= Float64Type ? sizes[type] : 0;
+}
+
+int32_t UnsignedCounterpart(int32_t type)
+{
+    switch (type) {
+    case Signed8Type:
+    case CharacterType: return Unsigned8Type;
+    case Signed16Type: return Unsigned16Type;
+    case Signed32Type: return Unsigned32Type;
+    case Signed64Type: return Unsigned64Type;
+    default: return NoBuiltinType;
+    }
+}
+
+Struct::~Struct()
+{
+    // Structures may contain structures many levels deep (a header can chain definitions);
+    // releasing them through one queue keeps the stack flat.
+    static thread_local std::vector<std::shared_ptr<StructObject>>* pending = nullptr;
+    if (pending) {
+        for (auto& member : members)
+            pending->push_back(std::move(member));
+        return;
+    }
+    std::vector<std::shared_ptr<StructObject>> queue(std::make_move_iterator(members.begin()),
+                                                     std::make_move_iterator(members.end()));
+    pending = &queue;
+    while (!queue.empty()) {
+        auto last = std::move(queue.back());
+        queue.pop_back();
+        last.reset();
+    }
+    pending = nullptr;
+}
+
+} // namespace CodeAnalyzer

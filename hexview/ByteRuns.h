@@ -1,0 +1,14 @@
+#pragma once
+// The run of bytes a double click selects.
+#include "ByteStore.h"
+
+#include <cstdint>
+
+struct ByteRun {
+    int64_t Start;
+    int64_t End;  // exclusive
+};
+
+// Around a byte inside the document: the maximal run of printable bytes (0x20..0x7E) when it
+// is printable, otherwise the maximal run of bytes equal to it. Never empty.
+ByteRun FindByteRun(const IByteStore& store, int64_t offset);

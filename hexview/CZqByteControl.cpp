@@ -1,0 +1,359 @@
+#include "CZqByteControl.h"
+
+#include "Settings.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+constexpr int MinFontSize = 8;
+constexpr int MaxFontSize = 40;
+constexpr int ScrollPageRows = 10;   // a page click on the vertical bar
+constexpr int ScrollPagePixels = 10; // a page click on the horizontal bar
+constexpr int WheelRows = 3;
+constexpr int TooltipDelayMs = 900;
+}
+
+CZqByteControl::CZqByteControl(IByteStore& store, QWidget* parent)
+    : QAbstractScrollArea(parent), store_(store)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    palette_ = HexPalette::FromSettings();
+    fontSize_ = std::clamp(GetSettings().DefaultFontSize, MinFontSize, MaxFontSize);
+    CreateFonts();
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        topRow_ = value;
+        RebuildOutlines();
+        viewport()->update();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
+    // Page clicks move by a fixed step; the page size only sizes the thumb.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        QScrollBar* bar = verticalScrollBar();
+        if (action == QAbstractSlider::SliderPageStepAdd)
+            bar->setSliderPosition(bar->value() + ScrollPageRows);
+        else if (action == QAbstractSlider::SliderPageStepSub)
+            bar->setSliderPosition(bar->value() - ScrollPageRows);
+    });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        QScrollBar* bar = horizontalScrollBar();
+        if (action == QAbstractSlider::SliderPageStepAdd)
+            bar->setSliderPosition(bar->value() + ScrollPagePixels);
+        else if (action == QAbstractSlider::SliderPageStepSub)
+            bar->setSliderPosition(bar->value() - ScrollPagePixels);
+    });
+
+    const int flash = QApplication::cursorFlashTime();
+    caretBlink_.setInterval(flash > 0 ? flash / 2 : 500);
+    connect(&caretBlink_, &QTimer::timeout, this, [this] {
+        caretBlinkOn_ = !caretBlinkOn_;
+        viewport()->update(CaretRect());
+    });
+    dragTimer_.setInterval(3);
+    connect(&dragTimer_, &QTimer::timeout, this, &CZqByteControl::OnDragTimer);
+    tooltipTimer_.setSingleShot(true);
+    tooltipTimer_.setInterval(TooltipDelayMs);
+    connect(&tooltipTimer_, &QTimer::timeout, this, [this] {
+        const CZqBookmark* bm = hoverOffset_ >= 0 ? bookmarks_.FindBookmarkAt(hoverOffset_) : nullptr;
+        if (!bm || !viewport()->underMouse())
+            return;
+        const QString text = QStringLiteral("<div style='margin:2px'><b>Bookmark</b><br>%1</div>")
+                                 .arg(bm->Name.toHtmlEscaped());
+        QToolTip::showText(viewport()->mapToGlobal(lastMouse_), text, viewport());
+    });
+    RecomputeRows();
+}
+
+CZqByteControl::~CZqByteControl() = default;
+
+void CZqByteControl::CreateFonts()
+{
+    // Pixel height from the point size at the screen's vertical resolution.
+    const int pixels = int(std::lround(fontSize_ * logicalDpiY() / 72.0));
+    font_ = QFont(GetSettings().DefaultFontFace);
+    font_.setPixelSize(std::max(1, pixels));
+    font_.setWeight(QFont::Medium);
+    font_.setStyleHint(QFont::TypeWriter, QFont::PreferAntialias);
+    font_.setFixedPitch(true);
+    const QFontMetrics metrics(font_);
+    layout_ = HexLayout(std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))), std::max(1, metrics.height()));
+    glyphs_.Build(font_);
+}
+
+void CZqByteControl::SetFontSize(int delta)
+{
+    const int wanted = delta > 0 ? fontSize_ + 1 : delta < 0 ? fontSize_ - 1 : GetSettings().DefaultFontSize;
+    fontSize_ = std::clamp(wanted, MinFontSize, MaxFontSize);
+    setUpdatesEnabled(false);
+    CreateFonts();
+    RecomputeRows();
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
+void CZqByteControl::RecomputeRows()
+{
+    visibleRows_ = viewport()->height() / layout_.H + 1;
+    ApplyScrollRanges();
+    RebuildOutlines();
+    viewport()->update();
+}
+
+void CZqByteControl::ApplyScrollRanges()
+{
+    // Rows 0 .. length/16 + 1 with a page of VisibleRows; columns 0 .. TotalWidth pixels.
+    QScrollBar* v = verticalScrollBar();
+    const int64_t rows = Length() / 16 + 2;
+    v->setRange(0, int(std::max<int64_t>(0, rows - visibleRows_)));
+    v->setPageStep(visibleRows_);
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    const int total = Length() == 0 ? 0 : layout_.TotalWidth + 1;
+    h->setRange(0, std::max(0, total - viewport()->width()));
+    h->setPageStep(std::max(1, viewport()->width()));
+    h->setSingleStep(1);
+    topRow_ = v->value();
+}
+
+void CZqByteControl::SetTopRow(int64_t row)
+{
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(int(std::clamp<int64_t>(row, 0, v->maximum())));
+    topRow_ = v->value();
+}
+
+void CZqByteControl::RebuildOutlines()
+{
+    hexOutline_ = BuildSelectionOutline(layout_, selection_.Start, selection_.End, topRow_, visibleRows_, AreaHex);
+    charOutline_ = BuildSelectionOutline(layout_, selection_.Start, selection_.End, topRow_, visibleRows_, AreaChars);
+}
+
+void CZqByteControl::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->height() != 0)
+        RecomputeRows();
+    RebuildOutlines();
+}
+
+QPoint CZqByteControl::ContentPoint(const QPoint& viewportPos) const
+{
+    return viewportPos + QPoint(horizontalScrollBar()->value(), 0);
+}
+
+QRect CZqByteControl::CaretRect() const
+{
+    const int64_t row = int64_t(caret_.Row) - topRow_;
+    const int x = caret_.Area == AreaHex ? layout_.HexCellX(caret_.Column / 2) + (caret_.Column % 2) * layout_.W
+                                         : layout_.CharCellX(caret_.Column);
+    return QRect(x - horizontalScrollBar()->value(), int(row * layout_.H), overwrite_ ? layout_.W : 1, layout_.H);
+}
+
+void CZqByteControl::paintEvent(QPaintEvent*)
+{
+    const QSize client = viewport()->size();
+    if (client.isEmpty())
+        return;
+    const int64_t length = Length();
+    const int64_t firstByte = int64_t(topRow_) * 16;
+    const int64_t lastByte = std::min<int64_t>(length, firstByte + int64_t(visibleRows_) * 16);
+    // Only the rows shown are read.
+    std::vector<uint8_t> window(size_t(std::max<int64_t>(0, lastByte - firstByte)));
+    if (!window.empty())
+        store_.GetBytes(int32_t(firstByte), int32_t(lastByte), window.data());
+
+    HexPaintInput in;
+    in.Layout = &layout_;
+    in.Palette = &palette_;
+    in.Font = &font_;
+    in.Glyphs = &glyphs_;
+    in.Width = std::max(client.width(), layout_.TotalWidth + 1);
+    in.Height = client.height();
+    in.Length = length;
+    in.TopRow = topRow_;
+    in.VisibleRows = visibleRows_;
+    in.Bytes = window.data();
+    in.SelStart = selection_.Start;
+    in.SelEnd = selection_.End;
+    in.SelForward = selection_.Forward;
+    in.CaretOffset = caret_.Offset();
+    in.CaretArea = caret_.Area;
+    in.Hover = hoverOffset_;
+    in.Interlaced = GetSettings().Interlaced != 0;
+    in.Bookmarks = bookmarks_.Intersecting(firstByte, firstByte + int64_t(visibleRows_) * 16);
+    in.HexOutline = hexOutline_;
+    in.CharOutline = charOutline_;
+
+    // Drawn off screen, then copied from the horizontal scroll position.
+    QImage image(in.Width, in.Height, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        PaintHexContent(p, in);
+    }
+    QPainter out(viewport());
+    out.drawImage(QPoint(0, 0), image, QRect(horizontalScrollBar()->value(), 0, client.width(), client.height()));
+    if (hasFocus() && caretShown_ && caretBlinkOn_ && selection_.IsEmpty()) {
+        out.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        out.fillRect(CaretRect(), Qt::white);
+    }
+}
+
+void CZqByteControl::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        SetFontSize(delta > 0 ? 1 : -1);
+        return;
+    }
+    SetTopRow(int64_t(topRow_) + (delta > 0 ? -WheelRows : WheelRows));
+    if (dragging_)
+        UpdateDragSelection(lastMouse_);
+}
+
+bool CZqByteControl::viewportEvent(QEvent* event)
+{
+    // Bookmark tool tips come from the hover timer, not from the platform's tool-tip event.
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CZqByteControl::UpdateCaret()
+{
+    caretBlinkOn_ = true;
+    if (hasFocus() && caretShown_)
+        caretBlink_.start();
+    else
+        caretBlink_.stop();
+    viewport()->update();
+}
+
+void CZqByteControl::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    caretShown_ = selection_.IsEmpty();
+    UpdateCaret();
+}
+
+void CZqByteControl::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    caretShown_ = false;
+    UpdateCaret();
+}
+
+void CZqByteControl::SetCaretWidth(bool overwrite)
+{
+    overwrite_ = overwrite;
+    viewport()->update();
+}
+
+void CZqByteControl::ScrollRowIntoView(int64_t row)
+{
+    if (row > int64_t(topRow_) + visibleRows_ - 2)
+        SetTopRow(row - (visibleRows_ - 2));
+    else if (row < topRow_)
+        SetTopRow(row);
+}
+
+void CZqByteControl::ScrollCaretIntoView()
+{
+    ScrollRowIntoView(caret_.Row);
+}
+
+void CZqByteControl::PlaceCaret(const CaretHit& hit)
+{
+    caret_ = hit;
+    RebuildOutlines();
+    viewport()->update();
+}
+
+void CZqByteControl::MoveCaret(int64_t offset, bool show)
+{
+    offset = std::clamp<int64_t>(offset, 0, Length());
+    CaretHit hit;
+    hit.Area = caret_.InData() ? caret_.Area : AreaHex;
+    hit.Row = int32_t(offset / 16);
+    hit.Column = int32_t(offset % 16) * (hit.Area == AreaHex ? 2 : 1);
+    selection_.Collapse(offset);
+    PlaceCaret(hit);
+    ScrollCaretIntoView();
+    if (show)
+        caretShown_ = true;
+    UpdateCaret();
+}
+
+void CZqByteControl::GoToOffset(int64_t offset)
+{
+    const int64_t length = Length();
+    offset = std::clamp<int64_t>(offset, 0, length);
+    MoveCaret(offset, true);
+    selection_.SetFrom(std::min(offset + 1, length), offset, length, true);
+    if (!selection_.IsEmpty()) {
+        SetTopRow(offset / 16 - visibleRows_ / 2);
+        caretShown_ = false;
+    }
+    RebuildOutlines();
+    UpdateCaret();
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::SetSelection(int64_t start, int64_t end, bool notify)
+{
+    if (start == end) {
+        MoveCaret(start, false);
+    } else {
+        const int64_t length = Length();
+        selection_.SetFrom(std::max(start, end), std::min(start, end), length, true);
+        SetTopRow(selection_.Start / 16 - visibleRows_ / 2);
+        CaretHit hit = caret_;
+        hit.Row = int32_t(selection_.End / 16);
+        hit.Column = int32_t(selection_.End % 16) * (hit.Area == AreaHex ? 2 : 1);
+        caret_ = hit;
+        caretShown_ = false;
+        RebuildOutlines();
+        UpdateCaret();
+    }
+    if (notify)
+        emit SelectionChanged(1);
+}
+
+void CZqByteControl::SelectAll()
+{
+    if (!caret_.InData())
+        caret_.Area = AreaHex;
+    const int64_t length = Length();
+    GoToOffset(length);
+    selection_.SetFrom(length, 0, length, true);
+    caretShown_ = selection_.IsEmpty();
+    RebuildOutlines();
+    UpdateCaret();
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::ResetCaret()
+{
+    caret_ = CaretHit();
+    selection_.Collapse(0);
+    SetTopRow(0);
+    RecomputeRows();
+    caretShown_ = true;
+    UpdateCaret();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The hex editor control: rows of an offset, sixteen hex cells and sixteen character cells
+// over a document's byte store. It keeps no bytes of its own; every edit goes through the
+// store, so the document has one undo history.
+#include "BookmarkList.h"
+#include "ByteStore.h"
+#include "HexLayout.h"
+#include "HexPainter.h"
+#include "HexPalette.h"
+#include "HexSelection.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+class CZqByteControl : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CZqByteControl(IByteStore& store, QWidget* parent = nullptr);
+    ~CZqByteControl() override;
+
+    IByteStore& Store() const { return store_; }
+    BookmarkList& Bookmarks() { return bookmarks_; }
+    const HexLayout& Layout() const { return layout_; }
+    const HexPalette& Palette() const { return palette_; }
+
+    // +1 / -1 point, 0 back to the default size; always within 8..40.
+    void SetFontSize(int delta);
+    int FontSize() const { return fontSize_; }
+    // Rows shown and both scroll ranges, after any change of length, size or font.
+    void RecomputeRows();
+    int VisibleRows() const { return visibleRows_; }
+    int32_t TopRow() const { return topRow_; }
+    void SetTopRow(int64_t row);
+
+    void MoveCaret(int64_t offset, bool show);
+    void GoToOffset(int64_t offset);
+    void SetSelection(int64_t start, int64_t end, bool notify);
+    void SelectAll();
+    const HexSelection& GetSelection() const { return selection_; }
+    CaretHit Caret() const { return caret_; }
+    int64_t CaretOffset() const { return caret_.Offset(); }
+    // Overwrite mode gives a caret as wide as a digit, insert mode a 1-pixel one.
+    void SetCaretWidth(bool overwrite);
+    bool Overwrite() const { return overwrite_; }
+    // Caret back to offset 0 in the hex column, nothing selected (a file was loaded).
+    void ResetCaret();
+
+    bool IsCommandEnabled(int command) const;
+    void ExecuteCommand(int command);
+    void Undo();
+    void Redo();
+    void Copy();
+    void Cut();
+    void Paste();
+    void Erase();
+
+    // The context menu for a right click at a viewport point (also records that click).
+    std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewportPos);
+    // Plugins fill their menu.
+    void SetPluginMenuFiller(std::function<bool(QMenu&)> filler) { pluginMenuFiller_ = std::move(filler); }
+
+signals:
+    void SelectionChanged(int byClick);   // the selection or the caret changed
+    void CaretPlacedByClick();
+    void CommandForwarded(int command);   // save, find, go to, bookmarks, decode
+    void ViewAsTextRequested();
+    void BookmarksChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void CreateFonts();
+    void ApplyScrollRanges();
+    void RebuildOutlines();
+    void ScrollCaretIntoView();
+    void ScrollRowIntoView(int64_t row);
+    void PlaceCaret(const CaretHit& hit);
+    int64_t Length() const { return store_.GetLength(); }
+    QPoint ContentPoint(const QPoint& viewportPos) const;
+    QRect CaretRect() const;
+    void UpdateCaret();
+
+    // Keyboard and typing.
+    void NavigateKey(int key, bool shift, bool ctrl);
+    void EraseKey(bool backspace);
+    void SwitchColumn();
+    void TypeCharacter(char c);
+    void FinishEdit(int64_t caretOffset);
+
+    // Mouse.
+    void UpdateDragSelection(const QPoint& viewportPos);
+    void OnDragTimer();
+    void SetHover(int64_t offset);
+    void SelectRunAt(int64_t offset);
+
+    void PutBytesOnClipboard(int64_t start, int64_t end, int area);
+    void DeleteBookmarkUnderClick();
+
+    IByteStore& store_;
+    BookmarkList bookmarks_;
+    HexLayout layout_;
+    HexPalette palette_;
+    HexGlyphs glyphs_;
+    QFont font_;
+    int fontSize_ = 12;
+    int visibleRows_ = 1;
+    int32_t topRow_ = 0;
+
+    HexSelection selection_;
+    CaretHit caret_;
+    bool overwrite_ = true;
+    bool caretShown_ = false;
+    bool caretBlinkOn_ = true;
+    QTimer caretBlink_;
+    QPainterPath hexOutline_, charOutline_;
+
+    bool dragging_ = false;
+    int autoScrollStep_ = 0;
+    QPoint lastMouse_;
+    QTimer dragTimer_;
+    int64_t hoverOffset_ = -1;
+    QTimer tooltipTimer_;
+    int64_t reportedStart_ = 0, reportedEnd_ = 0;
+
+    CaretHit contextHit_;
+    const CZqBookmark* contextBookmark_ = nullptr;
+    int copyArea_ = AreaNone;  // data column of the last right click, until a Copy uses it
+    std::function<bool(QMenu&)> pluginMenuFiller_;
+};

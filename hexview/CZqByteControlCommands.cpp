@@ -1,0 +1,202 @@
+// Undo, redo, clipboard, bookmarks under the click and the context menu of the hex control.
+#include "CZqByteControl.h"
+
+#include "DecodeMenu.h"
+#include "HexClipboardText.h"
+#include "HexCommands.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+const char PlainText[] = "text/plain";
+
+// The clipboard's text as bytes: raw 8-bit text when offered, else the text in UTF-8.
+QByteArray ClipboardBytes()
+{
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime)
+        return {};
+    if (mime->hasFormat(PlainText))
+        return mime->data(PlainText);
+    return mime->hasText() ? mime->text().toUtf8() : QByteArray();
+}
+}
+
+bool CZqByteControl::IsCommandEnabled(int command) const
+{
+    const int64_t length = Length();
+    switch (command) {
+    case CmdUndo: return store_.CanUndo();
+    case CmdRedo: return store_.CanRedo();
+    case CmdCut: case CmdCopy: case CmdErase: return !selection_.IsEmpty();
+    case CmdPaste: {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return hasFocus() && mime && (mime->hasText() || mime->hasFormat(PlainText));
+    }
+    case CmdSelectAll: return length > 0 && !(selection_.Start == 0 && selection_.End == length);
+    case CmdDeleteBookmark: return contextBookmark_ != nullptr;
+    default: return true;
+    }
+}
+
+void CZqByteControl::ExecuteCommand(int command)
+{
+    switch (command) {
+    case CmdUndo: Undo(); break;
+    case CmdRedo: Redo(); break;
+    case CmdCut: Cut(); break;
+    case CmdCopy: Copy(); break;
+    case CmdPaste: Paste(); break;
+    case CmdErase: Erase(); break;
+    case CmdSelectAll: SelectAll(); break;
+    case CmdDeleteBookmark: DeleteBookmarkUnderClick(); break;
+    case CmdViewAsText: emit ViewAsTextRequested(); break;
+    default: emit CommandForwarded(command); break;
+    }
+}
+
+void CZqByteControl::Undo()
+{
+    store_.SetCurrentPosition(int32_t(std::min(caret_.Offset(), Length())));
+    if (store_.CanUndo())
+        store_.Undo();
+    RecomputeRows();
+    caret_.Area = AreaHex;
+    MoveCaret(std::clamp<int64_t>(store_.CurrentPosition(), 0, Length()), true);
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::Redo()
+{
+    store_.SetCurrentPosition(int32_t(std::min(caret_.Offset(), Length())));
+    if (store_.CanRedo())
+        store_.Redo();
+    RecomputeRows();
+    caret_.Area = AreaHex;
+    MoveCaret(std::clamp<int64_t>(store_.CurrentPosition(), 0, Length()), true);
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::PutBytesOnClipboard(int64_t start, int64_t end, int area)
+{
+    QByteArray text;
+    {
+        // A script thread editing under the lock cannot move the buffer while it is read.
+        LockedBuffer buffer(store_);
+        end = std::min<int64_t>(end, buffer.size());
+        if (!buffer.data() || end <= start)
+            return;
+        const uint8_t* bytes = buffer.data() + start;
+        text = area == AreaHex ? HexText(bytes, end - start)
+                               : QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(end - start));
+    }
+    auto* mime = new QMimeData;
+    mime->setData(PlainText, text);
+    QApplication::clipboard()->setMimeData(mime);
+}
+
+void CZqByteControl::Copy()
+{
+    // The column of the last right click counts once; otherwise the caret's column.
+    const int area = copyArea_ != AreaNone ? copyArea_ : caret_.Area;
+    copyArea_ = AreaNone;
+    if (selection_.IsEmpty())
+        return;
+    PutBytesOnClipboard(selection_.Start, selection_.End, area);
+}
+
+void CZqByteControl::Cut()
+{
+    if (selection_.IsEmpty())
+        return;
+    const int64_t start = selection_.Start;
+    PutBytesOnClipboard(start, selection_.End, AreaChars);
+    store_.DeleteRange(int32_t(start), int32_t(selection_.End - start));
+    FinishEdit(start);
+}
+
+void CZqByteControl::Paste()
+{
+    const QByteArray bytes = ClipboardBytes();
+    const int64_t start = selection_.IsEmpty() ? std::min(caret_.Offset(), Length()) : selection_.Start;
+    const int64_t count = selection_.IsEmpty() ? 0 : selection_.End - selection_.Start;
+    if (bytes.isEmpty() && count == 0)
+        return;
+    store_.ReplaceRange(int32_t(start), int32_t(count), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        int32_t(bytes.size()));
+    FinishEdit(start + bytes.size());
+}
+
+void CZqByteControl::Erase()
+{
+    const int64_t start = selection_.IsEmpty() ? caret_.Offset() : selection_.Start;
+    const int64_t count = selection_.IsEmpty() ? 1 : selection_.End - selection_.Start;
+    if (start >= Length())
+        return;
+    store_.DeleteRange(int32_t(start), int32_t(std::min(count, Length() - start)));
+    FinishEdit(start);
+}
+
+void CZqByteControl::DeleteBookmarkUnderClick()
+{
+    if (!contextBookmark_)
+        return;
+    bookmarks_.Remove(contextBookmark_);
+    contextBookmark_ = nullptr;
+    viewport()->update();
+    emit BookmarksChanged();
+}
+
+std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPos)
+{
+    const QPoint p = ContentPoint(viewportPos);
+    contextHit_ = layout_.HitTest(p.x(), p.y(), topRow_);
+    contextBookmark_ = contextHit_.InData() ? bookmarks_.FindBookmarkAt(contextHit_.Offset()) : nullptr;
+    if (contextHit_.InData())
+        copyArea_ = contextHit_.Area;
+
+    auto menu = std::make_unique<QMenu>(this);
+    auto add = [&](QMenu* into, int command, const QString& caption) {
+        QAction* action = into->addAction(caption);
+        action->setEnabled(IsCommandEnabled(command));
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+        return action;
+    };
+    add(menu.get(), CmdUndo, tr("Undo"));
+    add(menu.get(), CmdRedo, tr("Redo"));
+    menu->addSeparator();
+    add(menu.get(), CmdCut, tr("Cut"));
+    add(menu.get(), CmdCopy, tr("Copy"));
+    add(menu.get(), CmdPaste, tr("Paste"));
+    add(menu.get(), CmdErase, tr("Erase"));
+    menu->addSeparator();
+    add(menu.get(), CmdSelectAll, tr("Select All"));
+    add(menu.get(), CmdViewAsText, tr("View as Text"));
+    menu->addSeparator();
+    if (contextBookmark_)
+        add(menu.get(), CmdDeleteBookmark, tr("Delete Bookmark"));
+    else
+        add(menu.get(), CmdSetBookmark, tr("Set Bookmark"));
+    menu->addSeparator();
+    QMenu* decode = menu->addMenu(tr("Decode"));
+    // The view runs these on its selection; there must be at least one byte to decode.
+    for (const DecodeMenuCommand& item : DecodeMenuCommands())
+        add(decode, item.commandId, tr(item.menuText));
+    decode->setEnabled(!selection_.IsEmpty());
+    menu->addSeparator();
+    QMenu* plugins = menu->addMenu(tr("Plugins"));
+    plugins->setEnabled(pluginMenuFiller_ && pluginMenuFiller_(*plugins));
+    return menu;
+}
+
+void CZqByteControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (dragging_ || !viewport()->rect().contains(viewport()->mapFromGlobal(event->globalPos())))
+        return;
+    std::unique_ptr<QMenu> menu = BuildContextMenu(viewport()->mapFromGlobal(event->globalPos()));
+    menu->exec(event->globalPos());
+}

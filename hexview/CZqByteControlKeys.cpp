@@ -1,0 +1,214 @@
+// Keyboard navigation, Backspace/Delete, Tab and typing of the hex control.
+#include "CZqByteControl.h"
+
+#include "HexCommands.h"
+
+#include <QKeyEvent>
+
+namespace {
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+struct ShortcutCommand {
+    QKeySequence::StandardKey Key;
+    int Command;
+};
+const ShortcutCommand Shortcuts[] = {
+    {QKeySequence::Copy, CmdCopy},   {QKeySequence::Cut, CmdCut},   {QKeySequence::Paste, CmdPaste},
+    {QKeySequence::Undo, CmdUndo},   {QKeySequence::Redo, CmdRedo}, {QKeySequence::SelectAll, CmdSelectAll},
+};
+}
+
+bool CZqByteControl::focusNextPrevChild(bool)
+{
+    return false;  // Tab switches columns instead of moving the focus
+}
+
+void CZqByteControl::keyPressEvent(QKeyEvent* event)
+{
+    for (const ShortcutCommand& s : Shortcuts) {
+        if (event->matches(s.Key)) {
+            if (IsCommandEnabled(s.Command))
+                ExecuteCommand(s.Command);
+            return;
+        }
+    }
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        NavigateKey(event->key(), shift, ctrl);
+        return;
+    case Qt::Key_Backspace:
+        EraseKey(true);
+        return;
+    case Qt::Key_Delete:
+        EraseKey(false);
+        return;
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        SwitchColumn();
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (!ctrl && !(event->modifiers() & Qt::AltModifier) && text.size() == 1) {
+        const ushort u = text.at(0).unicode();
+        if (u >= 0x20 && u <= 0x7E) {
+            TypeCharacter(char(u));
+            return;
+        }
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CZqByteControl::NavigateKey(int key, bool shift, bool ctrl)
+{
+    const int64_t length = Length();
+    int64_t b = selection_.IsEmpty() ? caret_.Offset() : selection_.ActiveEnd();
+    const int64_t anchorRow = selection_.Anchor / 16 * 16;
+    switch (key) {
+    case Qt::Key_Left: b -= 1; break;
+    case Qt::Key_Right: b += 1; break;
+    case Qt::Key_Up: b -= 16; break;
+    case Qt::Key_Down: b += 16; break;
+    case Qt::Key_PageUp: b -= 16 * int64_t(visibleRows_); break;
+    case Qt::Key_PageDown: b += 16 * int64_t(visibleRows_); break;
+    case Qt::Key_Home: b = ctrl ? 0 : anchorRow; break;
+    case Qt::Key_End: b = ctrl ? length : anchorRow + 15; break;
+    }
+    b = std::max<int64_t>(b, 0);
+    if (shift) {
+        const bool beforeAnchor = b < selection_.Anchor;
+        selection_.ExtendTo(b, length);
+        ScrollRowIntoView(beforeAnchor ? selection_.Start / 16 : std::max<int64_t>(selection_.End - 1, 0) / 16);
+        caretShown_ = selection_.IsEmpty();
+        RebuildOutlines();
+        UpdateCaret();
+    } else {
+        MoveCaret(std::min(b, length), true);
+    }
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::EraseKey(bool backspace)
+{
+    const int64_t length = Length();
+    if (!selection_.IsEmpty()) {
+        const int64_t start = selection_.Start, end = selection_.End;
+        if (overwrite_) {
+            // Zero the bytes in place; the caret stays at the former active end.
+            const int64_t activeEnd = selection_.ActiveEnd();
+            store_.BeginUndoGroup();
+            for (int64_t i = start; i < end; ++i)
+                store_.OverwriteByte(int32_t(i), 0);
+            store_.EndUndoGroup();
+            FinishEdit(std::min(activeEnd, Length()));
+        } else {
+            // The bytes after the removed range move up, so the caret stays where they were.
+            store_.DeleteRange(int32_t(start), int32_t(end - start));
+            FinishEdit(start);
+        }
+        return;
+    }
+    const int64_t caret = caret_.Offset();
+    if (backspace) {
+        if (caret == 0 || caret > length)
+            return;
+        store_.DeleteRange(int32_t(caret - 1), 1);
+        FinishEdit(caret - 1);
+    } else {
+        if (caret >= length)
+            return;
+        store_.DeleteRange(int32_t(caret), 1);
+        FinishEdit(caret);
+    }
+}
+
+void CZqByteControl::SwitchColumn()
+{
+    const int64_t offset = caret_.Offset();
+    CaretHit hit = caret_;
+    if (caret_.Area == AreaHex) {
+        hit.Area = AreaChars;
+        hit.Column = caret_.Column / 2;
+    } else {
+        hit.Area = AreaHex;
+        hit.Column = caret_.Column * 2;
+    }
+    selection_.Collapse(offset);
+    PlaceCaret(hit);
+    ScrollCaretIntoView();
+    caretShown_ = true;
+    UpdateCaret();
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::TypeCharacter(char c)
+{
+    if (!caret_.InData())
+        return;
+    const int digit = HexDigitValue(c);
+    if (caret_.Area == AreaHex && digit < 0)
+        return;  // only hex digits type into the hex column
+
+    store_.BeginUndoGroup();
+    CaretHit at = caret_;
+    // A typed byte replaces a selection at its start, so it is inserted there in either mode
+    // rather than overwriting the first byte after the selection.
+    const bool insert = !overwrite_ || !selection_.IsEmpty();
+    if (!selection_.IsEmpty()) {
+        const int64_t start = selection_.Start;
+        store_.DeleteRange(int32_t(start), int32_t(selection_.End - start));
+        at.Row = int32_t(start / 16);
+        at.Column = int32_t(start % 16) * (at.Area == AreaHex ? 2 : 1);
+    }
+    const int64_t e = at.Offset();
+    const bool atEnd = e >= Length();
+    if (at.Area == AreaHex) {
+        const uint8_t old = store_.GetByteAt(int32_t(e));
+        const bool low = at.Column % 2 == 1;
+        const uint8_t value = low ? uint8_t((old & 0xF0) | digit) : uint8_t((digit << 4) | (old & 0x0F));
+        if (atEnd || (!low && insert)) {
+            const uint8_t inserted = low ? value : uint8_t(digit << 4);
+            store_.InsertBytes(int32_t(e), &inserted, 1);
+        } else {
+            store_.OverwriteByte(int32_t(e), value);
+        }
+        at.Column += 1;
+    } else {
+        const uint8_t value = uint8_t(c);
+        if (atEnd || insert)
+            store_.InsertBytes(int32_t(e), &value, 1);
+        else
+            store_.OverwriteByte(int32_t(e), value);
+        at.Column += 1;
+    }
+    const int perRow = at.Area == AreaHex ? 32 : 16;
+    if (at.Column >= perRow) {
+        at.Column = 0;
+        at.Row += 1;
+    }
+    store_.EndUndoGroup();
+
+    selection_.Collapse(at.Area == AreaHex ? e : at.Offset());
+    caret_ = at;
+    RecomputeRows();
+    ScrollCaretIntoView();
+    caretShown_ = true;
+    UpdateCaret();
+    emit SelectionChanged(0);
+}
+
+void CZqByteControl::FinishEdit(int64_t caretOffset)
+{
+    RecomputeRows();
+    MoveCaret(std::min(caretOffset, Length()), true);
+    emit SelectionChanged(0);
+}

@@ -1,0 +1,7 @@
+#pragma once
+// A small dialog with a file's location, size, dates and permissions.
+#include <QString>
+
+class QWidget;
+
+void ShowFileProperties(QWidget* parent, const QString& path);

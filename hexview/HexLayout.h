@@ -1,0 +1,42 @@
+#pragma once
+// Pixel geometry of the hex control, derived from the width W and height H of a "0" glyph.
+// Every x is measured from the left edge of the content (before horizontal scrolling).
+#include <cstdint>
+
+enum HexArea { AreaNone = 0, AreaMargin = 1, AreaOffsets = 2, AreaSpacer = 3, AreaHex = 4, AreaChars = 5 };
+
+// Where a point or the caret lies: the row, the nibble (hex column, 0..31) or byte
+// (character column, 0..15), and the area.
+struct CaretHit {
+    int32_t Row = 0;
+    int32_t Column = 0;
+    int32_t Area = AreaHex;
+
+    int64_t Offset() const { return int64_t(Row) * 16 + (Area == AreaHex ? Column / 2 : Column); }
+    bool InData() const { return Area == AreaHex || Area == AreaChars; }
+};
+
+struct HexLayout {
+    explicit HexLayout(int w = 8, int h = 16);
+
+    int W, H;
+    int MarginWidth = 19;
+    int OffsetWidth;
+    int SpacerWidth = 14;
+    int HexWidth;
+    int HexHalf;
+    int CharWidth;
+    int LeftWidth;
+    int TotalWidth;
+
+    int CellPitch() const { return 2 * W + 5; }
+    int HexCellX(int k) const { return LeftWidth + 5 + k * CellPitch() + (k >= 8 ? 4 : 0); }
+    int CharColumnX() const { return LeftWidth + HexWidth + 1; }
+    int CharCellX(int k) const { return LeftWidth + HexWidth + 5 + k * (W + 2); }
+    int HexMiddleLineX() const { return LeftWidth + HexHalf - 1; }
+
+    int AreaAt(int x) const;
+    // Hit test of a content point with `topRow` shown at y = 0. Gaps between hex cells hit
+    // nothing (AreaNone).
+    CaretHit HitTest(int x, int y, int32_t topRow) const;
+};

@@ -1,0 +1,48 @@
+// orbvane-cli find: the results text as the output pane gets it, and the exit statuses.
+#include "TempDir.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int status;
+    QByteArray out;
+};
+
+CliRun Cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ORBVANE_CLI), QStringList{"find"} + args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput()};
+}
+
+TEST(FindCli, PrintsTheResultsTextAndExitsByOutcome)
+{
+    TempDir dir;
+    dir.write("a.exe", QByteArray("MZ\x90\x00", 4));
+    dir.write("b.txt", "the word Caf\xc3\xa9 here");
+    const QString root = dir.path();
+
+    const CliRun hex = Cli({"0x4D5A90", root});
+    EXPECT_EQ(hex.status, 0);
+    EXPECT_EQ(hex.out, "Results:\n" + root.toUtf8() + "/a.exe\n");
+
+    EXPECT_EQ(Cli({"caf\xc3\xa9", root}).out, "Results:\n" + root.toUtf8() + "/b.txt\n");  // UTF-8, ASCII folded
+    EXPECT_EQ(Cli({"--case", "caf\xc3\xa9", root}).status, 1);
+    EXPECT_EQ(Cli({"--word", "wor", root}).status, 1);
+
+    const CliRun none = Cli({"zebra", root});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "Results:\nnothing found");
+
+    EXPECT_EQ(Cli({"0x4G", root}).status, 2);
+    EXPECT_EQ(Cli({"MZ"}).status, 2);
+    EXPECT_EQ(Cli({"MZ", root + "/missing"}).status, 2);
+    EXPECT_EQ(Cli({"--fast", "MZ", root}).status, 2);
+}
+
+}  // namespace

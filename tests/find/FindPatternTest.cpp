@@ -1,0 +1,76 @@
+// The two readings of a search text: the find dialog's and find in folders'.
+#include "FindTextPattern.h"
+#include "FolderPattern.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FindTextCase {
+    const char* text;
+    bool hex;
+    const char* bytesHex;  // the pattern, as hex digits
+};
+
+TEST(FindTextPattern, ReadsTextsAndHexadecimalPatterns)
+{
+    const FindTextCase cases[] = {
+        {"cafe", false, "63616665"},
+        {"ca fe", false, "63612066 65"},
+        {"ca fe ba", true, "cafeba"},
+        {"0xcafe", true, "cafe"},
+        {"cafeh", true, "cafe"},
+        {"0x4 5A", true, "405a"},
+        {"0xABC", true, "ab0c"},
+        {"4D 5A 90", true, "4d5a90"},
+        {"4d5a", false, "34643561"},
+        {"0XCAFE", false, "30584341 4645"},  // only a lower-case prefix makes it hexadecimal
+        {"0x4d5ah", true, "4d5a"},
+        {"ca 0x fe", true, ""},               // "0x" inside: the first two characters go, the 'x' stays
+        {"0xbadhex", true, "ba0d"},             // from the last 'h' on, all goes
+        {"a  b", true, "a00b"},               // a blank after a digit is its low nibble
+        {"0x", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsHexFindText(c.text), c.hex);
+        const FindParameters p = MakeFindParameters(c.text, false, true);
+        EXPECT_EQ(p.Pattern, QByteArray::fromHex(QByteArray(c.bytesHex).replace(' ', "")));
+        EXPECT_EQ(p.MatchCase, c.hex);  // forced on for bytes
+        EXPECT_TRUE(p.MatchWord);
+    }
+}
+
+struct FolderCase {
+    const char* text;
+    bool hex;
+    const char* bytesHex;
+    bool valid;
+};
+
+TEST(FolderPattern, ReadsTextsAndHexadecimalPatterns)
+{
+    const FolderCase cases[] = {
+        {"MZ", false, "4d5a", true},
+        {"0x4D5A90", true, "4d5a90", true},
+        {"4D5A90h", true, "4d5a90", true},
+        {"0x4d5a9", true, "4d5a09", true},      // a last lone digit is a byte of its own
+        {"0x4D 5A 90", true, "4d5a90", true},   // blanks between pairs
+        {"0x4D5Gh", true, "", false},
+        {"0x4 D", true, "", false},            // a blank inside a pair
+        {"0x", true, "", false},
+        {"h", true, "", false},
+        {"", false, "", false},
+        {"ca fe ba", false, "63612066 65206261", true},  // blanks alone do not make bytes here
+        {"\xc3\xa9t\xc3\xa9", false, "c3a974c3 a9", true},  // UTF-8 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const FolderPattern p = ReadFolderPattern(c.text);
+        EXPECT_EQ(p.isHex, c.hex);
+        EXPECT_EQ(p.error.empty(), c.valid) << p.error;
+        EXPECT_EQ(p.bytes, QByteArray::fromHex(QByteArray(c.bytesHex).replace(' ', "")));
+    }
+}
+
+}  // namespace

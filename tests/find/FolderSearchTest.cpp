@@ -1,0 +1,184 @@
+// Find in folders over a scratch tree: the matching rules, the walk, the results text,
+// the files to open, the worker thread.
+#include "FolderPattern.h"
+#include "FolderSearchJob.h"
+
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FolderSearchTest : public ::testing::Test {
+protected:
+    std::string Write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = dir_.file(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path.toStdString();
+    }
+
+    FolderSearchResult Search(const std::string& text, bool matchCase = false, bool matchWord = false,
+                              bool open = false)
+    {
+        const FolderPattern p = ReadFolderPattern(text);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        FolderSearchRequest r{root(), p.bytes, p.isHex, matchCase, matchWord, open};
+        const std::atomic<bool> cancel{false};
+        return SearchFolder(r, cancel);
+    }
+
+    std::string root() const { return dir_.path().toStdString(); }
+    std::string Results(std::initializer_list<std::string> paths) const
+    {
+        std::string text = "Results:\n";
+        for (const std::string& p : paths) text += root() + "/" + p + "\n";
+        return text;
+    }
+
+    TempDir dir_;
+};
+
+const QByteArray Executable = QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8) + QByteArray(200, '\0');
+
+TEST_F(FolderSearchTest, MatchingRules)
+{
+    Write("a.exe", Executable);
+    Write("sub/b.dll", Executable);
+    Write("sub/deeper/c.sys", QByteArray("xxMZ\x90", 5));
+    Write("notes.txt", "no marks here, only mz in lower case");
+    Write("aab.txt", "aab");
+    Write("word.txt", "x_ab_y");
+    Write("glued.txt", "xab ab9");
+    Write("empty.bin", "");
+    Write("sub/high.txt", "caf\xc3\xa9");
+
+    EXPECT_EQ(Search("MZ", true).resultsText, Results({"a.exe", "sub/b.dll", "sub/deeper/c.sys"}));
+    EXPECT_EQ(Search("mz").resultsText, Results({"a.exe", "notes.txt", "sub/b.dll", "sub/deeper/c.sys"}));
+    EXPECT_EQ(Search("0x4D5A90").resultsText, Results({"a.exe", "sub/b.dll", "sub/deeper/c.sys"}));
+    EXPECT_EQ(Search("0x4d5a90").matchCount, 3u);  // bytes compare as unsigned values, 0x90 included
+    EXPECT_EQ(Search("ab").resultsText, Results({"aab.txt", "glued.txt", "word.txt"}));
+    // '_' is no letter or digit, so it bounds a word here; the file's start and end do too.
+    EXPECT_EQ(Search("ab", true, true).resultsText, Results({"word.txt"}));
+    EXPECT_EQ(Search("aab", true, true).resultsText, Results({"aab.txt"}));
+    EXPECT_EQ(Search("CAF\xc3\xa9").resultsText, Results({"sub/high.txt"}));  // UTF-8 bytes, ASCII folded
+    EXPECT_EQ(Search("CAF\xc3\x89").matchCount, 0u);                           // no folding beyond ASCII
+    EXPECT_EQ(Search("zebra").resultsText, "Results:\nnothing found");
+}
+
+TEST_F(FolderSearchTest, ListsEveryMatchAndOpensTheFirstFifty)
+{
+    for (int i = 0; i < 60; ++i) Write(QString("f%1.bin").arg(i, 2, 10, QLatin1Char('0')), Executable);
+    const FolderSearchResult r = Search("MZ", true, false, true);
+    EXPECT_EQ(r.matchCount, 60u);
+    EXPECT_EQ(std::count(r.resultsText.begin(), r.resultsText.end(), '\n'), 61);
+    ASSERT_EQ(r.filesToOpen.size(), 50u);
+    EXPECT_EQ(r.filesToOpen.front(), root() + "/f00.bin");
+    EXPECT_EQ(r.filesToOpen.back(), root() + "/f49.bin");
+    EXPECT_TRUE(Search("MZ", true, false, false).filesToOpen.empty());
+}
+
+TEST_F(FolderSearchTest, FindsMatchesAcrossTheChunksOfALargeFile)
+{
+    QByteArray big(20 << 20, 'a');
+    const int boundary = 8 << 20;
+    big.replace(boundary - 2, 4, "WXYZ");
+    big.replace(16 << 20, 3, "0AB");
+    Write("big.bin", big);
+    EXPECT_EQ(Search("wxyz").matchCount, 1u);
+    EXPECT_EQ(Search("0x0AB0", false, false).matchCount, 0u);
+    EXPECT_EQ(Search("0AB", true, false).matchCount, 1u);
+    EXPECT_EQ(Search("0AB", true, true).matchCount, 0u);  // 'a' on both sides
+}
+
+TEST_F(FolderSearchTest, PassesOverWhatCannotBeSearchedWithoutHanging)
+{
+    Write("real/MZ.exe", Executable);
+    ASSERT_EQ(::mkfifo(dir_.file("real/pipe").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::symlink(root().c_str(), dir_.file("real/loop").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink((root() + "/real/MZ.exe").c_str(), dir_.file("link.exe").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x", dir_.file("dangling").toLocal8Bit().constData()), 0);
+    EXPECT_EQ(Search("MZ", true).resultsText, Results({"link.exe", "real/MZ.exe"}));
+
+    FolderSearchRequest missing{root() + "/none", "MZ", false, false, false, false};
+    const std::atomic<bool> cancel{false};
+    EXPECT_EQ(SearchFolder(missing, cancel).resultsText, "Results:\nnothing found");
+}
+
+class RecordingListener : public FolderSearchListener {
+public:
+    void SearchStarted() override { started = true; }
+    void SearchProgress(const FolderSearchProgress& p) override { last = p; }
+    void SearchFinished(const FolderSearchResult& r) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = r;
+        finished = true;
+        done.notify_all();
+    }
+    FolderSearchResult Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return finished; });
+        return result;
+    }
+
+    bool started = false;
+    bool finished = false;
+    FolderSearchProgress last;
+    FolderSearchResult result;
+    std::mutex mutex;
+    std::condition_variable done;
+};
+
+TEST_F(FolderSearchTest, RunsOnWorkerThreadsThatShareNothing)
+{
+    for (int i = 0; i < 20; ++i) Write(QString("d%1/x.bin").arg(i), i % 2 ? QByteArray("odd") : QByteArray("even"));
+    RecordingListener odd, even;
+    FolderSearchJob oddJob(std::chrono::milliseconds(0)), evenJob;
+    ASSERT_TRUE(oddJob.Start({root(), "odd", false, true, false, true}, odd));
+    ASSERT_TRUE(evenJob.Start({root(), "even", false, true, false, false}, even));
+    EXPECT_EQ(odd.Wait().matchCount, 10u);
+    EXPECT_EQ(even.Wait().matchCount, 10u);
+    oddJob.Wait();
+    EXPECT_TRUE(odd.started);
+    EXPECT_EQ(odd.last.filesSearched, 20u);
+    EXPECT_EQ(odd.result.filesToOpen.size(), 10u);
+    EXPECT_TRUE(even.result.filesToOpen.empty());
+}
+
+TEST_F(FolderSearchTest, ACancelledSearchStopsAndSaysSo)
+{
+    for (int i = 0; i < 30; ++i) Write(QString("f%1").arg(i), "data");
+    FolderSearchRequest r{root(), "data", false, true, false, false};
+    std::atomic<bool> cancel{false};
+    int seen = 0;
+    const FolderSearchResult result = SearchFolder(r, cancel, [&](const FolderSearchProgress&) {
+        if (++seen == 5) cancel = true;
+    });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.matchCount, 5u);
+
+    RecordingListener listener;  // outlives the job
+    FolderSearchJob job;
+    ASSERT_TRUE(job.Start(r, listener));
+    job.Cancel();
+    listener.Wait();
+    job.Wait();
+    EXPECT_TRUE(job.Start(r, listener));  // a finished job can run again
+    job.Wait();
+    EXPECT_EQ(listener.result.matchCount, 30u);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The "Go to" dialog's reading of its text and the targets in both views.
+#include "GoToReading.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct HexCase {
+    const char* text;
+    GoToType type;
+    GoToOrigin origin;
+    int32_t activeEnd;
+    int32_t expectedOffset;
+    bool selectsByte;
+};
+
+TEST(GoTo, HexViewTargets)
+{
+    const int32_t length = 100;
+    const HexCase cases[] = {
+        {"0x0A", GoToType::Absolute, GoToOrigin::Begin, 50, 10, true},
+        {"0Ah", GoToType::Absolute, GoToOrigin::Begin, 50, 10, true},
+        {"10", GoToType::Absolute, GoToOrigin::Begin, 50, 10, true},
+        {"1", GoToType::Relative, GoToOrigin::End, 50, 99, true},
+        {"0x10", GoToType::Relative, GoToOrigin::Current, 50, 66, true},
+        {"-60", GoToType::Relative, GoToOrigin::Current, 50, 0, true},  // below 0 means 0
+        {"5", GoToType::Relative, GoToOrigin::Begin, 50, 5, true},
+        {"100", GoToType::Absolute, GoToOrigin::Begin, 50, 100, false},  // at or past the end: caret at the end
+        {"0xFFFFFFFFFF", GoToType::Absolute, GoToOrigin::Begin, 50, 100, false},
+        {"-99999999999", GoToType::Absolute, GoToOrigin::Begin, 50, 0, true},
+        {"2147483647", GoToType::Relative, GoToOrigin::Current, 50, 100, false},  // no overflow
+        {"zz", GoToType::Absolute, GoToOrigin::Begin, 50, 0, true},            // unreadable: 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int32_t n = ReadGoToNumber(c.text, GoToFormatOf(c.text));
+        const HexGoToTarget t = HexGoTo(c.type, c.origin, n, c.activeEnd, length);
+        EXPECT_EQ(t.offset, c.expectedOffset);
+        EXPECT_EQ(t.selectsByte, c.selectsByte);
+    }
+}
+
+TEST(GoTo, ReadsNumbersLikeTheIntegerReader)
+{
+    EXPECT_EQ(GoToFormatOf("0x1"), GoToFormat::Hex0x);
+    EXPECT_EQ(GoToFormatOf("1Fh"), GoToFormat::HexSuffix);
+    EXPECT_EQ(GoToFormatOf("1F"), GoToFormat::Decimal);
+    EXPECT_EQ(ReadGoToNumber("1F", GoToFormat::Decimal), 1);
+    EXPECT_EQ(ReadGoToNumber("  -0x1f", GoToFormat::Hex0x), -31);
+    EXPECT_EQ(ReadGoToNumber("0xg", GoToFormat::Hex0x), 0);
+    EXPECT_EQ(ReadGoToNumber("80000000h", GoToFormat::HexSuffix), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(ReadGoToNumber("-2147483648", GoToFormat::Decimal), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ReadGoToNumber("", GoToFormat::Decimal), 0);
+}
+
+TEST(GoTo, TextViewTargets)
+{
+    const TextGoToTarget line = TextGoTo(GoToType::Absolute, GoToOrigin::End, 25, 7, 500);
+    EXPECT_TRUE(line.isLine);
+    EXPECT_EQ(line.value, 25);
+    EXPECT_EQ(TextGoTo(GoToType::Relative, GoToOrigin::Current, 3, 7, 500).value, 10);
+    EXPECT_EQ(TextGoTo(GoToType::Relative, GoToOrigin::End, 3, 7, 500).value, 497);
+    EXPECT_FALSE(TextGoTo(GoToType::Relative, GoToOrigin::Begin, 3, 7, 500).isLine);
+}
+
+}  // namespace

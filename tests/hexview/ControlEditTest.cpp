@@ -1,0 +1,246 @@
+#include "ControlFixture.h"
+
+#include "HexCommands.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+
+class ControlEdit : public ControlTest {};
+
+TEST_F(ControlEdit, KeysMoveOrExtendFromTheAnchor)
+{
+    struct Case {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        int64_t Start, End;
+        int64_t Caret;  // when nothing is selected
+    } cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, 10, 11, -1},
+        {Qt::Key_Left, Qt::ShiftModifier, 9, 11, -1},
+        {Qt::Key_Down, Qt::ShiftModifier, 10, 26, -1},
+        {Qt::Key_Up, Qt::ShiftModifier, 0, 0, -1},  // raised to 0, then [0, 11) backwards
+        {Qt::Key_Right, Qt::NoModifier, 11, 11, 11},
+        {Qt::Key_Left, Qt::NoModifier, 9, 9, 9},
+        {Qt::Key_Down, Qt::NoModifier, 26, 26, 26},
+        {Qt::Key_Up, Qt::NoModifier, 0, 0, 0},
+        {Qt::Key_Home, Qt::NoModifier, 0, 0, 0},
+        {Qt::Key_End, Qt::NoModifier, 15, 15, 15},
+        {Qt::Key_End, Qt::ControlModifier, 100, 100, 100},
+        {Qt::Key_PageDown, Qt::NoModifier, 100, 100, 100},  // lowered to the length
+    };
+    for (const Case& c : cases) {
+        Open(Counting(100));
+        control->MoveCaret(10, true);
+        Key(c.Key, c.Mods);
+        SCOPED_TRACE(testing::Message() << "key " << c.Key << " mods " << int(c.Mods));
+        if (c.Key == Qt::Key_Up && c.Mods == Qt::ShiftModifier) {
+            EXPECT_EQ(Sel(), std::make_pair(int64_t(0), int64_t(11)));
+            continue;
+        }
+        EXPECT_EQ(Sel(), std::make_pair(c.Start, c.End));
+        if (c.Caret >= 0) {
+            EXPECT_EQ(control->CaretOffset(), c.Caret);
+        }
+    }
+}
+
+TEST_F(ControlEdit, RepeatedShiftKeysGrowFromTheActiveEnd)
+{
+    Open(Counting(100));
+    control->MoveCaret(10, true);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Sel(), std::make_pair(int64_t(10), int64_t(12)));
+    EXPECT_TRUE(control->GetSelection().Forward);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(control->CaretOffset(), 13);
+    EXPECT_TRUE(control->GetSelection().IsEmpty());
+}
+
+TEST_F(ControlEdit, InsertModeHexDigitsMakeOneByteInTwoUndoSteps)
+{
+    Open({1, 2, 3, 4, 5});
+    control->SetCaretWidth(false);
+    control->MoveCaret(3, true);
+    Type("07");
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
+    EXPECT_EQ(control->CaretOffset(), 4);
+    store->Undo();
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 0x00, 4, 5}));
+    store->Undo();
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(store->CanUndo());
+}
+
+TEST_F(ControlEdit, OverwriteTypingInBothColumnsAndAtTheEnd)
+{
+    Open({0x11, 0x22, 0x33});
+    control->SetCaretWidth(true);
+    Type("ab");  // hex column: both nibbles of byte 0
+    Type("g");   // not a hex digit: ignored in the hex column
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 0x22, 0x33}));
+    Key(Qt::Key_Tab);
+    Type("Z~");
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 'Z', '~'}));
+    Type("!");  // overwriting at the end appends
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 'Z', '~', '!'}));
+    EXPECT_EQ(control->CaretOffset(), 4);
+    int steps = 0;
+    while (store->CanUndo()) {
+        store->Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 5);  // one per keystroke
+}
+
+TEST_F(ControlEdit, TypingReplacesTheSelectionAtItsStart)
+{
+    Open({'a', 'b', 'c', 'd', 'e', 'f'});
+    Key(Qt::Key_Tab);
+    control->SetSelection(1, 4, false);  // caret at the end side
+    Type("X");  // overwrite mode, yet the byte after the selection survives
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'X', 'e', 'f'}));
+    EXPECT_EQ(control->CaretOffset(), 2);
+    store->Undo();
+    control->SetCaretWidth(false);
+    Key(Qt::Key_Tab);
+    control->SetSelection(1, 4, false);
+    Type("5");  // hex column: the high nibble of a new byte
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 0x50, 'e', 'f'}));
+    store->Undo();
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+TEST_F(ControlEdit, BackspaceAndDelete)
+{
+    Open(Counting(12));
+    control->SetCaretWidth(true);
+    control->SetSelection(4, 8, false);
+    Key(Qt::Key_Delete);  // overwrite mode: zeros, same length
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0, 1, 2, 3, 0, 0, 0, 0, 8, 9, 10, 11}));
+    EXPECT_EQ(control->CaretOffset(), 8);
+    store->Undo();
+    EXPECT_EQ(store->bytes_, Counting(12));
+
+    control->SetCaretWidth(false);
+    control->SetSelection(4, 8, false);
+    Key(Qt::Key_Delete);  // insert mode: removed
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0, 1, 2, 3, 8, 9, 10, 11}));
+    EXPECT_EQ(control->CaretOffset(), 4);
+
+    control->MoveCaret(0, true);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(store->bytes_.size(), 8u);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 8, 9, 10, 11}));
+    control->MoveCaret(3, true);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 8, 9, 10, 11}));
+    EXPECT_EQ(control->CaretOffset(), 2);
+}
+
+TEST_F(ControlEdit, TabEmptiesTheSelectionAndSwitchesColumnOnTheSameByte)
+{
+    Open(Counting(40));
+    control->MoveCaret(21, true);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(control->GetSelection().IsEmpty());
+    EXPECT_EQ(control->Caret().Area, AreaChars);
+    EXPECT_EQ(control->Caret().Column, 5);
+    EXPECT_EQ(control->CaretOffset(), 21);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(control->Caret().Area, AreaHex);
+    EXPECT_EQ(control->Caret().Column, 10);
+    EXPECT_TRUE(control->hasFocus());
+}
+
+TEST_F(ControlEdit, CopyFollowsTheCaretsColumn)
+{
+    Open({0x4D, 0x5A, 0x90, 0x00, 0x41});
+    QClipboard* clipboard = QApplication::clipboard();
+    control->SetSelection(0, 3, false);
+    control->ExecuteCommand(CmdCopy);
+    EXPECT_EQ(clipboard->mimeData()->data("text/plain"), QByteArray("4D 5A 90"));
+    Key(Qt::Key_Tab);
+    control->SetSelection(2, 5, false);
+    control->ExecuteCommand(CmdCopy);
+    EXPECT_EQ(clipboard->mimeData()->data("text/plain"), QByteArray("\x90\x00\x41", 3));
+}
+
+TEST_F(ControlEdit, RightClickColumnDecidesTheNextCopyOnly)
+{
+    Open({0x4D, 0x5A, 0x90});
+    control->SetSelection(0, 2, false);  // caret in the hex column
+    control->BuildContextMenu(CharPoint(1));
+    control->Copy();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain"), QByteArray("MZ"));
+    control->Copy();
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain"), QByteArray("4D 5A"));
+}
+
+TEST_F(ControlEdit, CutPasteEraseGoThroughTheStore)
+{
+    Open({'a', 'b', 'c', 'd', 'e'});
+    control->SetSelection(1, 3, false);
+    control->ExecuteCommand(CmdCut);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'e'}));
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain"), QByteArray("bc"));
+    EXPECT_EQ(control->CaretOffset(), 1);
+    control->SetSelection(2, 3, false);
+    control->ExecuteCommand(CmdPaste);  // "4D" stays text: it is not parsed as hex
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
+    EXPECT_EQ(control->CaretOffset(), 4);
+    control->SetSelection(0, 2, false);
+    control->ExecuteCommand(CmdErase);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'b', 'c'}));
+    control->ExecuteCommand(CmdUndo);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
+    control->ExecuteCommand(CmdRedo);
+    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'b', 'c'}));
+}
+
+TEST_F(ControlEdit, SelectAllAndCommandEnabling)
+{
+    Open(Counting(30));
+    EXPECT_FALSE(control->IsCommandEnabled(CmdCopy));
+    EXPECT_FALSE(control->IsCommandEnabled(CmdUndo));
+    EXPECT_TRUE(control->IsCommandEnabled(CmdSelectAll));
+    QSignalSpy changed(control.get(), &CZqByteControl::SelectionChanged);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Sel(), std::make_pair(int64_t(0), int64_t(30)));
+    EXPECT_FALSE(control->IsCommandEnabled(CmdSelectAll));
+    EXPECT_TRUE(control->IsCommandEnabled(CmdCopy));
+    EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(ControlEdit, ContextMenuGroupsAndBookmarkItem)
+{
+    Open(Counting(64));
+    auto mark = std::make_unique<CZqBookmark>();
+    mark->Offset = 32;
+    mark->Length = 4;
+    control->Bookmarks().Insert(std::move(mark));
+
+    auto captions = [](QMenu& menu) {
+        QStringList out;
+        for (QAction* a : menu.actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    auto menu = control->BuildContextMenu(HexPoint(3));
+    EXPECT_EQ(captions(*menu), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Erase", "-", "Select All",
+                                            "View as Text", "-", "Set Bookmark", "-", "Decode", "-", "Plugins"}));
+    EXPECT_FALSE(menu->actions()[13]->isEnabled());  // Decode: nothing selected
+    EXPECT_FALSE(menu->actions()[15]->isEnabled());  // Plugins: none loaded
+
+    QSignalSpy bookmarks(control.get(), &CZqByteControl::BookmarksChanged);
+    auto over = control->BuildContextMenu(HexPoint(33));
+    QAction* del = over->actions()[11];
+    EXPECT_EQ(del->text(), "Delete Bookmark");
+    del->trigger();
+    EXPECT_TRUE(control->Bookmarks().IsEmpty());
+    EXPECT_EQ(bookmarks.count(), 1);
+}

@@ -1,0 +1,215 @@
+#include "BookmarkList.h"
+#include "CZqByteControl.h"
+#include "CZqTextControl.h"
+#include "CZqView.h"
+#include "HexCommands.h"
+#include "TempDir.h"
+#include "ViewHost.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+class SilentPrompts : public IDocumentPrompts {
+public:
+    bool AskRemoveWriteProtection(const QString&) override { return false; }
+    QString AskSaveAsPath(const QString&) override { return {}; }
+    void ShowError(const QString&) override {}
+};
+
+class TabsHost : public IViewHost {
+public:
+    QList<CZqView*> OpenViews() const override { return views; }
+    bool CloseView(CZqView* view) override
+    {
+        closed.append(view);
+        views.removeAll(view);
+        return true;
+    }
+    QList<CZqView*> views, closed;
+};
+
+std::vector<uint8_t> Counting(int n)
+{
+    std::vector<uint8_t> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[size_t(i)] = uint8_t(i);
+    return v;
+}
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<CZqView>();
+        view->CreateDocument(prompts);
+        view->resize(900, 500);
+        view->show();
+        QApplication::processEvents();
+    }
+    void Load(const std::vector<uint8_t>& bytes, ViewMode mode)
+    {
+        view->TextControl()->LoadBytes(bytes.data(), int32_t(bytes.size()));
+        view->ResetAfterLoad();
+        view->SetViewMode(mode);
+    }
+
+    SilentPrompts prompts;
+    std::unique_ptr<CZqView> view;
+};
+
+TEST_F(ViewTest, SwitchingModesKeepsTheSelectionAndShowsOneControl)
+{
+    Load(Counting(64), ViewMode::Hex);
+    EXPECT_TRUE(view->HexControl()->isVisible());
+    EXPECT_FALSE(view->TextControl()->isVisible());
+    view->SelectRange(16, 32);
+    QSignalSpy modes(view.get(), &CZqView::ViewModeChanged);
+    view->SetViewMode(ViewMode::Text);
+    EXPECT_FALSE(view->HexControl()->isVisible());
+    EXPECT_TRUE(view->TextControl()->isVisible());
+    EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(16), int64_t(32)));
+    EXPECT_TRUE(view->HasSelection());
+    view->TextControl()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 3UL, 9L);
+    view->SetViewMode(ViewMode::Hex);
+    EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(3), int64_t(9)));
+    EXPECT_EQ(modes.count(), 2);
+    view->SetViewMode(ViewMode::Hex);  // same mode: nothing happens
+    EXPECT_EQ(modes.count(), 2);
+}
+
+TEST_F(ViewTest, CtrlTAndCtrlHSwitchModes)
+{
+    Load(Counting(64), ViewMode::Hex);
+    view->activateWindow();
+    view->HexControl()->setFocus();
+    QTest::keyClick(view->HexControl(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text);
+    QTest::keyClick(view->TextControl(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
+}
+
+TEST_F(ViewTest, BookmarksFollowInsertionsAndDeletionsIncludingUndo)
+{
+    Load(Counting(200), ViewMode::Hex);
+    view->SelectRange(100, 102);
+    ASSERT_EQ(view->SetBookmark(), 0);
+    const CZqBookmark* mark = view->Bookmarks().At(0);
+    EXPECT_EQ(mark->Length, 2u);
+    CZqTextControl* store = view->TextControl();
+    const uint8_t four[4] = {1, 2, 3, 4};
+    store->InsertBytes(10, four, 4);
+    EXPECT_EQ(mark->Offset, 104u);
+    store->Undo();
+    EXPECT_EQ(mark->Offset, 100u);
+    store->Redo();
+    EXPECT_EQ(mark->Offset, 104u);
+    store->DeleteRange(0, 4);
+    EXPECT_EQ(mark->Offset, 100u);
+    EXPECT_EQ(mark->Length, 2u);
+}
+
+TEST_F(ViewTest, HexTypingGoesThroughTheTextControlsUndoHistory)
+{
+    Load(Counting(32), ViewMode::Hex);
+    view->SetTypingModes(false, false);  // insert mode
+    view->HexControl()->MoveCaret(3, true);
+    QTest::keyClicks(view->HexControl(), "07");
+    CZqTextControl* store = view->TextControl();
+    EXPECT_EQ(store->GetLength(), 33);
+    EXPECT_EQ(store->GetByteAt(3), 0x07);
+    EXPECT_EQ(store->GetByteAt(4), 0x03);
+    view->HexControl()->ExecuteCommand(CmdUndo);
+    EXPECT_EQ(store->GetByteAt(3), 0x00);
+    view->HexControl()->ExecuteCommand(CmdUndo);
+    EXPECT_EQ(store->GetLength(), 32);
+    EXPECT_EQ(store->GetByteAt(3), 0x03);
+    EXPECT_TRUE(view->Document()->IsModified() == false);
+}
+
+TEST_F(ViewTest, CloseCommandsAndTheirEnabling)
+{
+    TabsHost host;
+    view->SetViewHost(&host);
+    host.views = {view.get()};
+    EXPECT_TRUE(view->IsCommandEnabled(CmdClose));
+    EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAllButThis));
+    EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAll));
+
+    CZqView other;
+    host.views = {&other, view.get()};
+    EXPECT_TRUE(view->IsCommandEnabled(CmdCloseAllButThis));
+    view->ExecuteCommand(CmdCloseAllButThis);
+    EXPECT_EQ(host.closed, QList<CZqView*>{&other});
+    host.views = {&other, view.get()};
+    host.closed.clear();
+    view->ExecuteCommand(CmdCloseAll);
+    EXPECT_EQ(host.closed, (QList<CZqView*>{&other, view.get()}));
+}
+
+TEST_F(ViewTest, PathCommandsNeedAnExistingFile)
+{
+    EXPECT_FALSE(view->IsCommandEnabled(CmdCopyFullPath));
+    EXPECT_FALSE(view->IsCommandEnabled(CmdFileProperties));
+    TempDir dir;
+    const QString path = dir.write("sample.bin", QByteArray("MZ\x90\x00", 4));
+    ASSERT_TRUE(view->Document()->OnOpenDocument(path));
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
+    EXPECT_TRUE(view->IsCommandEnabled(CmdOpenContainingFolder));
+    view->ExecuteCommand(CmdCopyFullPath);
+    EXPECT_EQ(QApplication::clipboard()->text(), path);
+}
+
+TEST_F(ViewTest, CtrlWheelZoomsBothControlsOnePointPerMessage)
+{
+    Load(Counting(64), ViewMode::Hex);
+    QWidget* target = view->HexControl()->viewport();
+    QWheelEvent wheel(QPointF(50, 50), target->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    EXPECT_EQ(view->HexControl()->FontSize(), 13);
+    EXPECT_EQ(view->TextControl()->SendScintilla(QsciScintillaBase::SCI_GETZOOM), 2);
+}
+
+TEST_F(ViewTest, InsertKeyIsTakenByTheViewButShiftInsertStillPastes)
+{
+    Load({'a', 'b'}, ViewMode::Text);
+    view->SetTypingModes(true, false);
+    CZqTextControl* text = view->TextControl();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Insert);  // the component does not toggle by itself
+    EXPECT_FALSE(text->overwriteMode());
+    QApplication::clipboard()->setText("xy");
+    text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1UL);
+    QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(text->GetLength(), 4);
+}
+
+TEST_F(ViewTest, DestructionWaitsForTheDocumentLockWhileEventsRun)
+{
+    Load(Counting(8), ViewMode::Hex);
+    std::atomic<bool> locked{false}, released{false};
+    DocumentLock& lock = view->TextControl()->Lock();
+    std::thread script([&] {
+        lock.lock();
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        released = true;
+        lock.unlock();
+    });
+    while (!locked)
+        std::this_thread::yield();
+    bool timerRan = false;
+    QTimer::singleShot(10, [&] { timerRan = true; });
+    view.reset();
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(timerRan);  // the user interface kept running meanwhile
+    script.join();
+}

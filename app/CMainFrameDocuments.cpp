@@ -39,6 +39,11 @@ void CMainFrame::AttachView(CZqView* view)
         UpdateTitles(view);
     });
     connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
+    connect(view, &CZqView::SelectionChanged, this, [this] {
+        UpdateStatusPanes();
+        RefreshValues();
+    });
+    connect(view, &CZqView::BookmarksChanged, this, &CMainFrame::OnBookmarksChanged);
     connect(view->TextControl(), &QsciScintilla::cursorPositionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(view->TextControl(), &QsciScintilla::selectionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,

@@ -95,7 +95,7 @@ TEST(FrameStatus, HexSelectionShowsOffsetAndLength)
     CMainFrame frame;
     frame.OpenDocument(d.write("a.bin", QByteArray(0x100, '\0')));
     ASSERT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
-    frame.ActiveView()->TextControl()->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0x10, 0x30);
+    frame.ActiveView()->SelectRange(0x10, 0x30);
     EXPECT_EQ(Pane61446(frame), "Offset 10h (16)    Length 20h (32)");
     EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("pane59140")->text(), "OVR");
 }

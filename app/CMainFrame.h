@@ -4,6 +4,7 @@
 // requests (the slots below); it keeps the panes on the active document.
 #include "CZqMruFileManager.h"
 #include "DocumentHost.h"
+#include "ViewHost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -23,7 +24,7 @@ class QLabel;
 class QTabWidget;
 class QTimer;
 
-class CMainFrame : public QMainWindow, public IDocumentPrompts {
+class CMainFrame : public QMainWindow, public IDocumentPrompts, public IViewHost {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
@@ -33,9 +34,10 @@ public:
     CZqDocument* OpenDocument(const QString& path);
     CZqDocument* NewDocument();
     // Asks to save when modified; false when the user cancels.
-    bool CloseView(CZqView* view);
+    bool CloseView(CZqView* view) override;
     CZqView* ActiveView() const;
     QList<CZqView*> Views() const;
+    QList<CZqView*> OpenViews() const override { return Views(); }
     QStringList OpenPaths() const;
     CZqTabClientWnd* TabClient() const { return tabClient_; }
     // The active tab group.

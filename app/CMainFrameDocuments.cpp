@@ -38,6 +38,10 @@ void CMainFrame::AttachView(CZqView* view)
         }
         UpdateTitles(view);
     });
+    view->SetViewHost(this);
+    view->SetOwnModeShortcuts(false);  // the frame's Ctrl+H / Ctrl+T serve
+    // Commands from the controls' context menus that the frame owns (save, find, ...).
+    connect(view, &CZqView::CommandForwarded, this, &CMainFrame::ExecuteCommand);
     connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
     connect(view, &CZqView::SelectionChanged, this, [this] {
         UpdateStatusPanes();
@@ -61,7 +65,9 @@ void CMainFrame::DetachView(CZqView* view)
     // Focus changes while the view's window goes must not reach it.
     if (activeView_ == view)
         activeView_ = nullptr;
-    delete frame;
+    // A view may ask to be closed from its own menus: it goes once they have returned.
+    frame->hide();
+    frame->deleteLater();
 }
 
 void CMainFrame::UpdateTitles(CZqView* view)

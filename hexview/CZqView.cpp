@@ -59,9 +59,16 @@ CZqView::CZqView(QWidget* parent) : QWidget(parent)
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, [this, mode] { SetViewMode(mode); });
         addAction(action);
+        modeShortcuts_.append(action);
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ViewMode::Hex);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), ViewMode::Text);
+}
+
+void CZqView::SetOwnModeShortcuts(bool enabled)
+{
+    for (QAction* action : modeShortcuts_)
+        action->setEnabled(enabled);
 }
 
 CZqView::~CZqView()

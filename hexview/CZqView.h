@@ -6,6 +6,7 @@
 #include "CZqDocument.h"
 #include "DocumentHost.h"
 
+#include <QList>
 #include <QWidget>
 #include <memory>
 #include <utility>
@@ -15,6 +16,7 @@ class CZqTextControl;
 class BookmarkList;
 struct CZqBookmark;
 class IViewHost;
+class QAction;
 class QStackedLayout;
 
 class CZqView : public QWidget, public IDocumentHost, private IByteStoreListener {
@@ -30,6 +32,9 @@ public:
     CZqDocument* Document() const { return document_.get(); }
     CZqDocument* CreateDocument(IDocumentPrompts& prompts);
     void SetViewHost(IViewHost* host) { host_ = host; }
+    // A host that carries Ctrl+H / Ctrl+T itself turns the view's own keys off, so that
+    // the two never compete for the same keys.
+    void SetOwnModeShortcuts(bool enabled);
 
     ViewMode GetViewMode() const override { return mode_; }
     void SetViewMode(ViewMode mode) override { SetViewMode(mode, false); }
@@ -84,6 +89,7 @@ private:
     CZqByteControl* hex_ = nullptr;
     std::unique_ptr<CZqDocument> document_;
     IViewHost* host_ = nullptr;
+    QList<QAction*> modeShortcuts_;
     ViewMode mode_ = ViewMode::None;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;

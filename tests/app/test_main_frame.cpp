@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -114,4 +115,30 @@ TEST(MainFrame, InsertSwapsTheTypingModesButShiftInsertDoesNot)
     QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_FALSE(modes.HexOverwrite());
     qApp->removeEventFilter(&modes);
+}
+
+TEST(MainFrame, ViewKeysAndCommandsReachTheFrame)
+{
+    TempDir d;
+    CMainFrame frame;
+    frame.OpenDocument(d.write("a.bin", QByteArray("\0\1\2\3", 4)));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    CZqView* view = frame.ActiveView();
+    view->HexControl()->setFocus();
+
+    // Ctrl+T / Ctrl+H are the frame's keys once the view is hosted: one owner, no clash.
+    QTest::keyClick(view->HexControl(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text);
+    QTest::keyClick(view->TextControl(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
+
+    // A view closing itself (its own menu command) goes through the frame's tab rules,
+    // and its window lives until the command has returned.
+    QPointer<CZqView> guard(view);
+    view->ExecuteCommand(10);
+    EXPECT_EQ(frame.Tabs()->count(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }

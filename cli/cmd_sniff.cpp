@@ -1,7 +1,7 @@
 // orbvane-cli sniff FILE...: the view each file would first open in.
 #include "CliCommand.h"
 #include "ContentSniffer.h"
-#include "FileLoader.h"
+#include "MappedFile.h"
 
 #include <QString>
 #include <cstdio>

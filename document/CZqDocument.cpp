@@ -1,7 +1,7 @@
 #include "CZqDocument.h"
 
 #include "ContentSniffer.h"
-#include "FileLoader.h"
+#include "MappedFile.h"
 #include "PathHash.h"
 
 #include <QFile>

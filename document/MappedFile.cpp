@@ -1,4 +1,4 @@
-#include "FileLoader.h"
+#include "MappedFile.h"
 
 #include <QFile>
 #include <fcntl.h>

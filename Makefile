@@ -19,7 +19,7 @@ run: build
 	./$(BUILD_DIR)/orbvane $(FILES)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 bench: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks

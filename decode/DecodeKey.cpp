@@ -1,16 +1,10 @@
 #include "DecodeKey.h"
 
+#include "HexDigits.h"
+
 #include <algorithm>
 
 namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // Pairs of digits from the left, high digit first; a last single digit is a byte of its own.
 // Any non-hex character makes the whole key empty.

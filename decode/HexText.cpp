@@ -1,15 +1,8 @@
 // ASCII to Hex and back.
 #include "DecodeFamilies.h"
+#include "HexDigits.h"
 
 namespace {
-
-int HexDigitValue(uint8_t c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // A pair read as a hex number of at most two digits: a leading space or tab is passed over and
 // reading stops at the first non-hex character; a pair without any digit gives 0.
@@ -19,7 +12,7 @@ uint8_t ReadHexPair(const uint8_t* pair, size_t available)
     if (i < available && (pair[i] == ' ' || pair[i] == '\t')) ++i;
     int value = 0;
     for (; i < available; ++i) {
-        const int digit = HexDigitValue(pair[i]);
+        const int digit = HexDigitValue(char(pair[i]));
         if (digit < 0) break;
         value = value * 16 + digit;
     }

@@ -2,18 +2,11 @@
 #include "CZqByteControl.h"
 
 #include "HexCommands.h"
+#include "HexDigits.h"
 
 #include <QKeyEvent>
 
 namespace {
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 struct ShortcutCommand {
     QKeySequence::StandardKey Key;
     int Command;

@@ -2,19 +2,11 @@
 #include "DocumentFind.h"
 #include "FindTextPattern.h"
 #include "InMemoryByteStore.h"
+#include "TextParameters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-FindParameters Params(const QByteArray& pattern, bool matchCase, bool matchWord)
-{
-    FindParameters p;
-    p.Pattern = pattern;
-    p.MatchCase = matchCase;
-    p.MatchWord = matchWord;
-    return p;
-}
 
 struct FindCase {
     std::string document;
@@ -91,7 +83,7 @@ TEST(ReplaceSelection, IsOneUndoStepAndLeavesTheCaretAfterTheText)
     InMemoryByteStore store("hello world");
     EXPECT_EQ(ReplaceSelection(store, {6, 11}, "there!"), 12);
     EXPECT_EQ(store.Text(), "hello there!");
-    EXPECT_EQ(store.UndoSteps(), 1u);
+    EXPECT_EQ(store.UndoSteps(), 1);
     store.Undo();
     EXPECT_EQ(store.Text(), "hello world");
     EXPECT_EQ(ReplaceSelection(store, {3, 3}, "x"), -1);

@@ -3,6 +3,7 @@
 #include "ByteFinder.h"
 #include "DocumentFind.h"
 #include "InMemoryByteStore.h"
+#include "TextParameters.h"
 #include "WordBoundary.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,6 @@
 #include <random>
 
 namespace {
-
-FindParameters Params(const QByteArray& pattern, bool matchCase, bool matchWord)
-{
-    FindParameters p;
-    p.Pattern = pattern;
-    p.MatchCase = matchCase;
-    p.MatchWord = matchWord;
-    return p;
-}
 
 // The loop spelled out on a string: replace, search on from just after the inserted text;
 // a replacement ending at the end sends the search to 0 once, up to where it began.
@@ -76,7 +68,7 @@ TEST(ReplaceAll, ReplacesFromTheSelectionToTheEndAsOneUndoStep)
     EXPECT_EQ(r.replaced, 3);
     EXPECT_FALSE(r.wrapped);
     EXPECT_EQ(r.caret, 0);
-    EXPECT_EQ(store.UndoSteps(), 1u);
+    EXPECT_EQ(store.UndoSteps(), 1);
     store.Undo();
     EXPECT_EQ(store.Text(), "cat Cat cat scat cat.");
 }
@@ -89,7 +81,7 @@ TEST(ReplaceAll, AReplacementThatRecreatesThePatternEndsAfterOneWrap)
     EXPECT_TRUE(r.wrapped);
     EXPECT_EQ(store.Text(), "aa xaa aa");
     EXPECT_EQ(r.replaced, 3);
-    EXPECT_EQ(store.UndoSteps(), 1u);
+    EXPECT_EQ(store.UndoSteps(), 1);
 
     InMemoryByteStore fromStart("abab");
     ReplaceAll(fromStart, Params("ab", true, false), {}, 4, "abab");  // a caret at the end starts at 0

@@ -65,12 +65,12 @@ TEST_F(ControlEdit, InsertModeHexDigitsMakeOneByteInTwoUndoSteps)
     control->SetCaretWidth(false);
     control->MoveCaret(3, true);
     Type("07");
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
     EXPECT_EQ(control->CaretOffset(), 4);
     store->Undo();
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 0x00, 4, 5}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x00, 4, 5}));
     store->Undo();
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
     EXPECT_FALSE(store->CanUndo());
 }
 
@@ -80,12 +80,12 @@ TEST_F(ControlEdit, OverwriteTypingInBothColumnsAndAtTheEnd)
     control->SetCaretWidth(true);
     Type("ab");  // hex column: both nibbles of byte 0
     Type("g");   // not a hex digit: ignored in the hex column
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 0x22, 0x33}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{0xAB, 0x22, 0x33}));
     Key(Qt::Key_Tab);
     Type("Z~");
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 'Z', '~'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{0xAB, 'Z', '~'}));
     Type("!");  // overwriting at the end appends
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0xAB, 'Z', '~', '!'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{0xAB, 'Z', '~', '!'}));
     EXPECT_EQ(control->CaretOffset(), 4);
     int steps = 0;
     while (store->CanUndo()) {
@@ -101,16 +101,16 @@ TEST_F(ControlEdit, TypingReplacesTheSelectionAtItsStart)
     Key(Qt::Key_Tab);
     control->SetSelection(1, 4, false);  // caret at the end side
     Type("X");  // overwrite mode, yet the byte after the selection survives
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'X', 'e', 'f'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'X', 'e', 'f'}));
     EXPECT_EQ(control->CaretOffset(), 2);
     store->Undo();
     control->SetCaretWidth(false);
     Key(Qt::Key_Tab);
     control->SetSelection(1, 4, false);
     Type("5");  // hex column: the high nibble of a new byte
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 0x50, 'e', 'f'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 0x50, 'e', 'f'}));
     store->Undo();
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
 }
 
 TEST_F(ControlEdit, BackspaceAndDelete)
@@ -119,25 +119,25 @@ TEST_F(ControlEdit, BackspaceAndDelete)
     control->SetCaretWidth(true);
     control->SetSelection(4, 8, false);
     Key(Qt::Key_Delete);  // overwrite mode: zeros, same length
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0, 1, 2, 3, 0, 0, 0, 0, 8, 9, 10, 11}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{0, 1, 2, 3, 0, 0, 0, 0, 8, 9, 10, 11}));
     EXPECT_EQ(control->CaretOffset(), 8);
     store->Undo();
-    EXPECT_EQ(store->bytes_, Counting(12));
+    EXPECT_EQ(store->Bytes(), Counting(12));
 
     control->SetCaretWidth(false);
     control->SetSelection(4, 8, false);
     Key(Qt::Key_Delete);  // insert mode: removed
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{0, 1, 2, 3, 8, 9, 10, 11}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{0, 1, 2, 3, 8, 9, 10, 11}));
     EXPECT_EQ(control->CaretOffset(), 4);
 
     control->MoveCaret(0, true);
     Key(Qt::Key_Backspace);
-    EXPECT_EQ(store->bytes_.size(), 8u);
+    EXPECT_EQ(store->Bytes().size(), 8u);
     Key(Qt::Key_Delete);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 3, 8, 9, 10, 11}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 8, 9, 10, 11}));
     control->MoveCaret(3, true);
     Key(Qt::Key_Backspace);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{1, 2, 8, 9, 10, 11}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 8, 9, 10, 11}));
     EXPECT_EQ(control->CaretOffset(), 2);
 }
 
@@ -186,20 +186,20 @@ TEST_F(ControlEdit, CutPasteEraseGoThroughTheStore)
     Open({'a', 'b', 'c', 'd', 'e'});
     control->SetSelection(1, 3, false);
     control->ExecuteCommand(CmdCut);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'e'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'e'}));
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain"), QByteArray("bc"));
     EXPECT_EQ(control->CaretOffset(), 1);
     control->SetSelection(2, 3, false);
     control->ExecuteCommand(CmdPaste);  // "4D" stays text: it is not parsed as hex
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
     EXPECT_EQ(control->CaretOffset(), 4);
     control->SetSelection(0, 2, false);
     control->ExecuteCommand(CmdErase);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'b', 'c'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'b', 'c'}));
     control->ExecuteCommand(CmdUndo);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
     control->ExecuteCommand(CmdRedo);
-    EXPECT_EQ(store->bytes_, (std::vector<uint8_t>{'b', 'c'}));
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'b', 'c'}));
 }
 
 TEST_F(ControlEdit, SelectAllAndCommandEnabling)

@@ -1,7 +1,7 @@
 #pragma once
 // A shown hex control over an in-memory store, with helpers to reach its cells.
 #include "CZqByteControl.h"
-#include "MemoryByteStore.h"
+#include "InMemoryByteStore.h"
 
 #include <QApplication>
 #include <QTest>
@@ -14,7 +14,7 @@ protected:
     void Open(std::vector<uint8_t> bytes)
     {
         control.reset();
-        store = std::make_unique<MemoryByteStore>(std::move(bytes));
+        store = std::make_unique<InMemoryByteStore>(std::move(bytes));
         control = std::make_unique<CZqByteControl>(*store);
         control->resize(900, 400);
         control->show();
@@ -49,6 +49,6 @@ protected:
     std::pair<int64_t, int64_t> Sel() const { return {control->GetSelection().Start, control->GetSelection().End}; }
     QImage Grab() const { return control->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::unique_ptr<MemoryByteStore> store;
+    std::unique_ptr<InMemoryByteStore> store;
     std::unique_ptr<CZqByteControl> control;
 };

@@ -5,6 +5,7 @@
 #include "CZqView.h"
 #include "HexCommands.h"
 #include "ModalAnswer.h"
+#include "ViewFixture.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -13,13 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SilentPrompts : public IDocumentPrompts {
-public:
-    bool AskRemoveWriteProtection(const QString&) override { return false; }
-    QString AskSaveAsPath(const QString&) override { return {}; }
-    void ShowError(const QString&) override {}
-};
-
 // A zlib stream of the text (qCompress puts a 4-byte length in front of it).
 QByteArray ZlibStream(const QByteArray& text)
 {
@@ -27,25 +21,12 @@ QByteArray ZlibStream(const QByteArray& text)
 }
 }
 
-class DecodeView : public ::testing::Test {
+class DecodeView : public ViewFixture {
 protected:
-    void SetUp() override
-    {
-        view.CreateDocument(prompts);
-        view.resize(900, 500);
-        view.show();
-        QApplication::processEvents();
-    }
-    void Load(const QByteArray& bytes)
-    {
-        view.TextControl()->LoadBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), int32_t(bytes.size()));
-        view.ResetAfterLoad();
-        view.SetViewMode(ViewMode::Hex);
-    }
     // Caret to start, then Shift+Right count times, as a user selects.
     void SelectWithKeys(int64_t start, int count)
     {
-        CZqByteControl* hex = view.HexControl();
+        CZqByteControl* hex = view->HexControl();
         hex->setFocus();
         hex->MoveCaret(start, true);
         for (int i = 0; i < count; ++i)
@@ -54,7 +35,7 @@ protected:
     // The right-click menu's "Decode" submenu.
     QMenu* DecodeSubmenu()
     {
-        menu = view.HexControl()->BuildContextMenu(QPoint(5, 5));
+        menu = view->HexControl()->BuildContextMenu(QPoint(5, 5));
         for (QAction* action : menu->actions())
             if (action->menu() && action->text() == "Decode")
                 return action->menu();
@@ -72,12 +53,10 @@ protected:
     }
     QByteArray Bytes() const
     {
-        const std::vector<uint8_t> v = view.TextControl()->GetBytes(0, view.TextControl()->GetLength());
+        const std::vector<uint8_t> v = view->TextControl()->GetBytes(0, view->TextControl()->GetLength());
         return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
     }
 
-    SilentPrompts prompts;
-    CZqView view;
     std::unique_ptr<QMenu> menu;
 };
 
@@ -92,13 +71,13 @@ TEST_F(DecodeView, SubmenuListsTheKeylessOperationsAndNeedsASelectedByte)
     EXPECT_EQ(texts, (QStringList{"Invert", "Compute MD5", "Inflate", "Base64", "JavaScript Escapes", "ASCII to Hex",
                                   "Hex to ASCII", "UTF8 to UTF16LE", "UTF16LE to UTF8"}));
     EXPECT_FALSE(decode->isEnabled());
-    EXPECT_FALSE(view.IsCommandEnabled(CmdDecodeFirst));
-    view.ExecuteCommand(CmdDecodeFirst);  // no selection: the command does nothing
+    EXPECT_FALSE(view->IsCommandEnabled(CmdDecodeFirst));
+    view->ExecuteCommand(CmdDecodeFirst);  // no selection: the command does nothing
     EXPECT_EQ(Bytes(), "abcdef");
 
     SelectWithKeys(2, 1);
     EXPECT_TRUE(DecodeSubmenu()->isEnabled());
-    EXPECT_TRUE(view.IsCommandEnabled(CmdDecodeFirst));
+    EXPECT_TRUE(view->IsCommandEnabled(CmdDecodeFirst));
 }
 
 TEST_F(DecodeView, InflateFromTheMenuReplacesSelectsAndUndoesInOneStep)
@@ -112,15 +91,15 @@ TEST_F(DecodeView, InflateFromTheMenuReplacesSelectsAndUndoesInOneStep)
     inflate->trigger();
 
     EXPECT_EQ(Bytes(), "<<" + plain + ">>");
-    const HexSelection& selection = view.HexControl()->GetSelection();
+    const HexSelection& selection = view->HexControl()->GetSelection();
     EXPECT_EQ(selection.Start, 2);
     EXPECT_EQ(selection.End, 2 + plain.size());
-    EXPECT_TRUE(view.Document()->IsModified());
+    EXPECT_TRUE(view->Document()->IsModified());
 
-    view.HexControl()->ExecuteCommand(CmdUndo);
+    view->HexControl()->ExecuteCommand(CmdUndo);
     EXPECT_EQ(Bytes(), original);
-    EXPECT_FALSE(view.TextControl()->CanUndo());  // the replacement was a single step
-    EXPECT_FALSE(view.Document()->IsModified());
+    EXPECT_FALSE(view->TextControl()->CanUndo());  // the replacement was a single step
+    EXPECT_FALSE(view->Document()->IsModified());
 }
 
 TEST_F(DecodeView, CommandsWorkOnTheVisibleControlsSelection)
@@ -141,20 +120,20 @@ TEST_F(DecodeView, CommandsWorkOnTheVisibleControlsSelection)
     };
     for (const auto& c : cases) {
         Load(c.document);
-        view.SetViewMode(c.mode);
-        view.SelectRange(c.start, c.start + c.count);
+        view->SetViewMode(c.mode);
+        view->SelectRange(c.start, c.start + c.count);
         if (c.mode == ViewMode::Hex) {
             QAction* entry = DecodeEntry(c.entry);
             ASSERT_NE(entry, nullptr) << c.entry;
             entry->trigger();
         } else {
-            view.ExecuteCommand(c.command);
+            view->ExecuteCommand(c.command);
         }
         const QByteArray expected = c.document.left(c.start) + c.replacement + c.document.mid(c.start + c.count);
         EXPECT_EQ(Bytes(), expected) << c.entry;
-        EXPECT_EQ(view.GetSelectionRange(), std::make_pair(int64_t(c.start), int64_t(c.start + c.replacement.size())))
+        EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(c.start), int64_t(c.start + c.replacement.size())))
             << c.entry;
-        view.TextControl()->Undo();
+        view->TextControl()->Undo();
         EXPECT_EQ(Bytes(), c.document) << c.entry;
     }
 }
@@ -181,7 +160,7 @@ TEST_F(DecodeView, InflateErrorShowsTheZlibTextAndChangesNothing)
     EXPECT_EQ(answer.text(), "ZLib Error: data error");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(Bytes(), raw);
-    EXPECT_EQ(view.HexControl()->GetSelection().Start, 0);
-    EXPECT_EQ(view.HexControl()->GetSelection().End, raw.size());
-    EXPECT_FALSE(view.TextControl()->CanUndo());
+    EXPECT_EQ(view->HexControl()->GetSelection().Start, 0);
+    EXPECT_EQ(view->HexControl()->GetSelection().End, raw.size());
+    EXPECT_FALSE(view->TextControl()->CanUndo());
 }

@@ -1,7 +1,7 @@
 #include "ByteRuns.h"
 #include "HexClipboardText.h"
 #include "HexSelection.h"
-#include "MemoryByteStore.h"
+#include "InMemoryByteStore.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(HexSelection, ShiftExtensionKeepsTheAnchorByteSelected)
 TEST(ByteRuns, DoubleClickRuns)
 {
     std::vector<uint8_t> bytes = {0, 0, 'H', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0xFF, 'a'};
-    MemoryByteStore store(bytes);
+    InMemoryByteStore store(bytes);
     struct Case {
         int64_t At, Start, End;
     } cases[] = {{4, 2, 7}, {2, 2, 7}, {6, 2, 7}, {0, 0, 2}, {9, 7, 11}, {11, 11, 12}, {12, 12, 13}};
@@ -49,7 +49,7 @@ TEST(ByteRuns, LongRunsCrossReadChunks)
     std::vector<uint8_t> bytes(20000, 0x41);
     bytes[3] = 0;
     bytes[15000] = 0;
-    MemoryByteStore store(bytes);
+    InMemoryByteStore store(bytes);
     const ByteRun run = FindByteRun(store, 9000);
     EXPECT_EQ(run.Start, 4);
     EXPECT_EQ(run.End, 15000);

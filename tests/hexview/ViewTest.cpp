@@ -4,6 +4,7 @@
 #include "CZqView.h"
 #include "HexCommands.h"
 #include "TempDir.h"
+#include "ViewFixture.h"
 #include "ViewHost.h"
 
 #include <QApplication>
@@ -16,13 +17,6 @@
 #include <thread>
 
 namespace {
-class SilentPrompts : public IDocumentPrompts {
-public:
-    bool AskRemoveWriteProtection(const QString&) override { return false; }
-    QString AskSaveAsPath(const QString&) override { return {}; }
-    void ShowError(const QString&) override {}
-};
-
 class TabsHost : public IViewHost {
 public:
     QList<CZqView*> OpenViews() const override { return views; }
@@ -35,35 +29,16 @@ public:
     QList<CZqView*> views, closed;
 };
 
-std::vector<uint8_t> Counting(int n)
+QByteArray Counting(int n)
 {
-    std::vector<uint8_t> v(static_cast<size_t>(n));
+    QByteArray bytes(n, '\0');
     for (int i = 0; i < n; ++i)
-        v[size_t(i)] = uint8_t(i);
-    return v;
+        bytes[i] = char(i);
+    return bytes;
 }
 }
 
-class ViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        view = std::make_unique<CZqView>();
-        view->CreateDocument(prompts);
-        view->resize(900, 500);
-        view->show();
-        QApplication::processEvents();
-    }
-    void Load(const std::vector<uint8_t>& bytes, ViewMode mode)
-    {
-        view->TextControl()->LoadBytes(bytes.data(), int32_t(bytes.size()));
-        view->ResetAfterLoad();
-        view->SetViewMode(mode);
-    }
-
-    SilentPrompts prompts;
-    std::unique_ptr<CZqView> view;
-};
+class ViewTest : public ViewFixture {};
 
 TEST_F(ViewTest, SwitchingModesKeepsTheSelectionAndShowsOneControl)
 {
@@ -180,7 +155,7 @@ TEST_F(ViewTest, CtrlWheelZoomsBothControlsOnePointPerMessage)
 
 TEST_F(ViewTest, InsertKeyIsTakenByTheViewButShiftInsertStillPastes)
 {
-    Load({'a', 'b'}, ViewMode::Text);
+    Load("ab", ViewMode::Text);
     view->SetTypingModes(true, false);
     CZqTextControl* text = view->TextControl();
     text->setFocus();

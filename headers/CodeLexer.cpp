@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace CodeAnalyzer {
 
@@ -35,6 +36,26 @@ bool CodeLexer::SetInput(const char* text, size_t length)
 
 bool CodeLexer::Tokenize()
 {
+    try {
+        Scan();
+    } catch (...) {
+        IndexTokens();
+        throw;
+    }
+    IndexTokens();
+    return true;
+}
+
+void CodeLexer::IndexTokens()
+{
+    m_index.clear();
+    m_index.reserve(m_tokens.size());
+    for (const Token& token : m_tokens)
+        m_index.push_back(&token);
+}
+
+void CodeLexer::Scan()
+{
     TextScanner scanner(m_text ? m_text : "", m_length);
     while (!scanner.AtEnd()) {
         char c = scanner.Current();
@@ -45,16 +66,14 @@ bool CodeLexer::Tokenize()
         size_t start = scanner.Cursor();
         int line = scanner.Line();
         TokenType type = NextToken(scanner);
-        auto token = std::make_unique<Token>();
-        token->text.assign(m_text + start, scanner.Cursor() - start);
-        token->startOffset = int32_t(start);
-        token->endOffset = int32_t(scanner.Cursor());
-        token->line = line;
-        token->length = token->endOffset - token->startOffset;
-        token->type = type;
-        m_tokens.push_back(std::move(token));
+        Token& token = m_tokens.emplace_back();
+        token.text.assign(m_text + start, scanner.Cursor() - start);
+        token.startOffset = int32_t(start);
+        token.endOffset = int32_t(scanner.Cursor());
+        token.line = line;
+        token.length = token.endOffset - token.startOffset;
+        token.type = type;
     }
-    return true;
 }
 
 TokenType CodeLexer::NextToken(TextScanner& scanner)
@@ -126,14 +145,14 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
                 break;
             scanner.Next();
         }
-        std::string word(m_text + start, scanner.Cursor() - start);
+        std::string_view word(m_text + start, scanner.Cursor() - start);
         auto it = KeywordTable().find(word);
         return it == KeywordTable().end() ? TokenType::Identifier : it->second;
     }
     if (IsOperatorCharacter(c)) {
         for (size_t n = 4; n >= 1; --n) {
             size_t take = n < scanner.Remaining() ? n : scanner.Remaining();
-            std::string candidate(m_text + scanner.Cursor(), take);
+            std::string_view candidate(m_text + scanner.Cursor(), take);
             auto it = OperatorTable().find(candidate);
             if (it != OperatorTable().end()) {
                 scanner.Skip(take);

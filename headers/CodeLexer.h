@@ -3,7 +3,6 @@
 #include "TextScanner.h"
 #include "Token.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,19 +21,23 @@ public:
     // Appends the significant tokens; scanner exceptions leave it.
     bool Tokenize() override;
 
-    const std::vector<std::unique_ptr<Token>>& Tokens() const { return m_tokens; }
+    // The tokens in order; the pointers stay valid until the next Tokenize.
+    const std::vector<const Token*>& Tokens() const { return m_index; }
 
     // Appends the description of a token used by the parser's diagnostics.
     static void FormatTokenDump(const Token& token, std::string& message);
 
 private:
+    void Scan();
+    void IndexTokens();
     TokenType NextToken(TextScanner& scanner);
     void QuotedLiteral(TextScanner& scanner, char delimiter);
     [[noreturn]] void UnknownCharacter(const TextScanner& scanner);
 
     const char* m_text = nullptr;
     size_t m_length = 0;
-    std::vector<std::unique_ptr<Token>> m_tokens;
+    std::vector<Token> m_tokens;  // by value: one allocation for all of them
+    std::vector<const Token*> m_index;
 };
 
 } // namespace CodeAnalyzer

@@ -2,6 +2,7 @@
 
 #include "TokenTables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -15,6 +16,17 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsBlank(char c) { return c == '\t' || c == '\f' || c == ' '; }
 bool IsSpace(char c) { return IsBlank(c) || c == '\n' || c == '\r'; }
 bool IsOperatorCharacter(char c) { return c != 0 && std::strchr("!%&()*+,-./:;<=>?[]^{|}~", c); }
+
+size_t LongestOperator()
+{
+    static const size_t longest = [] {
+        size_t n = 0;
+        for (const auto& entry : OperatorTable())
+            n = std::max(n, entry.first.size());
+        return n;
+    }();
+    return longest;
+}
 
 std::string Format(const char* format, int value)
 {
@@ -56,6 +68,10 @@ void CodeLexer::IndexTokens()
 
 void CodeLexer::Scan()
 {
+    // Headers run at about one token per five characters; reserving spares the copies of
+    // growing. Reserved but unused room is never touched, and the cap bounds hostile sizes.
+    constexpr size_t MaximumReserve = size_t(1) << 22;
+    m_tokens.reserve(m_tokens.size() + std::min(m_length / 4, MaximumReserve));
     TextScanner scanner(m_text ? m_text : "", m_length);
     while (!scanner.AtEnd()) {
         char c = scanner.Current();
@@ -150,12 +166,15 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
         return it == KeywordTable().end() ? TokenType::Identifier : it->second;
     }
     if (IsOperatorCharacter(c)) {
-        for (size_t n = 4; n >= 1; --n) {
-            size_t take = n < scanner.Remaining() ? n : scanner.Remaining();
-            std::string_view candidate(m_text + scanner.Cursor(), take);
-            auto it = OperatorTable().find(candidate);
+        // Operators are made of operator characters only: the longest match lies within
+        // the run of them at the cursor.
+        size_t run = 1;
+        while (run < LongestOperator() && IsOperatorCharacter(scanner.Peek(run)))
+            ++run;
+        for (size_t n = run; n >= 1; --n) {
+            auto it = OperatorTable().find(std::string_view(m_text + scanner.Cursor(), n));
             if (it != OperatorTable().end()) {
-                scanner.Skip(take);
+                scanner.Skip(n);
                 return it->second;
             }
         }

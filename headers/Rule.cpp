@@ -41,7 +41,9 @@ void Rule::ParseTree()
 {
     size_t mark = m_scanner->nodes.Mark();
     Parse();
-    m_children = m_scanner->nodes.Collect(mark);
+    RuleChildren children = m_scanner->nodes.Collect(mark);
+    m_children = children.data();
+    m_childCount = uint32_t(children.size());
 }
 
 TokenType Rule::PeekType(size_t offset) const

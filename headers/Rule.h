@@ -30,7 +30,7 @@ public:
     void ParseTree();
 
     RuleType Kind() const { return m_kind; }
-    const RuleChildren& Children() const { return m_children; }
+    RuleChildren Children() const { return {m_children, m_childCount}; }
     // The token of a terminal; null for every other node.
     virtual const Token* GetToken() const { return nullptr; }
 
@@ -64,8 +64,10 @@ protected:
 private:
     void ParseNested(Rule& child);
 
+    // Kept apart rather than as a RuleChildren so that the kind fills the padding: 32 bytes a node.
+    Rule* const* m_children = nullptr;
+    uint32_t m_childCount = 0;
     RuleType m_kind;
-    RuleChildren m_children;
 };
 
 class Terminal : public Rule {

@@ -12,7 +12,7 @@ RuleChildren RuleArena::Collect(size_t mark)
     auto* nodes = static_cast<Rule**>(m_memory.allocate(count * sizeof(Rule*), alignof(Rule*)));
     std::copy(m_pending.begin() + std::ptrdiff_t(mark), m_pending.end(), nodes);
     m_pending.resize(mark);
-    return {nodes, count};
+    return {nodes, uint32_t(count)};
 }
 
 } // namespace CodeAnalyzer

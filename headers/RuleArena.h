@@ -2,6 +2,7 @@
 // Storage of one parse tree: nodes and their child lists live in one growing buffer that is
 // released as a whole, so a large header costs a few big allocations instead of one per node.
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <new>
 #include <utility>
@@ -15,7 +16,7 @@ class Rule;
 class RuleChildren {
 public:
     RuleChildren() = default;
-    RuleChildren(Rule* const* nodes, size_t count) : m_nodes(nodes), m_count(count) {}
+    RuleChildren(Rule* const* nodes, uint32_t count) : m_nodes(nodes), m_count(count) {}
 
     Rule* const* data() const { return m_nodes; }
     size_t size() const { return m_count; }
@@ -28,7 +29,7 @@ public:
 
 private:
     Rule* const* m_nodes = nullptr;
-    size_t m_count = 0;
+    uint32_t m_count = 0;  // no node has more children than the 32-bit token offsets allow
 };
 
 class RuleArena {

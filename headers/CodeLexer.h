@@ -1,5 +1,6 @@
 #pragma once
 // Cuts a preprocessed header into its significant tokens.
+#include "HugePageMemory.h"
 #include "TextScanner.h"
 #include "Token.h"
 
@@ -22,7 +23,7 @@ public:
     bool Tokenize() override;
 
     // The tokens in order; the pointers stay valid until the next Tokenize.
-    const std::vector<const Token*>& Tokens() const { return m_index; }
+    const std::pmr::vector<const Token*>& Tokens() const { return m_index; }
 
     // Appends the description of a token used by the parser's diagnostics.
     static void FormatTokenDump(const Token& token, std::string& message);
@@ -36,8 +37,8 @@ private:
 
     const char* m_text = nullptr;
     size_t m_length = 0;
-    std::vector<Token> m_tokens;  // by value: one allocation for all of them
-    std::vector<const Token*> m_index;
+    std::pmr::vector<Token> m_tokens{HugePageMemory()};  // by value: one allocation for all
+    std::pmr::vector<const Token*> m_index{HugePageMemory()};
 };
 
 } // namespace CodeAnalyzer

@@ -1,6 +1,8 @@
 #pragma once
 // Storage of one parse tree: nodes and their child lists live in one growing buffer that is
 // released as a whole, so a large header costs a few big allocations instead of one per node.
+#include "HugePageMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
@@ -48,7 +50,7 @@ public:
     RuleChildren Collect(size_t mark);
 
 private:
-    std::pmr::monotonic_buffer_resource m_memory;
+    std::pmr::monotonic_buffer_resource m_memory{HugePageMemory()};
     std::vector<Rule*> m_pending;
 };
 

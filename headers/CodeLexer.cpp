@@ -2,8 +2,10 @@
 
 #include "TokenTables.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace CodeAnalyzer {
 
@@ -14,6 +16,17 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsBlank(char c) { return c == '\t' || c == '\f' || c == ' '; }
 bool IsSpace(char c) { return IsBlank(c) || c == '\n' || c == '\r'; }
 bool IsOperatorCharacter(char c) { return c != 0 && std::strchr("!%&()*+,-./:;<=>?[]^{|}~", c); }
+
+size_t LongestOperator()
+{
+    static const size_t longest = [] {
+        size_t n = 0;
+        for (const auto& entry : OperatorTable())
+            n = std::max(n, entry.first.size());
+        return n;
+    }();
+    return longest;
+}
 
 std::string Format(const char* format, int value)
 {
@@ -35,6 +48,30 @@ bool CodeLexer::SetInput(const char* text, size_t length)
 
 bool CodeLexer::Tokenize()
 {
+    try {
+        Scan();
+    } catch (...) {
+        IndexTokens();
+        throw;
+    }
+    IndexTokens();
+    return true;
+}
+
+void CodeLexer::IndexTokens()
+{
+    m_index.clear();
+    m_index.reserve(m_tokens.size());
+    for (const Token& token : m_tokens)
+        m_index.push_back(&token);
+}
+
+void CodeLexer::Scan()
+{
+    // Headers run at about one token per five characters; reserving spares the copies of
+    // growing. Reserved but unused room is never touched, and the cap bounds hostile sizes.
+    constexpr size_t MaximumReserve = size_t(1) << 22;
+    m_tokens.reserve(m_tokens.size() + std::min(m_length / 4, MaximumReserve));
     TextScanner scanner(m_text ? m_text : "", m_length);
     while (!scanner.AtEnd()) {
         char c = scanner.Current();
@@ -45,16 +82,14 @@ bool CodeLexer::Tokenize()
         size_t start = scanner.Cursor();
         int line = scanner.Line();
         TokenType type = NextToken(scanner);
-        auto token = std::make_unique<Token>();
-        token->text.assign(m_text + start, scanner.Cursor() - start);
-        token->startOffset = int32_t(start);
-        token->endOffset = int32_t(scanner.Cursor());
-        token->line = line;
-        token->length = token->endOffset - token->startOffset;
-        token->type = type;
-        m_tokens.push_back(std::move(token));
+        Token& token = m_tokens.emplace_back();
+        token.text.assign(m_text + start, scanner.Cursor() - start);
+        token.startOffset = int32_t(start);
+        token.endOffset = int32_t(scanner.Cursor());
+        token.line = line;
+        token.length = token.endOffset - token.startOffset;
+        token.type = type;
     }
-    return true;
 }
 
 TokenType CodeLexer::NextToken(TextScanner& scanner)
@@ -126,17 +161,20 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
                 break;
             scanner.Next();
         }
-        std::string word(m_text + start, scanner.Cursor() - start);
+        std::string_view word(m_text + start, scanner.Cursor() - start);
         auto it = KeywordTable().find(word);
         return it == KeywordTable().end() ? TokenType::Identifier : it->second;
     }
     if (IsOperatorCharacter(c)) {
-        for (size_t n = 4; n >= 1; --n) {
-            size_t take = n < scanner.Remaining() ? n : scanner.Remaining();
-            std::string candidate(m_text + scanner.Cursor(), take);
-            auto it = OperatorTable().find(candidate);
+        // Operators are made of operator characters only: the longest match lies within
+        // the run of them at the cursor.
+        size_t run = 1;
+        while (run < LongestOperator() && IsOperatorCharacter(scanner.Peek(run)))
+            ++run;
+        for (size_t n = run; n >= 1; --n) {
+            auto it = OperatorTable().find(std::string_view(m_text + scanner.Cursor(), n));
             if (it != OperatorTable().end()) {
-                scanner.Skip(take);
+                scanner.Skip(n);
                 return it->second;
             }
         }

@@ -1,9 +1,9 @@
 #pragma once
 // Cuts a preprocessed header into its significant tokens.
+#include "HugePageMemory.h"
 #include "TextScanner.h"
 #include "Token.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,19 +22,23 @@ public:
     // Appends the significant tokens; scanner exceptions leave it.
     bool Tokenize() override;
 
-    const std::vector<std::unique_ptr<Token>>& Tokens() const { return m_tokens; }
+    // The tokens in order; the pointers stay valid until the next Tokenize.
+    const std::pmr::vector<const Token*>& Tokens() const { return m_index; }
 
     // Appends the description of a token used by the parser's diagnostics.
     static void FormatTokenDump(const Token& token, std::string& message);
 
 private:
+    void Scan();
+    void IndexTokens();
     TokenType NextToken(TextScanner& scanner);
     void QuotedLiteral(TextScanner& scanner, char delimiter);
     [[noreturn]] void UnknownCharacter(const TextScanner& scanner);
 
     const char* m_text = nullptr;
     size_t m_length = 0;
-    std::vector<std::unique_ptr<Token>> m_tokens;
+    std::pmr::vector<Token> m_tokens{HugePageMemory()};  // by value: one allocation for all
+    std::pmr::vector<const Token*> m_index{HugePageMemory()};
 };
 
 } // namespace CodeAnalyzer

@@ -9,26 +9,24 @@ bool CodeParser::SetInput(const char* text, size_t length)
 
 bool CodeParser::Parse()
 {
+    m_root = nullptr;
+    m_tokens.reset();  // tokenizing again may move the tokens its terminals point at
     m_lexer.Tokenize();
-    std::vector<Token*> tokens;
-    tokens.reserve(m_lexer.Tokens().size());
-    for (const auto& token : m_lexer.Tokens())
-        tokens.push_back(token.get());
-    m_root.reset();
+    const auto& tokens = m_lexer.Tokens();
     m_tokens = std::make_unique<TokenScanner>(tokens.data(), tokens.size());
     m_root = MakeRoot(*m_tokens);
-    m_root->Parse();
+    m_root->ParseTree();
     return true;
 }
 
-std::unique_ptr<Rule> CodeParser::MakeRoot(TokenScanner& scanner) const
+Rule* CodeParser::MakeRoot(TokenScanner& scanner) const
 {
-    return std::make_unique<DeclDefs>(scanner);
+    return scanner.nodes.Make<DeclDefs>(scanner);
 }
 
-std::unique_ptr<Rule> StructOnlyParser::MakeRoot(TokenScanner& scanner) const
+Rule* StructOnlyParser::MakeRoot(TokenScanner& scanner) const
 {
-    return std::make_unique<StructOnlyDeclDefs>(scanner);
+    return scanner.nodes.Make<StructOnlyDeclDefs>(scanner);
 }
 
 } // namespace CodeAnalyzer

@@ -20,21 +20,22 @@ public:
     // Tokenizes and parses; a rejected token leaves as an exception of the CZqException family.
     bool Parse() override;
 
-    const Rule* Root() const { return m_root.get(); }
+    const Rule* Root() const { return m_root; }
     const CodeLexer& Lexer() const { return m_lexer; }
 
 protected:
-    virtual std::unique_ptr<Rule> MakeRoot(TokenScanner& scanner) const;
+    // The top node, made in the scanner's node storage.
+    virtual Rule* MakeRoot(TokenScanner& scanner) const;
 
 private:
     CodeLexer m_lexer;
-    std::unique_ptr<TokenScanner> m_tokens;
-    std::unique_ptr<Rule> m_root;  // destroyed before the lexer: terminals point at its tokens
+    std::unique_ptr<TokenScanner> m_tokens;  // destroyed before the lexer: terminals point at its tokens
+    Rule* m_root = nullptr;                  // lives in m_tokens
 };
 
 class StructOnlyParser : public CodeParser {
 protected:
-    std::unique_ptr<Rule> MakeRoot(TokenScanner& scanner) const override;
+    Rule* MakeRoot(TokenScanner& scanner) const override;
 };
 
 } // namespace CodeAnalyzer

@@ -37,10 +37,13 @@ const char* RuleTypeName(RuleType kind)
     return "";
 }
 
-Rule::~Rule()
+void Rule::ParseTree()
 {
-    for (Rule* child : m_children)
-        delete child;
+    size_t mark = m_scanner->nodes.Mark();
+    Parse();
+    RuleChildren children = m_scanner->nodes.Collect(mark);
+    m_children = children.data();
+    m_childCount = uint32_t(children.size());
 }
 
 TokenType Rule::PeekType(size_t offset) const
@@ -51,7 +54,7 @@ TokenType Rule::PeekType(size_t offset) const
 
 void Rule::Take()
 {
-    m_children.push_back(new Terminal(m_scanner->Current()));
+    m_scanner->nodes.Add(m_scanner->nodes.Make<Terminal>(m_scanner->Current()));
     m_scanner->Next();
 }
 
@@ -77,12 +80,13 @@ void Rule::ParseNested(Rule& child)
         Fail("Declarations nested too deeply!\n\n");
     ++m_scanner->depth;
     try {
-        child.Parse();
+        child.ParseTree();
     } catch (...) {
         --m_scanner->depth;
         throw;
     }
     --m_scanner->depth;
+    m_scanner->nodes.Add(&child);
 }
 
 } // namespace CodeAnalyzer

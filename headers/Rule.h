@@ -3,8 +3,6 @@
 #include "RuleList.h"
 #include "TokenScanner.h"
 
-#include <vector>
-
 namespace CodeAnalyzer {
 
 enum class RuleType {
@@ -20,17 +18,19 @@ enum class RuleType {
 // The class name of a node kind, for tree dumps.
 const char* RuleTypeName(RuleType kind);
 
+// Nodes live in the scanner's RuleArena and are released with it, never deleted one by one.
 class Rule {
 public:
     Rule(RuleType kind, TokenScanner* scanner) : m_scanner(scanner), m_kind(kind) {}
-    virtual ~Rule();
     Rule(const Rule&) = delete;
     Rule& operator=(const Rule&) = delete;
 
     virtual void Parse() = 0;
+    // Parses and keeps the nodes added meanwhile as this node's children.
+    void ParseTree();
 
     RuleType Kind() const { return m_kind; }
-    const std::vector<Rule*>& Children() const { return m_children; }
+    RuleChildren Children() const { return {m_children, m_childCount}; }
     // The token of a terminal; null for every other node.
     virtual const Token* GetToken() const { return nullptr; }
 
@@ -52,19 +52,22 @@ protected:
     template <typename R>
     R& AddChild()
     {
-        auto* child = new R(*m_scanner);
-        m_children.push_back(child);
+        auto* child = m_scanner->nodes.Make<R>(*m_scanner);
         ParseNested(*child);
         return *child;
     }
+
+    ~Rule() = default;
 
     TokenScanner* m_scanner;
 
 private:
     void ParseNested(Rule& child);
 
+    // Kept apart rather than as a RuleChildren so that the kind fills the padding: 32 bytes a node.
+    Rule* const* m_children = nullptr;
+    uint32_t m_childCount = 0;
     RuleType m_kind;
-    std::vector<Rule*> m_children;
 };
 
 class Terminal : public Rule {

@@ -9,7 +9,7 @@ namespace CodeAnalyzer {
 
 class RuleScanner : public Scanner<Rule*> {
 public:
-    explicit RuleScanner(const std::vector<Rule*>& nodes) : Scanner<Rule*>(nodes.data(), nodes.size()) {}
+    explicit RuleScanner(const RuleChildren& nodes) : Scanner<Rule*>(nodes.data(), nodes.size()) {}
 
     // Makes the children of the current node the elements; Ascend returns to the node.
     void Descend();

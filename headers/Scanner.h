@@ -1,5 +1,6 @@
 #pragma once
 // The cursor over an element array shared by the text, token and rule scanners.
+#include "HugePageMemory.h"
 #include "ZqException.h"
 
 #include <cstddef>
@@ -11,8 +12,10 @@ template <typename T>
 class Scanner {
 public:
     // Copies the elements and adds one terminating element (0 or a null pointer).
-    Scanner(const T* elements, size_t count) : m_copy(elements, elements + count)
+    Scanner(const T* elements, size_t count)
     {
+        m_copy.reserve(count + 1);
+        m_copy.assign(elements, elements + count);
         m_copy.push_back(T());
         m_elements = m_copy.data();
         m_count = count;
@@ -54,7 +57,7 @@ public:
 protected:
     Scanner() = default;
 
-    std::vector<T> m_copy;
+    std::pmr::vector<T> m_copy{HugePageMemory()};  // a whole header's text or tokens at times
     const T* m_elements = nullptr;
     size_t m_count = 0;
     size_t m_cursor = 0;

@@ -240,6 +240,8 @@ uint32_t CZqPropertyGridItemUnion::Layout(int32_t offset)
 void CZqPropertyGridItemArray::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
+    if (m_count > 0)
+        m_children.reserve(std::min(size_t(m_count), budget.rowsLeft));
     for (int32_t i = 0; i < m_count; ++i) {
         SpendRow(budget, m_typeName);
         auto& element = AddChild(MakeElement());

@@ -52,10 +52,11 @@ protected:
     std::string m_caption;
     std::string m_value;
     std::string m_description;
-    bool m_readOnly = false;
+    std::vector<std::unique_ptr<CZqPropertyGridItemBase>> m_children;
+    // The small fields last: subclasses place theirs in the padding after them.
     int32_t m_offset = 0;
     uint32_t m_size = 0;
-    std::vector<std::unique_ptr<CZqPropertyGridItemBase>> m_children;
+    bool m_readOnly = false;
 };
 
 // The "Main" category row under which every top-level structure hangs.

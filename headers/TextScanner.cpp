@@ -1,24 +1,6 @@
 #include "TextScanner.h"
 
-#include <cstring>
-
 namespace CodeAnalyzer {
-
-void TextScanner::Count(char c)
-{
-    ++m_column;
-    if (c == '\n') {
-        ++m_line;
-        m_column = 1;
-    }
-}
-
-char TextScanner::Next()
-{
-    char c = Scanner<char>::Next();
-    Count(c);
-    return c;
-}
 
 const char* TextScanner::Skip(size_t count)
 {
@@ -42,12 +24,6 @@ void TextScanner::SkipUntil(const std::string& text)
             throw CZqScannerException("TextScanner reached end");
         Next();
     }
-}
-
-bool TextScanner::LookingAt(const char* text) const
-{
-    size_t n = std::strlen(text);
-    return n <= Remaining() && std::memcmp(m_elements + m_cursor, text, n) == 0;
 }
 
 } // namespace CodeAnalyzer

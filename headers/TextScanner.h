@@ -2,15 +2,22 @@
 // Character scanner of the lexer: counts lines and columns as it advances.
 #include "Scanner.h"
 
+#include <cstring>
 #include <string>
 
 namespace CodeAnalyzer {
 
-class TextScanner : public Scanner<char> {
+// Final and inline: the lexer calls these once or more for every character.
+class TextScanner final : public Scanner<char> {
 public:
     TextScanner(const char* text, size_t length) : Scanner<char>(text, length) {}
 
-    char Next() override;
+    char Next() override
+    {
+        char c = Scanner<char>::Next();
+        Count(c);
+        return c;
+    }
     // Passes at most count characters; returns the first one passed.
     const char* Skip(size_t count);
     // Leaves the cursor on the next line feed or carriage return.
@@ -18,13 +25,24 @@ public:
     // Leaves the cursor on the first character of the next occurrence of text.
     void SkipUntil(const std::string& text);
     // True when the characters at the cursor begin with text.
-    bool LookingAt(const char* text) const;
+    bool LookingAt(const char* text) const
+    {
+        size_t n = std::strlen(text);
+        return n <= Remaining() && std::memcmp(m_elements + m_cursor, text, n) == 0;
+    }
 
     int Line() const { return m_line; }
     int Column() const { return m_column; }
 
 private:
-    void Count(char c);
+    void Count(char c)
+    {
+        ++m_column;
+        if (c == '\n') {
+            ++m_line;
+            m_column = 1;
+        }
+    }
 
     int m_line = 1;
     int m_column = 1;

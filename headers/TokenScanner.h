@@ -1,16 +1,18 @@
 #pragma once
-// The parser's cursor over the lexer's tokens.
+// The parser's cursor over the lexer's tokens, with the storage of the tree it builds.
+#include "RuleArena.h"
 #include "Scanner.h"
 #include "Token.h"
 
 namespace CodeAnalyzer {
 
-class TokenScanner : public Scanner<Token*> {
+class TokenScanner : public Scanner<const Token*> {
 public:
-    TokenScanner(Token* const* tokens, size_t count) : Scanner<Token*>(tokens, count) {}
+    TokenScanner(const Token* const* tokens, size_t count) : Scanner<const Token*>(tokens, count) {}
 
     // Rule nesting currently open; bounded so that a hostile header cannot exhaust the stack.
     int depth = 0;
+    RuleArena nodes;
 };
 
 } // namespace CodeAnalyzer

@@ -4,9 +4,9 @@
 
 namespace CodeAnalyzer {
 
-const std::unordered_map<std::string, TokenType>& OperatorTable()
+const std::unordered_map<std::string_view, TokenType>& OperatorTable()
 {
-    static const std::unordered_map<std::string, TokenType> table = {
+    static const std::unordered_map<std::string_view, TokenType> table = {
         {"(", TokenType::LeftParenthesis}, {")", TokenType::RightParenthesis}, {"[", TokenType::LeftBracket}, {"]", TokenType::RightBracket},
         {"{", TokenType::LeftCurly}, {"}", TokenType::RightCurly}, {":", TokenType::Colon}, {";", TokenType::Semicolon},
         {"<", TokenType::Less}, {">", TokenType::Greater}, {"<=", TokenType::LessOrEqual}, {">=", TokenType::GreaterOrEqual},
@@ -21,9 +21,9 @@ const std::unordered_map<std::string, TokenType>& OperatorTable()
     return table;
 }
 
-const std::unordered_map<std::string, TokenType>& KeywordTable()
+const std::unordered_map<std::string_view, TokenType>& KeywordTable()
 {
-    static const std::unordered_map<std::string, TokenType> table = {
+    static const std::unordered_map<std::string_view, TokenType> table = {
         {"throw", TokenType::Throw}, {"struct", TokenType::Struct}, {"class", TokenType::Class}, {"union", TokenType::Union},
         {"enum", TokenType::Enum}, {"typedef", TokenType::Typedef}, {"private", TokenType::Private}, {"protected", TokenType::Protected},
         {"public", TokenType::Public}, {"static", TokenType::Static}, {"const", TokenType::Const}, {"CONST", TokenType::Const},

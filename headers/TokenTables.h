@@ -4,12 +4,14 @@
 #include "TokenType.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace CodeAnalyzer {
 
-const std::unordered_map<std::string, TokenType>& OperatorTable();
-const std::unordered_map<std::string, TokenType>& KeywordTable();
+// Keys view string literals, so the lexer looks words up without copying them.
+const std::unordered_map<std::string_view, TokenType>& OperatorTable();
+const std::unordered_map<std::string_view, TokenType>& KeywordTable();
 // Display name of a token kind; empty for kinds without one.
 const std::string& TokenTypeName(TokenType type);
 

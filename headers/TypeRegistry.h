@@ -3,11 +3,11 @@
 // Header threads use one registry at the same time; every access takes its lock.
 #include "TypeModel.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace CodeAnalyzer {
 
@@ -32,9 +32,10 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::map<std::string, int32_t> m_builtinTypes;
-    std::map<std::string, std::shared_ptr<Struct>> m_structTypes;
-    std::set<std::string> m_pointerTypes;
+    // Hashed: large headers register tens of thousands of names, and nothing lists them in order.
+    std::unordered_map<std::string, int32_t> m_builtinTypes;
+    std::unordered_map<std::string, std::shared_ptr<Struct>> m_structTypes;
+    std::unordered_set<std::string> m_pointerTypes;
 };
 
 } // namespace CodeAnalyzer

@@ -148,7 +148,7 @@ void CMainFrame::CreatePanes()
                 CZqTextControl* text = view->TextControl();
                 const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                                        static_cast<unsigned long>(qMax(0, line - 1)));
-                text->SetCurrentPosition(int32_t(qMax(0l, start)));
+                text->SelectBytes(qMax(0l, start), qMax(0l, start));
                 text->setFocus();
             });
             window = output_;
@@ -229,7 +229,7 @@ void CMainFrame::UpdateWindowTitle()
     // The platform's rule: the active document's title, then the application name.
     CZqView* view = ActiveView();
     if (view)
-        setWindowTitle(view->Document()->GetTitle() + QStringLiteral(" - Orbvane"));
+        setWindowTitle(DisplayTitle(*view->Document()) + QStringLiteral(" - Orbvane"));
     else
         setWindowTitle(QStringLiteral("Orbvane"));
 }

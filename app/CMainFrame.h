@@ -3,13 +3,15 @@
 // docking panes and the status bar. Views, panes and workers report to it through its
 // requests (the slots below); it keeps the panes on the active document.
 #include "CZqMruFileManager.h"
-#include "DocumentHost.h"
+#include "DocumentPrompts.h"
 #include "ViewHost.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+
+#include <memory>
 
 class CZqChildFrame;
 class CZqDocument;
@@ -114,8 +116,11 @@ private:
     bool AskToSave(CZqView* view);
     bool SaveModifiedDocuments();
     void CloseAllDocuments();
-    CZqView* AddView();
-    void AttachView(CZqView* view);
+    std::unique_ptr<CZqDocument> CreateDocument();
+    // Gives the document its tab and view; the view's control takes the focus.
+    CZqView* AttachDocument(std::unique_ptr<CZqDocument> document);
+    // The title with the "*" of a modified document.
+    static QString DisplayTitle(const CZqDocument& document);
     void DetachView(CZqView* view);
     void UpdateTitles(CZqView* view);
     void UpdateWindowTitle();

@@ -7,6 +7,7 @@
 #include "CZqPathToolbar.h"
 #include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
+#include "ScintillaByteStore.h"
 #include "CZqView.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -18,25 +19,31 @@
 #include <QTabWidget>
 #include <memory>
 
-CZqView* CMainFrame::AddView()
+std::unique_ptr<CZqDocument> CMainFrame::CreateDocument()
 {
-    auto* view = new CZqView;
-    view->CreateDocument(*this);
-    view->SetTypingModes(hexOverwrite_, textOvertype_);
-    return view;
+    auto document = std::make_unique<CZqDocument>(CreateScintillaByteStore());
+    document->SetPrompts(this);
+    return document;
 }
 
-void CMainFrame::AttachView(CZqView* view)
+CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
 {
-    auto* frame = new CZqChildFrame(view, GetSettings().PathToolbarEnabled != 0);
-    CZqDocument* document = view->Document();
+    CZqDocument* document = owned.get();
+    auto* frame = new CZqChildFrame(std::move(owned), GetSettings().PathToolbarEnabled != 0);
+    CZqView* view = frame->View();
+    view->SetTypingModes(hexOverwrite_, textOvertype_);
     connect(document, &CZqDocument::TitleChanged, this, [this, view] { UpdateTitles(view); });
+    connect(document, &CZqDocument::ModifiedChanged, this, [this, view] { UpdateTitles(view); });
     connect(document, &CZqDocument::PathChanged, this, [this, view](const QString& path, bool addToRecent) {
         if (addToRecent) {
             mru_.AddToRecentFileList(path);
             RebuildOpenButton();
         }
         UpdateTitles(view);
+    });
+    connect(document, &CZqDocument::BookmarksChanged, this, [this, view] {
+        if (view == ActiveView())
+            OnBookmarksChanged();
     });
     view->SetViewHost(this);
     view->SetOwnModeShortcuts(false);  // the frame's Ctrl+H / Ctrl+T serve
@@ -47,13 +54,20 @@ void CMainFrame::AttachView(CZqView* view)
         UpdateStatusPanes();
         RefreshValues();
     });
-    connect(view, &CZqView::BookmarksChanged, this, &CMainFrame::OnBookmarksChanged);
     connect(view->TextControl(), &QsciScintilla::cursorPositionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(view->TextControl(), &QsciScintilla::selectionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,
             [this, view](int id) { ExecuteViewCommand(view, id); });
-    tabClient_->AddFrame(frame, document->GetTitle());
+    tabClient_->AddFrame(frame, DisplayTitle(*document));
     UpdateTitles(view);
+    // The user types into the bytes at once, without a click.
+    view->VisibleControl()->setFocus();
+    return view;
+}
+
+QString CMainFrame::DisplayTitle(const CZqDocument& document)
+{
+    return document.IsModified() ? document.GetTitle() + QLatin1Char('*') : document.GetTitle();
 }
 
 void CMainFrame::DetachView(CZqView* view)
@@ -75,7 +89,7 @@ void CMainFrame::UpdateTitles(CZqView* view)
     CZqChildFrame* frame = ChildFrameOf(view);
     if (!frame)
         return;
-    tabClient_->SetTitle(frame, view->Document()->GetTitle(), view->Document()->GetPathName());
+    tabClient_->SetTitle(frame, DisplayTitle(*view->Document()), view->Document()->GetPathName());
     frame->PathBar()->UpdateState();
     if (view == ActiveView())
         UpdateWindowTitle();
@@ -119,10 +133,9 @@ QStringList CMainFrame::OpenPaths() const
 
 CZqDocument* CMainFrame::NewDocument()
 {
-    CZqView* view = AddView();
-    view->Document()->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
-    AttachView(view);
-    return view->Document();
+    std::unique_ptr<CZqDocument> document = CreateDocument();
+    document->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
+    return AttachDocument(std::move(document))->Document();
 }
 
 CZqDocument* CMainFrame::OpenDocument(const QString& path)
@@ -134,11 +147,10 @@ CZqDocument* CMainFrame::OpenDocument(const QString& path)
             return view->Document();
         }
     }
-    std::unique_ptr<CZqView> view(AddView());
-    if (!view->Document()->OnOpenDocument(full))
+    std::unique_ptr<CZqDocument> document = CreateDocument();
+    if (!document->OnOpenDocument(full))
         return nullptr;
-    CZqView* added = view.release();
-    AttachView(added);
+    CZqView* added = AttachDocument(std::move(document));
     mru_.AddToRecentFileList(full);
     RebuildOpenButton();
     return added->Document();
@@ -155,9 +167,7 @@ bool CMainFrame::AskToSave(CZqView* view)
     CZqDocument* document = view->Document();
     if (!document->IsModified() || !document->AskBeforeClose())
         return true;
-    QString name = document->GetTitle();
-    while (name.endsWith('*'))
-        name.chop(1);
+    const QString name = document->GetTitle();
     const auto answer = QMessageBox::question(this, QStringLiteral("Orbvane"),
                                               QStringLiteral("Save changes to %1?").arg(name),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);

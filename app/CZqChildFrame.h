@@ -1,20 +1,26 @@
 #pragma once
-// One document window of the tab area: the path bar above the document's view.
+// One document window of the tab area: the path bar above the document's view. It owns the
+// document and its view; the view goes first, since it is attached to the document.
 #include <QWidget>
 
+#include <memory>
+
+class CZqDocument;
 class CZqPathToolbar;
 class CZqView;
 
 class CZqChildFrame : public QWidget {
     Q_OBJECT
 public:
-    // Takes ownership of the view.
-    CZqChildFrame(CZqView* view, bool showPathBar, QWidget* parent = nullptr);
+    CZqChildFrame(std::unique_ptr<CZqDocument> document, bool showPathBar, QWidget* parent = nullptr);
+    ~CZqChildFrame() override;
 
+    CZqDocument* Document() const { return document_.get(); }
     CZqView* View() const { return view_; }
     CZqPathToolbar* PathBar() const { return pathBar_; }
 
 private:
+    std::unique_ptr<CZqDocument> document_;
     CZqView* view_;
     CZqPathToolbar* pathBar_;
 };

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <mutex>
 
-DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, int32_t selectionStart, int32_t selectionEnd,
+DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionStart, Offset selectionEnd,
                                           int operation, const std::vector<uint8_t>& key)
 {
     DecodeApplyOutcome outcome;
     std::lock_guard<DocumentLock> lock(store.Lock());
-    const int32_t length = store.GetLength();
-    const int32_t start = std::clamp(std::min(selectionStart, selectionEnd), 0, length);
-    const int32_t end = std::clamp(std::max(selectionStart, selectionEnd), 0, length);
+    const Offset length = store.GetLength();
+    const Offset start = std::clamp<Offset>(std::min(selectionStart, selectionEnd), 0, length);
+    const Offset end = std::clamp<Offset>(std::max(selectionStart, selectionEnd), 0, length);
     outcome.selectionStart = start;
     outcome.selectionEnd = end;
 
@@ -28,8 +28,8 @@ DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, int32_t selectionSt
         return outcome;
     }
 
-    store.ReplaceRange(start, end - start, result.data(), int32_t(result.size()));
+    store.ReplaceRange(start, end - start, result.data(), Offset(result.size()));
     outcome.changed = true;
-    outcome.selectionEnd = std::min(start + int32_t(result.size()), store.GetLength());
+    outcome.selectionEnd = std::min(start + Offset(result.size()), store.GetLength());
     return outcome;
 }

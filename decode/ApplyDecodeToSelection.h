@@ -11,13 +11,13 @@
 
 struct DecodeApplyOutcome {
     bool changed = false;        // false: document and selection stay as they were
-    int32_t selectionStart = 0;  // the new bytes, to be selected (when changed)
-    int32_t selectionEnd = 0;
+    Offset selectionStart = 0;   // the new bytes, to be selected (when changed)
+    Offset selectionEnd = 0;
     std::string error;           // a message for the user, e.g. "ZLib Error: data error"
 };
 
 // [selectionStart, selectionEnd) in either order; the range is clamped to the document. When the
 // operation produces something, the selected bytes are deleted and the result inserted at the
 // start as one undo step, under the document's lock.
-DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, int32_t selectionStart, int32_t selectionEnd,
+DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionStart, Offset selectionEnd,
                                           int operation, const std::vector<uint8_t>& key);

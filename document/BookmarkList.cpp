@@ -43,18 +43,26 @@ std::vector<const CZqBookmark*> BookmarkList::Intersecting(int64_t start, int64_
     return out;
 }
 
-void BookmarkList::BytesInserted(int64_t position, int64_t count)
+bool BookmarkList::BytesInserted(int64_t position, int64_t count)
 {
+    bool moved = false;
     for (auto& b : items_)
-        if (b->Offset >= position)
+        if (b->Offset >= position) {
             b->Offset = uint32_t(b->Offset + count);
+            moved = true;
+        }
+    return moved;
 }
 
-void BookmarkList::BytesDeleted(int64_t position, int64_t count)
+bool BookmarkList::BytesDeleted(int64_t position, int64_t count)
 {
+    bool moved = false;
     // A bookmark that began inside the deleted bytes lands at the deletion point rather than
     // before it, so bookmarks never move ahead of the change or below offset 0.
     for (auto& b : items_)
-        if (b->Offset >= position)
+        if (b->Offset >= position && b->Offset != position) {
             b->Offset = uint32_t(std::max<int64_t>(position, int64_t(b->Offset) - count));
+            moved = true;
+        }
+    return moved;
 }

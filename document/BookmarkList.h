@@ -1,6 +1,6 @@
 #pragma once
 // A document's bookmarks: named, coloured byte ranges kept sorted by offset. The hex control
-// paints them; the view moves them when bytes are inserted or deleted before them.
+// paints them; the document moves them when bytes are inserted or deleted before them.
 #include <QByteArray>
 #include <QString>
 
@@ -37,9 +37,10 @@ public:
     // Bookmarks touching [start, end), in list order.
     std::vector<const CZqBookmark*> Intersecting(int64_t start, int64_t end) const;
 
-    // Bookmarks at or after the change move with it; lengths never change.
-    void BytesInserted(int64_t position, int64_t count);
-    void BytesDeleted(int64_t position, int64_t count);
+    // Bookmarks at or after the change move with it; lengths never change. True when
+    // any bookmark moved.
+    bool BytesInserted(int64_t position, int64_t count);
+    bool BytesDeleted(int64_t position, int64_t count);
 
     int CurrentIndex = -1;
 

@@ -4,52 +4,66 @@
 #include "MappedFile.h"
 #include "PathHash.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-CZqDocument::CZqDocument(IByteStore& store, IDocumentHost& host, IDocumentPrompts& prompts, QObject* parent)
-    : QObject(parent), store_(store), host_(host), prompts_(prompts)
+#include <chrono>
+
+CZqDocument::CZqDocument(std::unique_ptr<IByteStore> store, QObject* parent)
+    : QObject(parent), store_(std::move(store))
 {
-    store_.AddListener(this);
+    store_->AddListener(this);
 }
 
 CZqDocument::~CZqDocument()
 {
-    store_.RemoveListener(this);
+    WaitForLock();
+    store_->RemoveListener(this);
+}
+
+void CZqDocument::WaitForLock()
+{
+    // A script holding the lock may be waiting for the user interface: keep it responsive.
+    DocumentLock& lock = store_->Lock();
+    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lock.unlock();
+}
+
+void CZqDocument::ReportError(const QString& message)
+{
+    lastError_ = message;
+    if (prompts_)
+        prompts_->ShowError(message);
 }
 
 void CZqDocument::OnNewDocument(const QString& title)
 {
     SetTitle(title);
-    if (host_.GetViewMode() == ViewMode::None)
-        host_.SetViewMode(ViewMode::Text);
+    initialMode_ = ViewMode::Text;
 }
 
 bool CZqDocument::OnOpenDocument(const QString& path)
 {
-    SetPathName(path, false);
+    const QString full = QFileInfo(path).absoluteFilePath();
     MappedFile file;
     QString reason;
-    if (!file.Open(path, &reason)) {
-        prompts_.ShowError(QStringLiteral("Failed to open file '%1'").arg(path) + QStringLiteral("\n") + reason);
+    if (!file.Open(full, &reason)) {
+        ReportError(QStringLiteral("Failed to open file '%1'").arg(full) + QStringLiteral("\n") + reason);
         return false;
     }
-    if (file.size() > 0) {
-        store_.LoadBytes(file.data(), int32_t(file.size()));
-        const ViewMode mode = SniffViewMode(file.data(), file.size());
-        if (mode != host_.GetViewMode())
-            host_.SetViewMode(mode);
-    } else if (store_.GetLength() > 0) {
+    SetPathName(full, false);
+    if (file.size() > 0 || store_->GetLength() > 0) {
         // Reloading a file that became empty still replaces the old bytes, undoably.
-        store_.LoadBytes(nullptr, 0);
+        store_->LoadBytes(file.data(), file.size());
     }
-    SetPathName(path, true);
-    store_.SetSavePoint();
+    initialMode_ = file.size() > 0 ? SniffViewMode(file.data(), file.size()) : ViewMode::Text;
+    SetPathName(full, true);
+    store_->SetSavePoint();
     SetModifiedFlag(false);
-    host_.ResetAfterLoad();
-    if (host_.GetViewMode() == ViewMode::None)
-        host_.SetViewMode(ViewMode::Text);
+    emit Loaded();
     return true;
 }
 
@@ -63,7 +77,7 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
         return false;
     }
     {
-        LockedBuffer buffer(store_);
+        LockedBuffer buffer(*store_);
         if (buffer.size() > 0 &&
             out.write(reinterpret_cast<const char*>(buffer.data()), buffer.size()) != buffer.size()) {
             *error = out.errorString();
@@ -84,66 +98,44 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     // Read-only means the owner's write permission is off (root may write anyway).
     const QFileInfo current(path_);
     if (!path_.isEmpty() && current.exists() && !(current.permissions() & QFileDevice::WriteOwner)) {
-        if (prompts_.AskRemoveWriteProtection(path_)) {
+        if (prompts_ && prompts_->AskRemoveWriteProtection(path_)) {
             QFile file(path_);
             if (file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))
                 path = path_;
         }
     }
 
-    const bool hadMark = title_.endsWith('*');
-    auto restoreMark = [&] {
-        if (hadMark && !title_.endsWith('*'))
-            SetTitle(title_ + '*');
-    };
-    if (hadMark) {
-        QString plain = title_;
-        while (plain.endsWith('*')) plain.chop(1);
-        SetTitle(plain);
-    }
-
     if (path.isEmpty()) {
-        path = prompts_.AskSaveAsPath(title_.isEmpty() ? QStringLiteral("Untitled") : title_);
-        if (path.isEmpty()) {
-            restoreMark();
+        if (prompts_)
+            path = prompts_->AskSaveAsPath(title_.isEmpty() ? QStringLiteral("Untitled") : title_);
+        if (path.isEmpty())
             return false;
-        }
     }
 
     QString error;
     if (!WriteBuffer(path, &error)) {
-        prompts_.ShowError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
-        restoreMark();
+        ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
         return false;
     }
     SetPathName(path, true);
-    store_.SetSavePoint();
+    store_->SetSavePoint();
     SetModifiedFlag(false);
     return true;
 }
 
 void CZqDocument::SetModifiedFlag(bool modified)
 {
-    modified_ = modified;
-    if (title_.isEmpty())
+    if (modified == modified_)
         return;
-    QString title = title_;
-    if (modified) {
-        if (!title.contains('*'))
-            title += '*';
-    } else {
-        while (title.endsWith('*')) title.chop(1);
-    }
-    SetTitle(title);
+    modified_ = modified;
+    emit ModifiedChanged(modified_);
 }
 
 void CZqDocument::SetPathName(const QString& path, bool addToRecent)
 {
     path_ = QFileInfo(path).absoluteFilePath();
     pathHash_ = PathHash(path_);
-    QString title = QFileInfo(path_).fileName();
-    if (modified_) title += '*';
-    SetTitle(title);
+    SetTitle(QFileInfo(path_).fileName());
     emit PathChanged(path_, addToRecent);
 }
 
@@ -153,6 +145,22 @@ void CZqDocument::SetTitle(const QString& title)
         return;
     title_ = title;
     emit TitleChanged(title_);
+}
+
+void CZqDocument::BytesInserted(Offset position, Offset count, ChangeOrigin origin)
+{
+    const bool moved = bookmarks_.BytesInserted(position, count);
+    emit BytesChanged(position, 0, count, origin);
+    if (moved)
+        emit BookmarksChanged();
+}
+
+void CZqDocument::BytesDeleted(Offset position, Offset count, ChangeOrigin origin)
+{
+    const bool moved = bookmarks_.BytesDeleted(position, count);
+    emit BytesChanged(position, count, 0, origin);
+    if (moved)
+        emit BookmarksChanged();
 }
 
 void CZqDocument::SavePointChanged(bool atSavePoint)

@@ -1,21 +1,40 @@
 #pragma once
-// One open file or unsaved buffer. Its bytes live in the byte store of its view's text
-// control; the document opens, saves and names them.
+// One open file or unsaved buffer: its bytes (through the byte store it owns), its path,
+// title and URL, its modified state and its bookmarks. It knows no widget; views attach to
+// it and follow its signals, as do the panes.
+#include "BookmarkList.h"
 #include "ByteStore.h"
-#include "DocumentHost.h"
+#include "ContentSniffer.h"
+#include "DocumentPrompts.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class CZqDocument : public QObject, private IByteStoreListener {
     Q_OBJECT
 public:
-    CZqDocument(IByteStore& store, IDocumentHost& host, IDocumentPrompts& prompts, QObject* parent = nullptr);
+    explicit CZqDocument(std::unique_ptr<IByteStore> store, QObject* parent = nullptr);
     ~CZqDocument() override;
+
+    IByteStore& Store() { return *store_; }
+    const IByteStore& Store() const { return *store_; }
+    BookmarkList& Bookmarks() { return bookmarks_; }
+    const BookmarkList& Bookmarks() const { return bookmarks_; }
+    // Tell listeners after changing the bookmark list directly.
+    void NotifyBookmarksChanged() { emit BookmarksChanged(); }
+
+    // Questions and error reports for the user; without prompts, a save needs a path,
+    // the write protection stays and errors are only kept in LastError().
+    void SetPrompts(IDocumentPrompts* prompts) { prompts_ = prompts; }
+    const QString& LastError() const { return lastError_; }
 
     // A new, empty document titled by the caller ("Untitled 1", ...).
     void OnNewDocument(const QString& title);
-    // Loads the file's bytes; on failure shows "Failed to open file '%s'" and returns false.
+    // Loads the file's bytes; on failure reports "Failed to open file '%s'" and returns
+    // false, leaving the bytes as they were.
     bool OnOpenDocument(const QString& path);
     // Saves to path (empty: ask for one). A failed save changes nothing.
     bool DoSave(const QString& path);
@@ -24,30 +43,51 @@ public:
     bool IsModified() const { return modified_; }
     void SetPathName(const QString& path, bool addToRecent);
     const QString& GetPathName() const { return path_; }
+    // The plain title; the "*" of a modified document is added where titles are shown.
     const QString& GetTitle() const { return title_; }
     void SetTitle(const QString& title);
     const QString& GetPathHash() const { return pathHash_; }
+    // The address a downloaded document came from; empty for files.
+    const QString& GetUrl() const { return url_; }
+    void SetUrl(const QString& url) { url_ = url; }
 
     bool AskBeforeClose() const { return askBeforeClose_; }
     void SetAskBeforeClose(bool ask) { askBeforeClose_ = ask; }
 
-    IByteStore& Store() { return store_; }
+    // The view a new view of this document starts in: by content sniffing after an open,
+    // text for a new or empty document.
+    ViewMode InitialViewMode() const { return initialMode_; }
 
 signals:
+    // Bytes [position, position + removed) were replaced by inserted new ones.
+    void BytesChanged(Offset position, Offset removed, Offset inserted, ChangeOrigin origin);
+    void ModifiedChanged(bool modified);
+    void BookmarksChanged();
     void TitleChanged(const QString& title);
     // addToRecent: the frame refreshes its caption and path bar and the recent list.
     void PathChanged(const QString& path, bool addToRecent);
+    // A file's bytes replaced the content: views put their caret back to the start.
+    void Loaded();
 
 private:
+    void BytesInserted(Offset position, Offset count, ChangeOrigin origin) override;
+    void BytesDeleted(Offset position, Offset count, ChangeOrigin origin) override;
     void SavePointChanged(bool atSavePoint) override;
     bool WriteBuffer(const QString& path, QString* error);
+    void ReportError(const QString& message);
+    void WaitForLock();
 
-    IByteStore& store_;
-    IDocumentHost& host_;
-    IDocumentPrompts& prompts_;
+    std::unique_ptr<IByteStore> store_;
+    BookmarkList bookmarks_;
+    IDocumentPrompts* prompts_ = nullptr;
+    QString lastError_;
     QString path_;
     QString title_;
     QString pathHash_;
+    QString url_;
+    ViewMode initialMode_ = ViewMode::Text;
     bool modified_ = false;
     bool askBeforeClose_ = true;
 };
+
+Q_DECLARE_METATYPE(ChangeOrigin)

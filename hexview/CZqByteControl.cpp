@@ -21,8 +21,8 @@ constexpr int WheelRows = 3;
 constexpr int TooltipDelayMs = 900;
 }
 
-CZqByteControl::CZqByteControl(IByteStore& store, QWidget* parent)
-    : QAbstractScrollArea(parent), store_(store)
+CZqByteControl::CZqByteControl(CZqDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document), store_(document.Store()), bookmarks_(document.Bookmarks())
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -76,6 +76,12 @@ CZqByteControl::CZqByteControl(IByteStore& store, QWidget* parent)
                                  .arg(bm->Name.toHtmlEscaped());
         QToolTip::showText(viewport()->mapToGlobal(lastMouse_), text, viewport());
     });
+    // Changes from anywhere (the text view, decode, scripts, undo) resize the rows shown.
+    connect(&document_, &CZqDocument::BytesChanged, this, [this] {
+        if (isVisible())
+            RecomputeRows();
+    });
+    connect(&document_, &CZqDocument::BookmarksChanged, viewport(), qOverload<>(&QWidget::update));
     RecomputeRows();
 }
 

@@ -4,6 +4,7 @@
 // store, so the document has one undo history.
 #include "BookmarkList.h"
 #include "ByteStore.h"
+#include "CZqDocument.h"
 #include "HexLayout.h"
 #include "HexPainter.h"
 #include "HexPalette.h"
@@ -21,11 +22,12 @@ class QMenu;
 class CZqByteControl : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit CZqByteControl(IByteStore& store, QWidget* parent = nullptr);
+    // Shows and edits the document's bytes; the document outlives the control.
+    explicit CZqByteControl(CZqDocument& document, QWidget* parent = nullptr);
     ~CZqByteControl() override;
 
+    CZqDocument& Document() const { return document_; }
     IByteStore& Store() const { return store_; }
-    BookmarkList& Bookmarks() { return bookmarks_; }
     const HexLayout& Layout() const { return layout_; }
     const HexPalette& Palette() const { return palette_; }
 
@@ -62,15 +64,12 @@ public:
 
     // The context menu for a right click at a viewport point (also records that click).
     std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewportPos);
-    // Plugins fill their menu.
-    void SetPluginMenuFiller(std::function<bool(QMenu&)> filler) { pluginMenuFiller_ = std::move(filler); }
 
 signals:
     void SelectionChanged(int byClick);   // the selection or the caret changed
     void CaretPlacedByClick();
     void CommandForwarded(int command);   // save, find, go to, bookmarks, decode
     void ViewAsTextRequested();
-    void BookmarksChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,8 +115,9 @@ private:
     void PutBytesOnClipboard(int64_t start, int64_t end, int area);
     void DeleteBookmarkUnderClick();
 
+    CZqDocument& document_;
     IByteStore& store_;
-    BookmarkList bookmarks_;
+    BookmarkList& bookmarks_;
     HexLayout layout_;
     HexPalette palette_;
     HexGlyphs glyphs_;
@@ -145,5 +145,4 @@ private:
     CaretHit contextHit_;
     const CZqBookmark* contextBookmark_ = nullptr;
     int copyArea_ = AreaNone;  // data column of the last right click, until a Copy uses it
-    std::function<bool(QMenu&)> pluginMenuFiller_;
 };

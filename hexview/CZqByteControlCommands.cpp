@@ -147,8 +147,7 @@ void CZqByteControl::DeleteBookmarkUnderClick()
         return;
     bookmarks_.Remove(contextBookmark_);
     contextBookmark_ = nullptr;
-    viewport()->update();
-    emit BookmarksChanged();
+    document_.NotifyBookmarksChanged();
 }
 
 std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPos)
@@ -188,8 +187,9 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
         add(decode, item.commandId, tr(item.menuText));
     decode->setEnabled(!selection_.IsEmpty());
     menu->addSeparator();
+    // Filled once plugins exist; until then the entry shows where they will be.
     QMenu* plugins = menu->addMenu(tr("Plugins"));
-    plugins->setEnabled(pluginMenuFiller_ && pluginMenuFiller_(*plugins));
+    plugins->setEnabled(false);
     return menu;
 }
 

@@ -20,18 +20,21 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include <chrono>
 
-CZqView::CZqView(QWidget* parent) : QWidget(parent)
+CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), document_(document)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(this);
-    hex_ = new CZqByteControl(*text_, this);
+    text_->ShowStore(document_.Store());
+    hex_ = new CZqByteControl(document_, this);
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
-    text_->AddListener(this);
+    connect(&document_, &CZqDocument::Loaded, this, [this] {
+        ResetAfterLoad();
+        SetViewMode(document_.InitialViewMode());
+    });
 
     // The view sees Insert and Ctrl+wheel before either control does.
     for (QObject* watched : {static_cast<QObject*>(text_), static_cast<QObject*>(text_->viewport()),
@@ -40,7 +43,6 @@ CZqView::CZqView(QWidget* parent) : QWidget(parent)
 
     connect(hex_, &CZqByteControl::SelectionChanged, this, &CZqView::SelectionChanged);
     connect(hex_, &CZqByteControl::CaretPlacedByClick, this, &CZqView::CaretPlacedByClick);
-    connect(hex_, &CZqByteControl::BookmarksChanged, this, &CZqView::BookmarksChanged);
     connect(hex_, &CZqByteControl::ViewAsTextRequested, this, [this] { SetViewMode(ViewMode::Text); });
     connect(hex_, &CZqByteControl::CommandForwarded, this, [this](int command) {
         if (command == CmdSetBookmark)
@@ -63,6 +65,9 @@ CZqView::CZqView(QWidget* parent) : QWidget(parent)
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ViewMode::Hex);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), ViewMode::Text);
+
+    ResetAfterLoad();
+    SetViewMode(document_.InitialViewMode());
 }
 
 void CZqView::SetOwnModeShortcuts(bool enabled)
@@ -73,35 +78,16 @@ void CZqView::SetOwnModeShortcuts(bool enabled)
 
 CZqView::~CZqView()
 {
-    WaitForDocumentLock();
     emit ViewClosed(this);
-    // The document listens to the text control's store: it goes first.
-    document_.reset();
-    text_->RemoveListener(this);
     delete hex_;
     hex_ = nullptr;
     delete text_;
     text_ = nullptr;
 }
 
-void CZqView::WaitForDocumentLock()
+QWidget* CZqView::VisibleControl() const
 {
-    // A script holding the lock may be waiting for the user interface: keep it responsive.
-    DocumentLock& lock = text_->Lock();
-    while (!lock.try_lock_for(std::chrono::milliseconds(20)))
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    lock.unlock();
-}
-
-BookmarkList& CZqView::Bookmarks() const
-{
-    return hex_->Bookmarks();
-}
-
-CZqDocument* CZqView::CreateDocument(IDocumentPrompts& prompts)
-{
-    document_ = std::make_unique<CZqDocument>(*text_, *this, prompts);
-    return document_.get();
+    return mode_ == ViewMode::Hex ? static_cast<QWidget*>(hex_) : static_cast<QWidget*>(text_);
 }
 
 void CZqView::SetViewMode(ViewMode mode, bool keepControls)
@@ -119,7 +105,7 @@ void CZqView::SetViewMode(ViewMode mode, bool keepControls)
         hex_->viewport()->update();
     } else if (mode == ViewMode::Text) {
         if (!keepControls)
-            text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
+            text_->SelectBytes(start, end);
         stack_->setCurrentWidget(text_);
         text_->setFocus();
         text_->update();
@@ -130,7 +116,7 @@ void CZqView::SetViewMode(ViewMode mode, bool keepControls)
 
 void CZqView::ResetAfterLoad()
 {
-    text_->SetCurrentPosition(0);
+    text_->SelectBytes(0, 0);
     hex_->ResetCaret();
 }
 
@@ -139,16 +125,14 @@ std::pair<int64_t, int64_t> CZqView::GetSelectionRange() const
     if (mode_ == ViewMode::Hex)
         return {hex_->GetSelection().Start, hex_->GetSelection().End};
     if (mode_ == ViewMode::Text)
-        return {int64_t(text_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)),
-                int64_t(text_->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND))};
+        return {text_->SelectionStartOffset(), text_->SelectionEndOffset()};
     return {0, 0};
 }
 
 void CZqView::SelectRange(int64_t start, int64_t end)
 {
     if (mode_ == ViewMode::Text) {
-        text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
-        text_->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+        text_->SelectBytes(start, end);
     } else if (mode_ == ViewMode::Hex) {
         hex_->SetSelection(start, end, true);
     }
@@ -164,13 +148,13 @@ bool CZqView::HasSelection() const
 
 void CZqView::RefocusAfterEdit()
 {
-    const int64_t length = text_->GetLength();
+    const int64_t length = document_.Store().GetLength();
     const auto [start, end] = GetSelectionRange();
     if (end >= length) {
         if (mode_ == ViewMode::Hex)
             hex_->SetSelection(std::min(start, length), length, false);
         else if (mode_ == ViewMode::Text)
-            text_->SendScintilla(QsciScintillaBase::SCI_SETSELECTIONEND, static_cast<unsigned long>(length));
+            text_->SelectBytes(std::min(start, length), length);
     }
     (mode_ == ViewMode::Hex ? static_cast<QWidget*>(hex_) : static_cast<QWidget*>(text_))->setFocus();
 }
@@ -188,24 +172,6 @@ void CZqView::Activate()
     SetTypingModes(hexOverwrite_, textOvertype_);
     emit ViewActivated(this);
     SetViewMode(mode_, true);
-}
-
-void CZqView::BytesInserted(int32_t position, int32_t count)
-{
-    Bookmarks().BytesInserted(position, count);
-    AfterChange();
-}
-
-void CZqView::BytesDeleted(int32_t position, int32_t count)
-{
-    Bookmarks().BytesDeleted(position, count);
-    AfterChange();
-}
-
-void CZqView::AfterChange()
-{
-    if (mode_ == ViewMode::Hex)
-        hex_->RecomputeRows();
 }
 
 bool CZqView::eventFilter(QObject* watched, QEvent* event)
@@ -241,7 +207,7 @@ void CZqView::ZoomBoth(int wheelDelta)
 
 bool CZqView::PathIsExistingFile() const
 {
-    return document_ && !document_->GetPathName().isEmpty() && QFileInfo(document_->GetPathName()).isFile();
+    return !document_.GetPathName().isEmpty() && QFileInfo(document_.GetPathName()).isFile();
 }
 
 bool CZqView::IsCommandEnabled(int command) const
@@ -281,19 +247,18 @@ void CZqView::ExecuteCommand(int command)
         break;
     case CmdCloseAllButThis: CloseOthers(false); break;
     case CmdCloseAll: CloseOthers(true); break;
-    case CmdFileProperties: ShowFileProperties(this, document_->GetPathName()); break;
+    case CmdFileProperties: ShowFileProperties(this, document_.GetPathName()); break;
     case CmdOpenContainingFolder:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(document_->GetPathName()).absolutePath()));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(document_.GetPathName()).absolutePath()));
         break;
-    case CmdCopyFullPath: QApplication::clipboard()->setText(document_->GetPathName()); break;
+    case CmdCopyFullPath: QApplication::clipboard()->setText(document_.GetPathName()); break;
     case CmdViewAsHex: SetViewMode(ViewMode::Hex); break;
     case CmdViewAsText: SetViewMode(ViewMode::Text); break;
     case CmdSetBookmark: SetBookmark(); break;
     case CmdPreviousBookmark: case CmdNextBookmark: PreviousBookmark(); break;
     case CmdRemoveAllBookmarks:
         Bookmarks().Clear();
-        hex_->viewport()->update();
-        emit BookmarksChanged();
+        document_.NotifyBookmarksChanged();
         break;
     default:
         if (const int operation = DecodeOperationForCommand(command); operation >= 0)
@@ -307,10 +272,10 @@ void CZqView::ApplyDecode(int operation)
     DecodeApplyOutcome outcome;
     {
         // Held until the display shows the result, so a script cannot edit in between.
-        std::lock_guard<DocumentLock> lock(text_->Lock());
+        std::lock_guard<DocumentLock> lock(document_.Store().Lock());
         const auto [start, end] = GetSelectionRange();
         setUpdatesEnabled(false);
-        outcome = ApplyDecodeToSelection(*text_, int32_t(start), int32_t(end), operation, {});
+        outcome = ApplyDecodeToSelection(document_.Store(), start, end, operation, {});
         setUpdatesEnabled(true);
         if (outcome.changed) {
             SelectRange(outcome.selectionStart, outcome.selectionEnd);
@@ -328,10 +293,10 @@ int CZqView::SetBookmark()
 {
     auto [start, end] = GetSelectionRange();
     if (end <= start) {
-        start = mode_ == ViewMode::Hex ? hex_->CaretOffset() : text_->CurrentPosition();
+        start = mode_ == ViewMode::Hex ? hex_->CaretOffset() : text_->CaretOffset();
         end = start + 1;
     }
-    const int64_t length = text_->GetLength();
+    const int64_t length = document_.Store().GetLength();
     if (end > length)
         return -1;
     auto bookmark = std::make_unique<CZqBookmark>();
@@ -340,10 +305,9 @@ int CZqView::SetBookmark()
     // The pane shows the first bytes of the range.
     bookmark->Preview = start + 15 > length
                             ? QByteArray("Error: Out Of Bounds.")
-                            : QByteArray(reinterpret_cast<const char*>(text_->GetBytes(int32_t(start), int32_t(start + 15)).data()), 15) + "...";
+                            : QByteArray(reinterpret_cast<const char*>(document_.Store().GetBytes(start, start + 15).data()), 15) + "...";
     const int index = Bookmarks().Insert(std::move(bookmark));
-    hex_->viewport()->update();
-    emit BookmarksChanged();
+    document_.NotifyBookmarksChanged();
     return index;
 }
 
@@ -356,8 +320,5 @@ void CZqView::PreviousBookmark()
         list.CurrentIndex = list.Count() - 1;
     const CZqBookmark* b = list.At(list.CurrentIndex);
     const int64_t start = b->Offset, end = int64_t(b->Offset) + b->Length;
-    if (mode_ == ViewMode::Text)
-        text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), long(end));
-    else
-        hex_->SetSelection(start, end, true);
+    SelectRange(start, end);
 }

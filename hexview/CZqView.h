@@ -1,10 +1,9 @@
 #pragma once
-// The view of one document: it owns the text control (the byte store) and the hex
-// control stacked in one place, exactly one of them visible. It keeps the selection across
-// mode switches, moves bookmarks with edits and reports to the main frame.
+// The view of one document: the text control and the hex control stacked in one place over
+// the document's bytes, exactly one of them visible. It keeps the selection across mode
+// switches and reports to the main frame. It attaches to its document and never owns it.
 #include "ByteStore.h"
 #include "CZqDocument.h"
-#include "DocumentHost.h"
 
 #include <QList>
 #include <QWidget>
@@ -19,28 +18,30 @@ class IViewHost;
 class QAction;
 class QStackedLayout;
 
-class CZqView : public QWidget, public IDocumentHost, private IByteStoreListener {
+class CZqView : public QWidget {
     Q_OBJECT
 public:
-    explicit CZqView(QWidget* parent = nullptr);
+    // Starts in the document's initial mode; the document must outlive the view.
+    explicit CZqView(CZqDocument& document, QWidget* parent = nullptr);
     ~CZqView() override;
 
     CZqTextControl* TextControl() const { return text_; }
     CZqByteControl* HexControl() const { return hex_; }
-    BookmarkList& Bookmarks() const;
-    // The view owns its document; it is made with the view's store.
-    CZqDocument* Document() const { return document_.get(); }
-    CZqDocument* CreateDocument(IDocumentPrompts& prompts);
+    BookmarkList& Bookmarks() const { return document_.Bookmarks(); }
+    CZqDocument* Document() const { return &document_; }
+    // The control the user works in: the hex control or the text control.
+    QWidget* VisibleControl() const;
     void SetViewHost(IViewHost* host) { host_ = host; }
     // A host that carries Ctrl+H / Ctrl+T itself turns the view's own keys off, so that
     // the two never compete for the same keys.
     void SetOwnModeShortcuts(bool enabled);
 
-    ViewMode GetViewMode() const override { return mode_; }
-    void SetViewMode(ViewMode mode) override { SetViewMode(mode, false); }
+    ViewMode GetViewMode() const { return mode_; }
+    void SetViewMode(ViewMode mode) { SetViewMode(mode, false); }
     // keepControls: re-show the mode's control without carrying the selection over.
     void SetViewMode(ViewMode mode, bool keepControls);
-    void ResetAfterLoad() override;
+    // After a load: both carets to offset 0, nothing selected, rows recomputed.
+    void ResetAfterLoad();
 
     // The visible control's selection, [start, end).
     std::pair<int64_t, int64_t> GetSelectionRange() const;
@@ -66,7 +67,6 @@ signals:
     void CaretPlacedByClick();
     void ViewActivated(CZqView* view);
     void ViewClosed(CZqView* view);
-    void BookmarksChanged();
     // Save, find and go to commands passed on from the hex control.
     void CommandForwarded(int command);
 
@@ -74,20 +74,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BytesInserted(int32_t position, int32_t count) override;
-    void BytesDeleted(int32_t position, int32_t count) override;
-    void AfterChange();
     void ZoomBoth(int wheelDelta);
     // A key-less decode operation over the selection, replaced in place as one undo step.
     void ApplyDecode(int operation);
-    void WaitForDocumentLock();
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);
 
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;
     CZqByteControl* hex_ = nullptr;
-    std::unique_ptr<CZqDocument> document_;
+    CZqDocument& document_;
     IViewHost* host_ = nullptr;
     QList<QAction*> modeShortcuts_;
     ViewMode mode_ = ViewMode::None;

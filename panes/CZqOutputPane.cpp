@@ -44,6 +44,8 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     text->setMarginLineNumbers(0, true);
     text->setMarginWidth(0, QStringLiteral("00000"));
     text->setReadOnly(true);
+    // A log, not an edit: nothing to undo, and no copy of every line ever appended.
+    text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this,
             [this](int, int line, int) { OnDoubleClick(line); });
     connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
@@ -57,13 +59,12 @@ CZqTextControl* CZqOutputPane::TextControl() const
 
 void CZqOutputPane::UpdateCommands()
 {
-    save_->setEnabled(TextControl()->GetLength() > 0);
+    save_->setEnabled(TextControl()->ByteLength() > 0);
 }
 
 void CZqOutputPane::ClearOutput()
 {
     CZqTextControl* text = TextControl();
-    std::lock_guard<DocumentLock> guard(text->Lock());
     text->setReadOnly(false);
     text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
@@ -82,14 +83,10 @@ void CZqOutputPane::AppendOutput(const char* text, int length, bool freshLine)
     const long caretLine =
         control->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret + 1));
 
-    const int32_t existing = control->GetLength();
+    const Offset existing = control->ByteLength();
     if (freshLine && existing > 3) {
-        uint8_t tail[4];
-        {
-            std::lock_guard<DocumentLock> guard(control->Lock());
-            control->GetBytes(existing - 4, existing, tail);
-        }
-        for (uint8_t b : tail) {
+        const QByteArray tail = control->Bytes(existing - 4, existing);
+        for (char b : tail) {
             if (b != '\r' && b != '\n') {
                 control->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, 2ul, "\r\n");
                 break;
@@ -119,7 +116,7 @@ void CZqOutputPane::TidyOutput()
     long from = 0;
     for (;;) {
         text->SendScintilla(QsciScintillaBase::SCI_SETTARGETSTART, from);
-        text->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, text->GetLength());
+        text->SendScintilla(QsciScintillaBase::SCI_SETTARGETEND, long(text->ByteLength()));
         const long found = text->SendScintilla(QsciScintillaBase::SCI_SEARCHINTARGET,
                                                static_cast<unsigned long>(kThreeBreaks.size()), kThreeBreaks.constData());
         if (found < 0)
@@ -150,9 +147,7 @@ void CZqOutputPane::ShowOutput(bool tidy)
 QByteArray CZqOutputPane::GetOutputText() const
 {
     CZqTextControl* text = TextControl();
-    std::lock_guard<DocumentLock> guard(text->Lock());
-    const std::vector<uint8_t> bytes = text->GetBytes(0, text->GetLength());
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    return text->Bytes(0, text->ByteLength());
 }
 
 void CZqOutputPane::SetOutputText(const QString& text)
@@ -169,8 +164,7 @@ void CZqOutputPane::OnDoubleClick(int line)
     const long end = text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     if (start < 0 || end < start)
         return;
-    const std::vector<uint8_t> bytes = text->GetBytes(int32_t(start), int32_t(std::min(end, start + 255)));
-    const QByteArray lineText(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    const QByteArray lineText = text->Bytes(start, std::min(end, start + 255));
     if (const auto link = ParseOutputLink(lineText))
         emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
 }

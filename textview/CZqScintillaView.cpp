@@ -41,7 +41,7 @@ int CZqScintillaView::SearchText(const TextSearchRequest& request)
 {
     if (request.Text.isEmpty())
         return -1;
-    const int32_t length = text_->GetLength();
+    const int32_t length = int32_t(text_->ByteLength());
     int32_t from = lastMatchEnd_;
     int32_t to = length;
     if (!request.Forward) {

@@ -9,41 +9,41 @@ namespace {
 // Bytes computed from their offset, so a 1 GiB document costs no memory.
 class PatternStore : public IByteStore {
 public:
-    explicit PatternStore(int32_t length) : length_(length) {}
-    int32_t GetLength() const override { return length_; }
-    uint8_t GetByteAt(int32_t p) const override { return p >= 0 && p < length_ ? Pattern(p) : 0; }
-    void GetBytes(int32_t start, int32_t end, uint8_t* out) const override
+    explicit PatternStore(Offset length) : length_(length) {}
+    Offset GetLength() const override { return length_; }
+    uint8_t GetByteAt(Offset p) const override { return p >= 0 && p < length_ ? Pattern(p) : 0; }
+    void GetBytes(Offset start, Offset end, uint8_t* out) const override
     {
-        for (int32_t p = std::max(start, 0); p < std::min(end, length_); ++p)
+        for (Offset p = std::max<Offset>(start, 0); p < std::min(end, length_); ++p)
             *out++ = Pattern(p);
     }
     const uint8_t* LockedBufferPointer() override { return nullptr; }
     DocumentLock& Lock() override { return lock_; }
-    void OverwriteByte(int32_t, uint8_t) override {}
-    void InsertBytes(int32_t, const uint8_t*, int32_t) override {}
-    void DeleteRange(int32_t, int32_t) override {}
+    void OverwriteByte(Offset, uint8_t) override {}
+    void InsertBytes(Offset, const uint8_t*, Offset) override {}
+    void DeleteRange(Offset, Offset) override {}
     void BeginUndoGroup() override {}
     void EndUndoGroup() override {}
     bool CanUndo() const override { return false; }
     void Undo() override {}
     bool CanRedo() const override { return false; }
     void Redo() override {}
-    int32_t CurrentPosition() const override { return 0; }
-    void SetCurrentPosition(int32_t) override {}
+    Offset CurrentPosition() const override { return 0; }
+    void SetCurrentPosition(Offset) override {}
     void SetSavePoint() override {}
     bool IsAtSavePoint() const override { return true; }
-    void LoadBytes(const uint8_t*, int32_t) override {}
+    void LoadBytes(const uint8_t*, Offset) override {}
     void AddListener(IByteStoreListener*) override {}
     void RemoveListener(IByteStoreListener*) override {}
 
 private:
-    static uint8_t Pattern(int32_t p) { return uint8_t((p * 31) ^ (p >> 7)); }
-    int32_t length_;
+    static uint8_t Pattern(Offset p) { return uint8_t((p * 31) ^ (p >> 7)); }
+    Offset length_;
     DocumentLock lock_;
 };
 
 struct Fixture {
-    explicit Fixture(int32_t length) : store(length), control(store)
+    explicit Fixture(Offset length) : document(std::make_unique<PatternStore>(length)), control(document)
     {
         // Small enough for a 1 KiB document to fill the window and scroll a page both ways.
         control.resize(1000, 400);
@@ -53,20 +53,20 @@ struct Fixture {
         control.SetSelection(top * 16 + 20, top * 16 + 60, false);
         control.SetTopRow(top);
     }
-    PatternStore store;
+    CZqDocument document;
     CZqByteControl control;
 };
 
 void Repaint(benchmark::State& state)
 {
-    Fixture f(int32_t(state.range(0)));
+    Fixture f(Offset(state.range(0)));
     for (auto _ : state)
         f.control.viewport()->repaint();
 }
 
 void ScrollPage(benchmark::State& state)
 {
-    Fixture f(int32_t(state.range(0)));
+    Fixture f(Offset(state.range(0)));
     int direction = 1;
     for (auto _ : state) {
         f.control.SetTopRow(int64_t(f.control.TopRow()) + direction * f.control.VisibleRows());

@@ -5,6 +5,7 @@
 #include "CZqDocument.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
+#include "ScintillaByteStore.h"
 
 #include <QApplication>
 #include <chrono>
@@ -62,8 +63,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SilentPrompts prompts;
-    auto view = std::make_unique<CZqView>();
-    CZqDocument* document = view->CreateDocument(prompts);
+    auto document = std::make_unique<CZqDocument>(CreateScintillaByteStore());
+    document->SetPrompts(&prompts);
+    std::unique_ptr<CZqView> view;
     const long before = PeakResidentBytes();
 
     double seconds = 0;
@@ -73,6 +75,8 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         if (!document->OnOpenDocument(QString::fromLocal8Bit(argv[2])))
             return 1;
+        // The view attaches after the open, as in the program; its set-up counts.
+        view = std::make_unique<CZqView>(*document);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::printf("%.4f %ld\n", seconds, PeakResidentBytes() - before);

@@ -39,10 +39,10 @@ public:
     {
     }
 
-    void Plan(ByteRange selection, int32_t caret)
+    void Plan(ByteRange selection, Offset caret)
     {
         if (!selection.empty()) {
-            const size_t start = std::min<size_t>(size_t(std::max(selection.start, 0)), size_);
+            const size_t start = std::min<size_t>(size_t(std::max<Offset>(selection.start, 0)), size_);
             const size_t end = std::min<size_t>(size_t(selection.end), size_);
             origin_ = pos_ = start;
             junction_ = start > 0 ? data_[start - 1] : -1;
@@ -118,32 +118,32 @@ private:
 
 }  // namespace
 
-int32_t FindInStore(IByteStore& store, const FindParameters& params, int32_t caret)
+Offset FindInStore(IByteStore& store, const FindParameters& params, Offset caret)
 {
     if (params.Pattern.isEmpty()) return -1;
     LockedBuffer buffer(store);
     const uint8_t* data = buffer.data();
-    const size_t size = size_t(std::max(buffer.size(), 0));
+    const size_t size = size_t(std::max<Offset>(buffer.size(), 0));
     const size_t start = caret < 0 || size_t(caret) >= size ? 0 : size_t(caret);
     const ByteFinder finder(params.Pattern, !params.MatchCase);
     const size_t m = FindMatch(
         finder, params.MatchWord, data, size, start, [&](size_t at) { return at > 0 ? int(data[at - 1]) : -1; },
         [&](size_t at) { return at < size ? int(data[at]) : -1; });
-    return m == ByteFinder::NotFound ? -1 : int32_t(m);
+    return m == ByteFinder::NotFound ? -1 : Offset(m);
 }
 
-int32_t ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray& replacement)
+Offset ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray& replacement)
 {
     std::lock_guard<DocumentLock> guard(store.Lock());
-    const int32_t start = std::max(selection.start, 0);
-    const int32_t end = std::min(selection.end, store.GetLength());
+    const Offset start = std::max<Offset>(selection.start, 0);
+    const Offset end = std::min(selection.end, store.GetLength());
     if (end <= start) return -1;
     store.ReplaceRange(start, end - start, reinterpret_cast<const uint8_t*>(replacement.constData()),
-                       int32_t(replacement.size()));
-    return start + int32_t(replacement.size());
+                       Offset(replacement.size()));
+    return start + Offset(replacement.size());
 }
 
-ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection, int32_t caret,
+ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection, Offset caret,
                             const QByteArray& replacement)
 {
     std::lock_guard<DocumentLock> guard(store.Lock());
@@ -151,7 +151,7 @@ ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, Byt
     ReplaceAllResult result;
     {
         LockedBuffer buffer(store);
-        ReplaceAllPlanner planner(buffer.data(), size_t(std::max(buffer.size(), 0)), params, replacement);
+        ReplaceAllPlanner planner(buffer.data(), size_t(std::max<Offset>(buffer.size(), 0)), params, replacement);
         planner.Plan(selection, caret);
         ranges = planner.ranges();
         result.wrapped = planner.wrapped();
@@ -160,8 +160,8 @@ ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, Byt
     const auto* bytes = reinterpret_cast<const uint8_t*>(replacement.constData());
     store.BeginUndoGroup();
     for (const Span& s : ranges)
-        store.ReplaceRange(int32_t(s.start), int32_t(s.end - s.start), bytes, int32_t(replacement.size()));
+        store.ReplaceRange(Offset(s.start), Offset(s.end - s.start), bytes, Offset(replacement.size()));
     store.EndUndoGroup();
-    result.replaced = int32_t(ranges.size());
+    result.replaced = Offset(ranges.size());
     return result;
 }

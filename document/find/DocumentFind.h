@@ -12,23 +12,23 @@
 
 // A selection [start, end).
 struct ByteRange {
-    int32_t start = 0;
-    int32_t end = 0;
+    Offset start = 0;
+    Offset end = 0;
     bool empty() const { return end <= start; }
 };
 
 // Searches forward from the caret (a caret at or beyond the end starts at 0) to the end of
 // the document, with no wrap beyond that. Returns the offset of the match or -1.
-int32_t FindInStore(IByteStore& store, const FindParameters& params, int32_t caret);
+Offset FindInStore(IByteStore& store, const FindParameters& params, Offset caret);
 
 // Replaces the selection by the replacement as one undo step and returns the caret, just
 // after the inserted bytes; -1 (nothing done) when the selection is empty.
-int32_t ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray& replacement);
+Offset ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray& replacement);
 
 struct ReplaceAllResult {
-    int32_t replaced = 0;   // ranges replaced, the starting selection included
+    Offset replaced = 0;   // ranges replaced, the starting selection included
     bool wrapped = false;   // a replacement ended at the document's end and the search went on at 0
-    int32_t caret = 0;      // the loop ends on a failed search, which puts the caret at 0
+    Offset caret = 0;      // the loop ends on a failed search, which puts the caret at 0
 };
 
 // Replace all, as one undo step: the selection (the last match found) is replaced, then
@@ -37,4 +37,4 @@ struct ReplaceAllResult {
 // and then only up to where Replace all began. So the bytes a replacement inserts are
 // never searched again and a replacement that re-creates the pattern cannot loop.
 ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection,
-                            int32_t caret, const QByteArray& replacement);
+                            Offset caret, const QByteArray& replacement);

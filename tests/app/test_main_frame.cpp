@@ -54,7 +54,7 @@ TEST(MainFrame, NewDocumentsAreNumberedAndMarkedWhenModified)
     QTest::keyClicks(text, "hi");
     EXPECT_EQ(frame.Tabs()->tabText(1), "Untitled 2*");
     EXPECT_EQ(frame.windowTitle(), "Untitled 2* - Orbvane");
-    text->Undo();
+    text->undo();
     EXPECT_EQ(frame.Tabs()->tabText(1), "Untitled 2");
 
     QTest::keyClick(&frame, Qt::Key_W, Qt::ControlModifier);

@@ -1,14 +1,16 @@
-// Opening, saving and naming documents through a real view and its byte store.
+// Opening, saving and naming documents on the headless store: no widget is involved.
 #include "CZqDocument.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
+#include "HeadlessByteStore.h"
 #include "TempDir.h"
+
+#include <QSignalSpy>
 
 #include <QDir>
 #include <QFile>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace {
 
@@ -30,15 +32,23 @@ struct FakePrompts : IDocumentPrompts {
     void ShowError(const QString& message) override { errors << message; }
 };
 
+std::unique_ptr<CZqDocument> MakeDocument(IDocumentPrompts& prompts)
+{
+    auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>());
+    document->SetPrompts(&prompts);
+    return document;
+}
+
 struct Fixture : ::testing::Test {
     TempDir dir;
     FakePrompts prompts;
-    CZqView view;
-    CZqDocument* doc = view.CreateDocument(prompts);
+    std::unique_ptr<CZqDocument> owned = MakeDocument(prompts);
+    CZqDocument* doc = owned.get();
+    IByteStore& store = doc->Store();
 
     QByteArray Bytes() const
     {
-        const auto b = view.TextControl()->GetBytes(0, view.TextControl()->GetLength());
+        const auto b = store.GetBytes(0, store.GetLength());
         return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
     }
     static QByteArray Read(const QString& path)
@@ -63,13 +73,12 @@ TEST_F(Fixture, OpeningPicksTheViewByContent)
     };
     int i = 0;
     for (const Case& c : cases) {
-        CZqView v;
-        CZqDocument* d = v.CreateDocument(prompts);
+        auto d = MakeDocument(prompts);
         const QString path = dir.write(QString("f%1").arg(i++), c.bytes);
         ASSERT_TRUE(d->OnOpenDocument(path));
-        EXPECT_EQ(v.GetViewMode(), c.mode) << path.toStdString();
-        EXPECT_EQ(v.TextControl()->GetLength(), c.bytes.size());
-        EXPECT_FALSE(v.TextControl()->CanUndo());
+        EXPECT_EQ(d->InitialViewMode(), c.mode) << path.toStdString();
+        EXPECT_EQ(d->Store().GetLength(), c.bytes.size());
+        EXPECT_FALSE(d->Store().CanUndo());
         EXPECT_FALSE(d->IsModified());
         EXPECT_EQ(d->GetTitle(), QFileInfo(path).fileName());
         EXPECT_EQ(d->GetPathHash().size(), 32);
@@ -81,20 +90,52 @@ TEST_F(Fixture, MissingFileFailsWithItsMessage)
     EXPECT_FALSE(doc->OnOpenDocument(dir.file("missing.bin")));
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].startsWith("Failed to open file '" + dir.file("missing.bin") + "'"));
+    EXPECT_EQ(doc->LastError(), prompts.errors[0]);
+    EXPECT_TRUE(doc->GetPathName().isEmpty()) << "a failed open names nothing";
 }
 
-TEST_F(Fixture, TitleMarkFollowsTheSavePoint)
+TEST_F(Fixture, ModifiedStateFollowsTheSavePoint)
 {
     ASSERT_TRUE(doc->OnOpenDocument(dir.write("a.txt", "hello")));
-    view.TextControl()->OverwriteByte(0, 'J');
+    QSignalSpy modified(doc, &CZqDocument::ModifiedChanged);
+    store.OverwriteByte(0, 'J');
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->GetTitle(), "a.txt*");
-    view.TextControl()->OverwriteByte(1, 'E');
-    EXPECT_EQ(doc->GetTitle(), "a.txt*") << "one mark only";
-    view.TextControl()->Undo();
-    view.TextControl()->Undo();
+    store.OverwriteByte(1, 'E');
+    store.Undo();
+    store.Undo();
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->GetTitle(), "a.txt");
+    EXPECT_EQ(doc->GetTitle(), "a.txt") << "the title carries no mark";
+    ASSERT_EQ(modified.size(), 2) << "told once per change of state";
+    EXPECT_TRUE(modified[0][0].toBool());
+    EXPECT_FALSE(modified[1][0].toBool());
+}
+
+TEST_F(Fixture, ChangesAreToldWithTheirOriginAndMoveBookmarks)
+{
+    ASSERT_TRUE(doc->OnOpenDocument(dir.write("c.bin", "0123456789")));
+    auto bookmark = std::make_unique<CZqBookmark>();
+    bookmark->Offset = 6;
+    bookmark->Length = 2;
+    doc->Bookmarks().Insert(std::move(bookmark));
+    QSignalSpy changes(doc, &CZqDocument::BytesChanged);
+    QSignalSpy bookmarks(doc, &CZqDocument::BookmarksChanged);
+
+    store.InsertBytes(2, reinterpret_cast<const uint8_t*>("ab"), 2);
+    EXPECT_EQ(doc->Bookmarks().At(0)->Offset, 8u);
+    store.Undo();
+    EXPECT_EQ(doc->Bookmarks().At(0)->Offset, 6u);
+    store.InsertBytes(9, reinterpret_cast<const uint8_t*>("z"), 1);
+    EXPECT_EQ(doc->Bookmarks().At(0)->Offset, 6u) << "a change after the bookmark leaves it";
+
+    ASSERT_EQ(changes.size(), 3);
+    auto change = [&](int i) {
+        return std::make_tuple(changes[i][0].value<Offset>(), changes[i][1].value<Offset>(),
+                               changes[i][2].value<Offset>(), changes[i][3].value<ChangeOrigin>());
+    };
+    EXPECT_EQ(change(0), std::make_tuple(Offset(2), Offset(0), Offset(2), ChangeOrigin::User));
+    EXPECT_EQ(change(1), std::make_tuple(Offset(2), Offset(2), Offset(0), ChangeOrigin::Undo));
+    EXPECT_EQ(change(2), std::make_tuple(Offset(9), Offset(0), Offset(1), ChangeOrigin::User));
+    EXPECT_EQ(bookmarks.size(), 2);
 }
 
 TEST_F(Fixture, ReopeningIsOneUndoStep)
@@ -104,9 +145,9 @@ TEST_F(Fixture, ReopeningIsOneUndoStep)
     dir.write("a.bin", "version two, longer");
     ASSERT_TRUE(doc->OnOpenDocument(path));
     EXPECT_EQ(Bytes(), "version two, longer");
-    view.TextControl()->Undo();
+    store.Undo();
     EXPECT_EQ(Bytes(), "version one");
-    EXPECT_FALSE(view.TextControl()->CanUndo());
+    EXPECT_FALSE(store.CanUndo());
 }
 
 TEST_F(Fixture, SaveWritesEveryByteAndClearsTheMark)
@@ -114,7 +155,7 @@ TEST_F(Fixture, SaveWritesEveryByteAndClearsTheMark)
     QByteArray binary("\0\r\n\x7f\x80\xff", 6);
     ASSERT_TRUE(doc->OnOpenDocument(dir.write("b.bin", binary)));
     const uint8_t tail[2] = {0, 'Z'};
-    view.TextControl()->InsertBytes(6, tail, 2);
+    store.InsertBytes(6, tail, 2);
     const QString target = dir.file("copy.bin");
     ASSERT_TRUE(doc->DoSave(target));
     EXPECT_EQ(Read(target), binary + QByteArray("\0Z", 2));
@@ -129,8 +170,8 @@ TEST_F(Fixture, FailedWriteLeavesTargetAndStateUntouched)
     const QString path = dir.write("keep.bin", "old contents");
     ASSERT_TRUE(doc->OnOpenDocument(path));
     const QByteArray big(64 * 1024, 'x');
-    view.TextControl()->InsertBytes(0, reinterpret_cast<const uint8_t*>(big.constData()), big.size());
-    ASSERT_EQ(doc->GetTitle(), "keep.bin*");
+    store.InsertBytes(0, reinterpret_cast<const uint8_t*>(big.constData()), big.size());
+    ASSERT_TRUE(doc->IsModified());
 
     // Let the file system refuse anything past 4 KiB.
     signal(SIGXFSZ, SIG_IGN);
@@ -146,8 +187,7 @@ TEST_F(Fixture, FailedWriteLeavesTargetAndStateUntouched)
     EXPECT_EQ(Read(path), "old contents");
     EXPECT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(doc->GetTitle(), "keep.bin*");
-    EXPECT_TRUE(view.TextControl()->CanUndo());
+    EXPECT_TRUE(store.CanUndo());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "the temporary file is removed";
 }
 
@@ -156,13 +196,13 @@ TEST_F(Fixture, ReadOnlyFileAsksBeforeSavingInPlace)
     const QString path = dir.write("ro.txt", "abc");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     ASSERT_TRUE(doc->OnOpenDocument(path));
-    view.TextControl()->OverwriteByte(0, 'X');
+    store.OverwriteByte(0, 'X');
 
     prompts.removeProtection = false;
     prompts.saveAsPath.clear();
     EXPECT_FALSE(doc->DoSave(QString())) << "No leads to Save As, here cancelled";
     EXPECT_EQ(prompts.asked, QStringList({"protect:" + path, "saveas:ro.txt"}));
-    EXPECT_EQ(doc->GetTitle(), "ro.txt*");
+    EXPECT_TRUE(doc->IsModified());
 
     prompts.asked.clear();
     prompts.removeProtection = true;
@@ -175,8 +215,9 @@ TEST_F(Fixture, ReadOnlyFileAsksBeforeSavingInPlace)
 TEST_F(Fixture, NewDocumentIsTextAndNamedByItsCaller)
 {
     doc->OnNewDocument("Untitled 1");
-    EXPECT_EQ(view.GetViewMode(), ViewMode::Text);
+    EXPECT_EQ(doc->InitialViewMode(), ViewMode::Text);
     EXPECT_EQ(doc->GetTitle(), "Untitled 1");
-    view.TextControl()->InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
-    EXPECT_EQ(doc->GetTitle(), "Untitled 1*");
+    store.InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), "Untitled 1");
 }

@@ -2,6 +2,7 @@
 // Replace all is one undo step there too.
 #include "CZqTextControl.h"
 #include "DocumentFind.h"
+#include "ScintillaByteStore.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ std::string Content(IByteStore& store)
 
 int32_t ComponentSearch(CZqTextControl& control, const FindParameters& p, int32_t caret)
 {
-    const int32_t length = control.GetLength();
+    const int32_t length = int32_t(control.ByteLength());
     const int32_t start = caret >= length ? 0 : caret;
     int flags = 0;
     if (p.MatchCase) flags |= QsciScintillaBase::SCFIND_MATCHCASE;
@@ -37,7 +38,9 @@ int32_t ComponentSearch(CZqTextControl& control, const FindParameters& p, int32_
 
 TEST(TextControlFind, AgreesWithTheComponentsOwnSearch)
 {
+    ScintillaByteStore store;
     CZqTextControl control;
+    control.ShowStore(store);
     std::mt19937 rng(5);
     const std::string alphabet("aAbZz_9 .-\n\r\t\x01\x80\xe9\xc9\x00", 19);
     for (int round = 0; round < 3000; ++round) {
@@ -50,9 +53,9 @@ TEST(TextControlFind, AgreesWithTheComponentsOwnSearch)
         p.Pattern = QByteArray::fromStdString(pattern);
         p.MatchCase = rng() % 2;
         p.MatchWord = rng() % 2;
-        Load(control, doc);
+        Load(store, doc);
         const int32_t caret = int32_t(rng() % (doc.size() + 1));
-        ASSERT_EQ(FindInStore(control, p, caret), ComponentSearch(control, p, caret))
+        ASSERT_EQ(FindInStore(store, p, caret), ComponentSearch(control, p, caret))
             << "doc " << QByteArray::fromStdString(doc).toHex().constData() << " pattern "
             << p.Pattern.toHex().constData() << " case " << p.MatchCase << " word " << p.MatchWord << " caret "
             << caret;
@@ -61,7 +64,7 @@ TEST(TextControlFind, AgreesWithTheComponentsOwnSearch)
 
 TEST(TextControlFind, ReplaceAllIsOneUndoStep)
 {
-    CZqTextControl control;
+    ScintillaByteStore control;
     Load(control, "one two one three one");
     FindParameters p;
     p.Pattern = "one";

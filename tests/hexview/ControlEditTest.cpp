@@ -222,7 +222,7 @@ TEST_F(ControlEdit, ContextMenuGroupsAndBookmarkItem)
     auto mark = std::make_unique<CZqBookmark>();
     mark->Offset = 32;
     mark->Length = 4;
-    control->Bookmarks().Insert(std::move(mark));
+    document->Bookmarks().Insert(std::move(mark));
 
     auto captions = [](QMenu& menu) {
         QStringList out;
@@ -236,11 +236,11 @@ TEST_F(ControlEdit, ContextMenuGroupsAndBookmarkItem)
     EXPECT_FALSE(menu->actions()[13]->isEnabled());  // Decode: nothing selected
     EXPECT_FALSE(menu->actions()[15]->isEnabled());  // Plugins: none loaded
 
-    QSignalSpy bookmarks(control.get(), &CZqByteControl::BookmarksChanged);
+    QSignalSpy bookmarks(document.get(), &CZqDocument::BookmarksChanged);
     auto over = control->BuildContextMenu(HexPoint(33));
     QAction* del = over->actions()[11];
     EXPECT_EQ(del->text(), "Delete Bookmark");
     del->trigger();
-    EXPECT_TRUE(control->Bookmarks().IsEmpty());
+    EXPECT_TRUE(document->Bookmarks().IsEmpty());
     EXPECT_EQ(bookmarks.count(), 1);
 }

@@ -14,8 +14,10 @@ protected:
     void Open(std::vector<uint8_t> bytes)
     {
         control.reset();
-        store = std::make_unique<InMemoryByteStore>(std::move(bytes));
-        control = std::make_unique<CZqByteControl>(*store);
+        auto owned = std::make_unique<InMemoryByteStore>(bytes);
+        store = owned.get();
+        document = std::make_unique<CZqDocument>(std::move(owned));
+        control = std::make_unique<CZqByteControl>(*document);
         control->resize(900, 400);
         control->show();
         control->activateWindow();
@@ -49,6 +51,7 @@ protected:
     std::pair<int64_t, int64_t> Sel() const { return {control->GetSelection().Start, control->GetSelection().End}; }
     QImage Grab() const { return control->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-    std::unique_ptr<InMemoryByteStore> store;
+    InMemoryByteStore* store = nullptr;  // owned by the document
+    std::unique_ptr<CZqDocument> document;
     std::unique_ptr<CZqByteControl> control;
 };

@@ -88,7 +88,7 @@ TEST_F(ControlPaint, SelectionAndBookmarkBackgrounds)
     mark->Offset = 40;
     mark->Length = 4;
     mark->BackColor = Rgb(10, 200, 30);
-    control->Bookmarks().Insert(std::move(mark));
+    document->Bookmarks().Insert(std::move(mark));
     control->SetSelection(20, 24, false);
     const QImage image = Grab();
     // The caret's column (hex) gets the selection colours, the other column the lightened ones.

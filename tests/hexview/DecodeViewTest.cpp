@@ -51,9 +51,9 @@ protected:
                 return action;
         return nullptr;
     }
-    QByteArray Bytes() const
+    QByteArray Bytes()
     {
-        const std::vector<uint8_t> v = view->TextControl()->GetBytes(0, view->TextControl()->GetLength());
+        const std::vector<uint8_t> v = Store().GetBytes(0, Store().GetLength());
         return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
     }
 
@@ -98,7 +98,7 @@ TEST_F(DecodeView, InflateFromTheMenuReplacesSelectsAndUndoesInOneStep)
 
     view->HexControl()->ExecuteCommand(CmdUndo);
     EXPECT_EQ(Bytes(), original);
-    EXPECT_FALSE(view->TextControl()->CanUndo());  // the replacement was a single step
+    EXPECT_FALSE(Store().CanUndo());  // the replacement was a single step
     EXPECT_FALSE(view->Document()->IsModified());
 }
 
@@ -133,7 +133,7 @@ TEST_F(DecodeView, CommandsWorkOnTheVisibleControlsSelection)
         EXPECT_EQ(Bytes(), expected) << c.entry;
         EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(c.start), int64_t(c.start + c.replacement.size())))
             << c.entry;
-        view->TextControl()->Undo();
+        Store().Undo();
         EXPECT_EQ(Bytes(), c.document) << c.entry;
     }
 }
@@ -162,5 +162,5 @@ TEST_F(DecodeView, InflateErrorShowsTheZlibTextAndChangesNothing)
     EXPECT_EQ(Bytes(), raw);
     EXPECT_EQ(view->HexControl()->GetSelection().Start, 0);
     EXPECT_EQ(view->HexControl()->GetSelection().End, raw.size());
-    EXPECT_FALSE(view->TextControl()->CanUndo());
+    EXPECT_FALSE(Store().CanUndo());
 }

@@ -2,6 +2,7 @@
 // A shown view with a new document whose prompts answer nothing, filled as opening a file does.
 #include "CZqTextControl.h"
 #include "CZqView.h"
+#include "ScintillaByteStore.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,19 +20,23 @@ class ViewFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view = std::make_unique<CZqView>();
-        view->CreateDocument(prompts);
+        document = std::make_unique<CZqDocument>(CreateScintillaByteStore());
+        document->SetPrompts(&prompts);
+        view = std::make_unique<CZqView>(*document);
         view->resize(900, 500);
         view->show();
         QApplication::processEvents();
     }
     void Load(const QByteArray& bytes, ViewMode mode = ViewMode::Hex)
     {
-        view->TextControl()->LoadBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), int32_t(bytes.size()));
+        document->Store().LoadBytes(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
         view->ResetAfterLoad();
         view->SetViewMode(mode);
     }
 
+    IByteStore& Store() { return document->Store(); }
+
     SilentPrompts prompts;
+    std::unique_ptr<CZqDocument> document;  // declared first: the view goes before it
     std::unique_ptr<CZqView> view;
 };

@@ -78,7 +78,7 @@ TEST_F(ViewTest, BookmarksFollowInsertionsAndDeletionsIncludingUndo)
     ASSERT_EQ(view->SetBookmark(), 0);
     const CZqBookmark* mark = view->Bookmarks().At(0);
     EXPECT_EQ(mark->Length, 2u);
-    CZqTextControl* store = view->TextControl();
+    IByteStore* store = &Store();
     const uint8_t four[4] = {1, 2, 3, 4};
     store->InsertBytes(10, four, 4);
     EXPECT_EQ(mark->Offset, 104u);
@@ -97,7 +97,7 @@ TEST_F(ViewTest, HexTypingGoesThroughTheTextControlsUndoHistory)
     view->SetTypingModes(false, false);  // insert mode
     view->HexControl()->MoveCaret(3, true);
     QTest::keyClicks(view->HexControl(), "07");
-    CZqTextControl* store = view->TextControl();
+    IByteStore* store = &Store();
     EXPECT_EQ(store->GetLength(), 33);
     EXPECT_EQ(store->GetByteAt(3), 0x07);
     EXPECT_EQ(store->GetByteAt(4), 0x03);
@@ -118,7 +118,8 @@ TEST_F(ViewTest, CloseCommandsAndTheirEnabling)
     EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAllButThis));
     EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAll));
 
-    CZqView other;
+    CZqDocument otherDocument(CreateScintillaByteStore());
+    CZqView other(otherDocument);
     host.views = {&other, view.get()};
     EXPECT_TRUE(view->IsCommandEnabled(CmdCloseAllButThis));
     view->ExecuteCommand(CmdCloseAllButThis);
@@ -164,14 +165,14 @@ TEST_F(ViewTest, InsertKeyIsTakenByTheViewButShiftInsertStillPastes)
     QApplication::clipboard()->setText("xy");
     text->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1UL);
     QTest::keyClick(text, Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(text->GetLength(), 4);
+    EXPECT_EQ(text->ByteLength(), 4);
 }
 
-TEST_F(ViewTest, DestructionWaitsForTheDocumentLockWhileEventsRun)
+TEST_F(ViewTest, ClosingTheDocumentWaitsForItsLockWhileEventsRun)
 {
     Load(Counting(8), ViewMode::Hex);
     std::atomic<bool> locked{false}, released{false};
-    DocumentLock& lock = view->TextControl()->Lock();
+    DocumentLock& lock = Store().Lock();
     std::thread script([&] {
         lock.lock();
         locked = true;
@@ -184,6 +185,7 @@ TEST_F(ViewTest, DestructionWaitsForTheDocumentLockWhileEventsRun)
     bool timerRan = false;
     QTimer::singleShot(10, [&] { timerRan = true; });
     view.reset();
+    document.reset();
     EXPECT_TRUE(released);
     EXPECT_TRUE(timerRan);  // the user interface kept running meanwhile
     script.join();

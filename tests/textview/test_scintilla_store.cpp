@@ -1,0 +1,44 @@
+// The editing component's store keeps the byte-store contract, and the text control shows
+// that same store: typing and undo in the control are changes of the document.
+#include "ByteStoreContract.h"
+#include "CZqDocument.h"
+#include "CZqTextControl.h"
+#include "ScintillaByteStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+struct MakeScintilla {
+    static std::unique_ptr<IByteStore> Make() { return CreateScintillaByteStore(); }
+};
+}  // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Scintilla, ByteStoreContract, ::testing::Types<MakeScintilla>);
+
+TEST(TextControlOverAStore, ShowsTheStoreAndEditsItWithOneHistory)
+{
+    CZqDocument document(CreateScintillaByteStore());
+    contract::Load(document.Store(), "hello world");
+    CZqTextControl text;
+    text.ShowStore(document.Store());
+    text.show();
+    EXPECT_EQ(text.Bytes(0, text.ByteLength()), QByteArray("hello world")) << "no copy: the same buffer";
+
+    QSignalSpy changes(&document, &CZqDocument::BytesChanged);
+    text.SelectBytes(5, 5);
+    text.setFocus();
+    QTest::keyClicks(&text, QStringLiteral(","));
+    EXPECT_EQ(contract::Content(document.Store()), "hello, world");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][3].value<ChangeOrigin>(), ChangeOrigin::User);
+    EXPECT_TRUE(document.IsModified());
+
+    // The document's undo reverts the control's typing; the control's undo reverts the store's edit.
+    document.Store().Undo();
+    EXPECT_EQ(text.Bytes(0, text.ByteLength()), QByteArray("hello world"));
+    EXPECT_FALSE(document.IsModified());
+    document.Store().InsertBytes(0, contract::U(">"), 1);
+    text.undo();
+    EXPECT_EQ(contract::Content(document.Store()), "hello world");
+}

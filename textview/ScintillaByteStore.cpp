@@ -1,0 +1,197 @@
+#include "ScintillaByteStore.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kChangeEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                              QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
+                              QsciScintillaBase::SC_PERFORMED_REDO;
+
+ChangeOrigin OriginOf(int type)
+{
+    if (type & QsciScintillaBase::SC_PERFORMED_UNDO)
+        return ChangeOrigin::Undo;
+    if (type & QsciScintillaBase::SC_PERFORMED_REDO)
+        return ChangeOrigin::Redo;
+    return ChangeOrigin::User;
+}
+
+}  // namespace
+
+ScintillaByteStore::ScintillaByteStore() : engine_(std::make_unique<QsciScintillaBase>())
+{
+    // Bytes are opaque: 8-bit, no encoding conversion, line ends never rewritten.
+    Send(QsciScintillaBase::SCI_SETCODEPAGE, 0);
+    Send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 0);
+    Send(QsciScintillaBase::SCI_SETMODEVENTMASK, kChangeEvents);
+    QObject::connect(engine_.get(), &QsciScintillaBase::SCN_MODIFIED, engine_.get(),
+                     [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                         OnModified(position, type, length);
+                     });
+    QObject::connect(engine_.get(), &QsciScintillaBase::SCN_SAVEPOINTREACHED, engine_.get(),
+                     [this] { TellSavePoint(true); });
+    QObject::connect(engine_.get(), &QsciScintillaBase::SCN_SAVEPOINTLEFT, engine_.get(),
+                     [this] { TellSavePoint(false); });
+}
+
+ScintillaByteStore::~ScintillaByteStore()
+{
+    engine_->disconnect();
+}
+
+long ScintillaByteStore::Send(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return engine_->SendScintilla(message, wParam, lParam);
+}
+
+void* ScintillaByteStore::DocumentPointer() const
+{
+    return reinterpret_cast<void*>(Send(QsciScintillaBase::SCI_GETDOCPOINTER));
+}
+
+Offset ScintillaByteStore::GetLength() const
+{
+    return Offset(Send(QsciScintillaBase::SCI_GETLENGTH));
+}
+
+uint8_t ScintillaByteStore::GetByteAt(Offset position) const
+{
+    if (position < 0 || position >= GetLength())
+        return 0;
+    return uint8_t(Send(QsciScintillaBase::SCI_GETCHARAT, static_cast<unsigned long>(position)) & 0xFF);
+}
+
+void ScintillaByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
+{
+    start = std::max<Offset>(start, 0);
+    end = std::min(end, GetLength());
+    if (end <= start)
+        return;
+    // The range pointer avoids moving the gap when the range lies on one side of it.
+    const auto* p = reinterpret_cast<const uint8_t*>(
+        Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
+    if (p)
+        std::memcpy(out, p, size_t(end - start));
+}
+
+const uint8_t* ScintillaByteStore::LockedBufferPointer()
+{
+    return reinterpret_cast<const uint8_t*>(Send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+}
+
+void ScintillaByteStore::OverwriteByte(Offset position, uint8_t value)
+{
+    if (position < 0 || position >= GetLength())
+        return;
+    const char c = char(value);
+    Send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(position), long(position + 1));
+    engine_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, 1UL, &c);
+}
+
+void ScintillaByteStore::InsertBytes(Offset position, const uint8_t* data, Offset count)
+{
+    if (count <= 0 || !data || position < 0 || position > GetLength())
+        return;
+    Send(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(position), long(position));
+    engine_->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(count),
+                           reinterpret_cast<const char*>(data));
+}
+
+void ScintillaByteStore::DeleteRange(Offset start, Offset count)
+{
+    if (start < 0 || count <= 0 || count > GetLength() - start)
+        return;
+    Send(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(start), long(count));
+}
+
+void ScintillaByteStore::BeginUndoGroup() { Send(QsciScintillaBase::SCI_BEGINUNDOACTION); }
+void ScintillaByteStore::EndUndoGroup() { Send(QsciScintillaBase::SCI_ENDUNDOACTION); }
+bool ScintillaByteStore::CanUndo() const { return Send(QsciScintillaBase::SCI_CANUNDO) != 0; }
+void ScintillaByteStore::Undo() { Send(QsciScintillaBase::SCI_UNDO); }
+bool ScintillaByteStore::CanRedo() const { return Send(QsciScintillaBase::SCI_CANREDO) != 0; }
+void ScintillaByteStore::Redo() { Send(QsciScintillaBase::SCI_REDO); }
+
+Offset ScintillaByteStore::CurrentPosition() const
+{
+    return Offset(Send(QsciScintillaBase::SCI_GETCURRENTPOS));
+}
+
+void ScintillaByteStore::SetCurrentPosition(Offset position)
+{
+    Send(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(std::max<Offset>(position, 0)));
+}
+
+void ScintillaByteStore::SetSavePoint() { Send(QsciScintillaBase::SCI_SETSAVEPOINT); }
+bool ScintillaByteStore::IsAtSavePoint() const { return Send(QsciScintillaBase::SCI_GETMODIFY) == 0; }
+
+void ScintillaByteStore::LoadBytes(const uint8_t* data, Offset length)
+{
+    length = data ? std::max<Offset>(length, 0) : 0;
+    const Offset oldLength = GetLength();
+    const bool reload = oldLength > 0;
+    if (reload) {
+        BeginUndoGroup();
+    } else {
+        // A first load is not an edit: record nothing, so no copy of the bytes is kept.
+        Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
+    }
+    // Change notifications carry a copy of the inserted bytes; listeners are told about
+    // the load once it is done instead.
+    Send(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
+    Send(QsciScintillaBase::SCI_CLEARALL);
+    if (length > 0) {
+        Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length) + 1);
+        engine_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(length),
+                               reinterpret_cast<const char*>(data));
+    }
+    Send(QsciScintillaBase::SCI_SETMODEVENTMASK, kChangeEvents);
+    if (reload) {
+        EndUndoGroup();
+    } else {
+        Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+        Send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    }
+    const auto listeners = listeners_;
+    for (auto* l : listeners) {
+        if (oldLength > 0) l->BytesDeleted(0, oldLength, ChangeOrigin::User);
+        if (length > 0) l->BytesInserted(0, length, ChangeOrigin::User);
+    }
+    Send(QsciScintillaBase::SCI_GOTOPOS, 0);
+}
+
+void ScintillaByteStore::AddListener(IByteStoreListener* listener)
+{
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void ScintillaByteStore::RemoveListener(IByteStoreListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void ScintillaByteStore::OnModified(int position, int type, int length)
+{
+    // Copy the list: a listener may remove itself while being told.
+    const auto listeners = listeners_;
+    if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {
+        for (auto* l : listeners) l->BytesInserted(position, length, OriginOf(type));
+    } else if (type & QsciScintillaBase::SC_MOD_DELETETEXT) {
+        for (auto* l : listeners) l->BytesDeleted(position, length, OriginOf(type));
+    }
+}
+
+void ScintillaByteStore::TellSavePoint(bool atSavePoint)
+{
+    const auto listeners = listeners_;
+    for (auto* l : listeners) l->SavePointChanged(atSavePoint);
+}
+
+std::unique_ptr<IByteStore> CreateScintillaByteStore()
+{
+    return std::make_unique<ScintillaByteStore>();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The editing component's document as a byte store. The store drives a component instance
+// that is never shown; text controls display the very same document, so switching a view
+// between hex and text never copies a byte, and typing in the text control lands in the
+// same undo history as every other change.
+#include "ByteStore.h"
+
+#include <memory>
+#include <vector>
+
+class QsciScintillaBase;
+
+class ScintillaByteStore : public IByteStore {
+public:
+    ScintillaByteStore();
+    ~ScintillaByteStore() override;
+
+    // The component's document, for text controls to display (SCI_SETDOCPOINTER).
+    void* DocumentPointer() const;
+
+    Offset GetLength() const override;
+    uint8_t GetByteAt(Offset position) const override;
+    void GetBytes(Offset start, Offset end, uint8_t* out) const override;
+    using IByteStore::GetBytes;
+    const uint8_t* LockedBufferPointer() override;
+    DocumentLock& Lock() override { return lock_; }
+    void OverwriteByte(Offset position, uint8_t value) override;
+    void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
+    void DeleteRange(Offset start, Offset count) override;
+    void BeginUndoGroup() override;
+    void EndUndoGroup() override;
+    bool CanUndo() const override;
+    void Undo() override;
+    bool CanRedo() const override;
+    void Redo() override;
+    Offset CurrentPosition() const override;
+    void SetCurrentPosition(Offset position) override;
+    void SetSavePoint() override;
+    bool IsAtSavePoint() const override;
+    void LoadBytes(const uint8_t* data, Offset length) override;
+    void AddListener(IByteStoreListener* listener) override;
+    void RemoveListener(IByteStoreListener* listener) override;
+
+private:
+    void OnModified(int position, int type, int length);
+    void TellSavePoint(bool atSavePoint);
+    long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+
+    std::unique_ptr<QsciScintillaBase> engine_;
+    DocumentLock lock_;
+    std::vector<IByteStoreListener*> listeners_;
+};
+
+// Every document of the program gets one of these.
+std::unique_ptr<IByteStore> CreateScintillaByteStore();

@@ -48,8 +48,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     tabClient_ = new CZqTabClientWnd(this);
     setCentralWidget(tabClient_);
-    connect(tabClient_, &CZqTabClientWnd::ActiveFrameChanged, this,
-            [this](CZqChildFrame* frame) { OnViewActivated(false, frame ? frame->View() : nullptr); });
+    connect(tabClient_, &CZqTabClientWnd::ActiveFrameChanged, this, [this](CZqChildFrame* frame) {
+        OnViewActivated(false, frame ? frame->View() : nullptr);
+        // The user goes on typing into the bytes of the document that came forward.
+        if (frame)
+            frame->View()->VisibleControl()->setFocus();
+    });
     connect(tabClient_, &CZqTabClientWnd::CloseRequested, this,
             [this](CZqChildFrame* frame) { CloseView(frame->View()); });
     connect(tabClient_, &CZqTabClientWnd::ContextMenuRequested, this, &CMainFrame::ShowTabMenu);

@@ -178,10 +178,15 @@ bool CMainFrame::AskToSave(CZqView* view)
 
 bool CMainFrame::CloseView(CZqView* view)
 {
-    if (!view || !ChildFrameOf(view) || !AskToSave(view))
+    if (!view || !ChildFrameOf(view))
         return false;
-    DetachView(view);
-    return true;
+    const bool closed = AskToSave(view);
+    if (closed)
+        DetachView(view);
+    // Whether the prompt closed the document or not, the keys go back to a document.
+    if (CZqView* active = ActiveView())
+        active->VisibleControl()->setFocus();
+    return closed;
 }
 
 bool CMainFrame::SaveModifiedDocuments()

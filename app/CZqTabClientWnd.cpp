@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -48,7 +49,11 @@ QTabWidget* CZqTabClientWnd::AddGroup(int index)
     });
     connect(group->tabBar(), &QTabBar::tabBarClicked, this, [this, group] {
         SetActiveGroup(group);
-        group->tabBar()->setFocus();
+        // After the click has chosen the tab, the keys go to its document, not the tab strip.
+        QTimer::singleShot(0, this, [this] {
+            if (CZqChildFrame* frame = ActiveFrame())
+                frame->setFocus();
+        });
     });
     connect(group->tabBar(), &QWidget::customContextMenuRequested, this, [this, group](const QPoint& pos) {
         const int i = group->tabBar()->tabAt(pos);

@@ -24,6 +24,13 @@ bool CZqByteControl::focusNextPrevChild(bool)
 
 void CZqByteControl::keyPressEvent(QKeyEvent* event)
 {
+    // Ctrl+Y redoes as on the program's home platform, besides the desktop's own redo key.
+    const bool ctrlY = event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier;
+    if (ctrlY) {
+        if (IsCommandEnabled(CmdRedo))
+            ExecuteCommand(CmdRedo);
+        return;
+    }
     for (const ShortcutCommand& s : Shortcuts) {
         if (event->matches(s.Key)) {
             if (IsCommandEnabled(s.Command))

@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QStackedLayout>
 #include <QUrl>
@@ -101,12 +102,15 @@ void CZqView::SetViewMode(ViewMode mode, bool keepControls)
             hex_->SetSelection(start, end, false);
         hex_->RecomputeRows();
         stack_->setCurrentWidget(hex_);
+        setFocusProxy(hex_);
         hex_->setFocus();
         hex_->viewport()->update();
     } else if (mode == ViewMode::Text) {
+        // Shown first: the caret is scrolled into view by the control's real size.
+        stack_->setCurrentWidget(text_);
+        setFocusProxy(text_);
         if (!keepControls)
             text_->SelectBytes(start, end);
-        stack_->setCurrentWidget(text_);
         text_->setFocus();
         text_->update();
     }
@@ -210,9 +214,53 @@ bool CZqView::PathIsExistingFile() const
     return !document_.GetPathName().isEmpty() && QFileInfo(document_.GetPathName()).isFile();
 }
 
+bool CZqView::IsEditCommandEnabled(int command) const
+{
+    if (mode_ == ViewMode::Hex) {
+        if (command == CmdPaste)  // from the ribbon the focus is elsewhere for a moment
+            return QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
+        return hex_->IsCommandEnabled(command);
+    }
+    if (mode_ != ViewMode::Text)
+        return false;
+    switch (command) {
+    case CmdUndo: return text_->isUndoAvailable();
+    case CmdRedo: return text_->isRedoAvailable();
+    case CmdCut: return text_->hasSelectedText() && !text_->isReadOnly();
+    case CmdCopy: return text_->hasSelectedText();
+    case CmdPaste: return !text_->isReadOnly() && QApplication::clipboard()->mimeData() &&
+                          QApplication::clipboard()->mimeData()->hasText();
+    case CmdSelectAll: return text_->ByteLength() > 0;
+    default: return false;
+    }
+}
+
+void CZqView::RunEditCommand(int command)
+{
+    if (mode_ == ViewMode::Hex) {
+        hex_->ExecuteCommand(command);
+        hex_->setFocus();
+        return;
+    }
+    switch (command) {
+    case CmdUndo: text_->undo(); break;
+    case CmdRedo: text_->redo(); break;
+    case CmdCut: text_->cut(); break;
+    case CmdCopy: text_->copy(); break;
+    case CmdPaste: text_->paste(); break;
+    case CmdSelectAll: text_->selectAll(); break;
+    default: break;
+    }
+    text_->setFocus();
+}
+
 bool CZqView::IsCommandEnabled(int command) const
 {
     switch (command) {
+    case CmdUndo: case CmdRedo: case CmdCut: case CmdCopy: case CmdPaste: case CmdSelectAll:
+        return IsEditCommandEnabled(command);
+    case CmdClose: case CmdViewAsHex: case CmdViewAsText: case CmdSetBookmark:
+        return true;
     case CmdCloseAllButThis: case CmdCloseAll:
         return host_ && host_->OpenViews().size() > 1;
     case CmdFileProperties: case CmdOpenContainingFolder: case CmdCopyFullPath:
@@ -220,7 +268,8 @@ bool CZqView::IsCommandEnabled(int command) const
     case CmdRemoveAllBookmarks: case CmdPreviousBookmark: case CmdNextBookmark:
         return !Bookmarks().IsEmpty();
     default:
-        return DecodeOperationForCommand(command) < 0 || HasSelection();
+        // Commands nobody here handles stay disabled, so their keys do not vanish silently.
+        return DecodeOperationForCommand(command) >= 0 && HasSelection();
     }
 }
 
@@ -241,6 +290,9 @@ void CZqView::ExecuteCommand(int command)
     if (!IsCommandEnabled(command))
         return;
     switch (command) {
+    case CmdUndo: case CmdRedo: case CmdCut: case CmdCopy: case CmdPaste: case CmdSelectAll:
+        RunEditCommand(command);
+        break;
     case CmdClose:
         if (host_)
             host_->CloseView(this);

@@ -75,6 +75,9 @@ protected:
 
 private:
     void ZoomBoth(int wheelDelta);
+    // Undo, redo, clipboard and select-all on the visible control.
+    bool IsEditCommandEnabled(int command) const;
+    void RunEditCommand(int command);
     // A key-less decode operation over the selection, replaced in place as one undo step.
     void ApplyDecode(int operation);
     bool PathIsExistingFile() const;

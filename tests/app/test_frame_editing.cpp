@@ -1,0 +1,146 @@
+// The user's editing paths through the frame: the Edit ribbon commands in both views, the
+// redo key, where the keys go after opening and switching documents, and Ctrl+T.
+#include "CMainFrame.h"
+#include "CZqByteControl.h"
+#include "CZqDocument.h"
+#include "CZqTabClientWnd.h"
+#include "CZqTextControl.h"
+#include "CZqView.h"
+#include "CommandIds.h"
+#include "ModalAnswer.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Content(CZqDocument* document)
+{
+    const auto bytes = document->Store().GetBytes(0, document->Store().GetLength());
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+struct ShownFrame {
+    CMainFrame frame;
+    ShownFrame()
+    {
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+    void Run(int id)
+    {
+        frame.UpdateCommandStates();
+        QAction* action = frame.Action(id);
+        ASSERT_TRUE(action);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+    bool Enabled(int id)
+    {
+        frame.UpdateCommandStates();
+        return frame.Action(id)->isEnabled();
+    }
+};
+
+}  // namespace
+
+TEST(FrameEditing, EditRibbonCommandsWorkInBothViews)
+{
+    TempDir dir;
+    for (ViewMode mode : {ViewMode::Hex, ViewMode::Text}) {
+        ShownFrame f;
+        CZqDocument* document = f.frame.OpenDocument(dir.write("e.bin", "abcdef"));
+        ASSERT_TRUE(document);
+        CZqView* view = f.frame.ActiveView();
+        view->SetViewMode(mode);
+        EXPECT_FALSE(f.Enabled(CmdUndo));
+        EXPECT_FALSE(f.Enabled(CmdCut)) << "nothing selected";
+
+        view->SelectRange(1, 3);
+        f.Run(CmdCopy);
+        EXPECT_EQ(QApplication::clipboard()->text(), mode == ViewMode::Hex ? "62 63" : "bc");
+        QApplication::clipboard()->setText("bc");
+        f.Run(CmdCut);
+        EXPECT_EQ(Content(document), "adef");
+        view->SelectRange(4, 4);
+        f.Run(CmdPaste);
+        EXPECT_EQ(Content(document), "adefbc");
+        f.Run(CmdUndo);
+        EXPECT_EQ(Content(document), "adef");
+        f.Run(CmdRedo);
+        EXPECT_EQ(Content(document), "adefbc");
+        f.Run(CmdSelectAll);
+        EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(0), int64_t(6))) << int(mode);
+        EXPECT_TRUE(document->IsModified());
+    }
+}
+
+TEST(FrameEditing, CtrlYRedoesInTheHexView)
+{
+    TempDir dir;
+    ShownFrame f;
+    CZqDocument* document = f.frame.OpenDocument(dir.write("y.bin", QByteArray("\0\1\2\3", 4)));
+    CZqByteControl* hex = f.frame.ActiveView()->HexControl();
+    ASSERT_TRUE(hex->hasFocus()) << "the opened document takes the keys";
+    QTest::keyClicks(hex, "7");
+    EXPECT_EQ(Content(document).toHex(), "70010203");
+    QTest::keyClick(hex, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Content(document).toHex(), "00010203");
+    QTest::keyClick(hex, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Content(document).toHex(), "70010203");
+}
+
+TEST(FrameEditing, KeysGoToTheDocumentAfterOpeningATabClickAndAPrompt)
+{
+    TempDir dir;
+    ShownFrame f;
+    f.frame.OpenDocument(dir.write("one.bin", QByteArray("\0\1", 2)));
+    f.frame.OpenDocument(dir.write("two.txt", "text\n"));
+    EXPECT_TRUE(f.frame.ActiveView()->TextControl()->hasFocus());
+
+    QTabBar* bar = f.frame.Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    QApplication::processEvents();
+    ASSERT_EQ(f.frame.Tabs()->currentIndex(), 0);
+    EXPECT_TRUE(f.frame.ActiveView()->HexControl()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(f.frame.Tabs()->currentIndex(), 0) << "arrows move the caret, not the tabs";
+    EXPECT_EQ(f.frame.ActiveView()->HexControl()->CaretOffset(), 1);
+
+    // A cancelled save prompt gives the keys back to the document.
+    f.frame.ActiveView()->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    {
+        ModalAnswer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(f.frame.CloseView(f.frame.ActiveView()));
+    }
+    QApplication::setActiveWindow(&f.frame);  // the window manager gives the window back
+    QApplication::processEvents();
+    EXPECT_TRUE(f.frame.ActiveView()->HexControl()->hasFocus());
+}
+
+TEST(FrameEditing, CtrlTKeepsTheCaretLineInView)
+{
+    TempDir dir;
+    QByteArray pe("MZ\x90", 3);
+    pe += QByteArray(600, '\0');  // a binary head opens in the hex view
+    for (int i = 0; i < 400; ++i) pe += "line of text in a stub\r\n";
+    ShownFrame f;
+    f.frame.OpenDocument(dir.write("stub.exe", pe));
+    CZqView* view = f.frame.ActiveView();
+    ASSERT_EQ(view->GetViewMode(), ViewMode::Hex);
+    view->SelectRange(1, 1);
+    QTest::keyClick(view->HexControl(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(view->GetViewMode(), ViewMode::Text);
+    QApplication::processEvents();
+    EXPECT_EQ(view->TextControl()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
+    EXPECT_EQ(view->TextControl()->CaretOffset(), 1);
+    EXPECT_TRUE(view->TextControl()->hasFocus());
+}

@@ -44,6 +44,10 @@ bool COrbvaneApp::InitInstance()
     }
     else
         frame_->show();
+    // Ask for the keyboard at once: without a window manager (or with one that does not hand
+    // it over) the window is never made active, and its shortcuts would stay dead.
+    frame_->raise();
+    frame_->activateWindow();
 
     if (reopen)
         frame_->OpenDocuments(ReadOpenFileList(*store));

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -143,4 +144,22 @@ TEST(FrameEditing, CtrlTKeepsTheCaretLineInView)
     EXPECT_EQ(view->TextControl()->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0);
     EXPECT_EQ(view->TextControl()->CaretOffset(), 1);
     EXPECT_TRUE(view->TextControl()->hasFocus());
+}
+
+TEST(FrameEditing, CtrlSSavesTheTypedByteWithoutAClick)
+{
+    TempDir dir;
+    const QString path = dir.write("s.bin", QByteArray("MZ\x90\0", 4));
+    ShownFrame f;
+    f.frame.OpenDocument(path);
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_EQ(keys, f.frame.ActiveView()->HexControl());
+    QTest::keyClicks(keys, "7");
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(keys, Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toHex(), "7d5a9000");
+    EXPECT_FALSE(f.frame.ActiveView()->Document()->IsModified());
 }

@@ -6,6 +6,7 @@
 #include "DocumentLock.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -76,6 +77,14 @@ public:
     // Replaces the whole content in one append. A first load (empty store) records no
     // undo history; a reload is one undoable step.
     virtual void LoadBytes(const uint8_t* data, Offset length) = 0;
+
+    // Gives up to count bytes into out and says how many: 0 when there are no more, -1
+    // when reading failed.
+    using ByteSource = std::function<Offset(uint8_t* out, Offset count)>;
+    // A first load of an empty store straight from a source (a file is read into the store
+    // without a copy in between), at most length bytes. No undo history. Returns the bytes
+    // loaded; -1 when the source failed or the store was not empty, leaving it empty.
+    virtual Offset LoadFrom(Offset length, const ByteSource& source) = 0;
 
     virtual void AddListener(IByteStoreListener* listener) = 0;
     virtual void RemoveListener(IByteStoreListener* listener) = 0;

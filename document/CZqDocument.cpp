@@ -1,7 +1,7 @@
 #include "CZqDocument.h"
 
 #include "ContentSniffer.h"
-#include "MappedFile.h"
+#include "RegularFile.h"
 #include "PathHash.h"
 
 #include <QCoreApplication>
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 
 CZqDocument::CZqDocument(std::unique_ptr<IByteStore> store, QObject* parent)
@@ -48,18 +49,44 @@ void CZqDocument::OnNewDocument(const QString& title)
 bool CZqDocument::OnOpenDocument(const QString& path)
 {
     const QString full = QFileInfo(path).absoluteFilePath();
-    MappedFile file;
-    QString reason;
-    if (!file.Open(full, &reason)) {
+    auto fail = [&](const QString& reason) {
         ReportError(QStringLiteral("Failed to open file '%1'").arg(full) + QStringLiteral("\n") + reason);
         return false;
+    };
+    RegularFile file;
+    QString reason;
+    if (!file.Open(full, MaxDocumentSize, &reason))
+        return fail(reason);
+    auto read = [&](uint8_t* out, Offset count) { return file.Read(out, count, &reason); };
+
+    if (store_->GetLength() == 0 && file.Size() > 0) {
+        // The usual case: the file's bytes go straight into the empty store.
+        if (store_->LoadFrom(file.Size(), read) < 0)
+            return fail(reason);
+    } else {
+        // Reopening into a document with bytes is one undo step, and the old bytes stay until
+        // the whole file has been read. Files that report no size (those of /proc and /sys)
+        // are read to their end the same way: they are not empty.
+        std::vector<uint8_t> bytes;
+        Offset got = 0;
+        for (;;) {
+            if (got == Offset(bytes.size())) {
+                if (got >= MaxDocumentSize)
+                    return fail(QStringLiteral("The file is too large (2 GiB at most)."));
+                bytes.resize(size_t(std::min(MaxDocumentSize, std::max(file.Size(), got * 2 + 65536))));
+            }
+            const Offset n = read(bytes.data() + got, Offset(bytes.size()) - got);
+            if (n < 0)
+                return fail(reason);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (got > 0 || store_->GetLength() > 0)
+            store_->LoadBytes(bytes.data(), got);
     }
-    SetPathName(full, false);
-    if (file.size() > 0 || store_->GetLength() > 0) {
-        // Reloading a file that became empty still replaces the old bytes, undoably.
-        store_->LoadBytes(file.data(), file.size());
-    }
-    initialMode_ = file.size() > 0 ? SniffViewMode(file.data(), file.size()) : ViewMode::Text;
+    const std::vector<uint8_t> head = store_->GetBytes(0, 2048);
+    initialMode_ = head.empty() ? ViewMode::Text : SniffViewMode(head.data(), Offset(head.size()));
     SetPathName(full, true);
     store_->SetSavePoint();
     SetModifiedFlag(false);

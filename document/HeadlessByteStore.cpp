@@ -189,6 +189,35 @@ void HeadlessByteStore::LoadBytes(const uint8_t* data, Offset length)
     EndUndoGroup();
 }
 
+Offset HeadlessByteStore::LoadFrom(Offset length, const ByteSource& source)
+{
+    if (GetLength() > 0 || length < 0)
+        return -1;
+    if (onChange)
+        onChange();
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    Offset got = 0;
+    while (got < length) {
+        const Offset n = source(bytes.data() + got, length - got);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;  // the file shrank while it was read
+        got += n;
+    }
+    bytes.resize(size_t(got));
+    buffer_.swap(bytes);
+    gapStart_ = gapEnd_ = buffer_.size();
+    undo_.clear();
+    redo_.clear();
+    savedSteps_ = 0;
+    const auto listeners = listeners_;
+    if (got > 0)
+        for (auto* l : listeners) l->BytesInserted(0, got, ChangeOrigin::User);
+    TellSavePoint(IsAtSavePoint());
+    return got;
+}
+
 void HeadlessByteStore::AddListener(IByteStoreListener* listener)
 {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())

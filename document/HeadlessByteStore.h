@@ -42,6 +42,7 @@ public:
     bool IsAtSavePoint() const override;
 
     void LoadBytes(const uint8_t* data, Offset length) override;
+    Offset LoadFrom(Offset length, const ByteSource& source) override;
 
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;

@@ -1,5 +1,7 @@
 #pragma once
 // Reads a whole file through a read-only memory mapping.
+#include "RegularFile.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -22,5 +24,3 @@ private:
     int64_t size_ = 0;
 };
 
-// Documents address their bytes with signed 32-bit offsets.
-constexpr int64_t MaxDocumentSize = 0x7FFFFFFF;

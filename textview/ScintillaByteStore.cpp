@@ -163,6 +163,47 @@ void ScintillaByteStore::LoadBytes(const uint8_t* data, Offset length)
     Send(QsciScintillaBase::SCI_GOTOPOS, 0);
 }
 
+Offset ScintillaByteStore::LoadFrom(Offset length, const ByteSource& source)
+{
+    if (GetLength() > 0 || length < 0)
+        return -1;
+    // As a first LoadBytes, but appended a chunk at a time from a small reused buffer, so
+    // each byte of the file is touched once on its way into the component.
+    constexpr Offset kChunk = Offset(1) << 22;
+    std::vector<uint8_t> chunk(size_t(std::min(std::max<Offset>(length, 1), kChunk)));
+    Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
+    Send(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
+    Send(QsciScintillaBase::SCI_CLEARALL);
+    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length) + 1);
+    Offset got = 0;
+    bool failed = false;
+    while (got < length) {
+        const Offset n = source(chunk.data(), std::min(kChunk, length - got));
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;  // the file shrank while it was read
+        engine_->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(n),
+                               reinterpret_cast<const char*>(chunk.data()));
+        got += n;
+    }
+    if (failed) {
+        Send(QsciScintillaBase::SCI_CLEARALL);
+        got = 0;
+    }
+    Send(QsciScintillaBase::SCI_SETMODEVENTMASK, kChangeEvents);
+    Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    Send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    const auto listeners = listeners_;
+    if (got > 0)
+        for (auto* l : listeners) l->BytesInserted(0, got, ChangeOrigin::User);
+    Send(QsciScintillaBase::SCI_GOTOPOS, 0);
+    return failed ? -1 : got;
+}
+
 void ScintillaByteStore::AddListener(IByteStoreListener* listener)
 {
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())

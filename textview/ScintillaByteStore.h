@@ -38,6 +38,7 @@ public:
     void SetSavePoint() override;
     bool IsAtSavePoint() const override;
     void LoadBytes(const uint8_t* data, Offset length) override;
+    Offset LoadFrom(Offset length, const ByteSource& source) override;
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;
 

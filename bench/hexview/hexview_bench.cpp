@@ -33,6 +33,7 @@ public:
     void SetSavePoint() override {}
     bool IsAtSavePoint() const override { return true; }
     void LoadBytes(const uint8_t*, Offset) override {}
+    Offset LoadFrom(Offset, const ByteSource&) override { return -1; }
     void AddListener(IByteStoreListener*) override {}
     void RemoveListener(IByteStoreListener*) override {}
 

@@ -1,9 +1,9 @@
 #pragma once
-// Gives the bytes of regular files, one file after the other, for a scan. Files from
-// MappedFileSize on are mapped read-only; smaller ones are read into one reused buffer,
-// because setting up and tearing down a mapping costs more than reading a small file.
-// Anything but a regular file with bytes (folders, devices, pipes, empty or unreadable
-// files) gives an empty view; opening never blocks.
+// Gives the bytes of regular files, one file after the other, for a scan, through one
+// reused buffer filled with plain reads. Nothing is memory-mapped, so a file that another
+// process truncates during the scan simply ends early instead of raising SIGBUS. Anything
+// but a regular file with bytes (folders, devices, pipes, empty or unreadable files) is
+// skipped; opening never blocks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,32 +11,29 @@
 
 class FileLoader {
 public:
-    static constexpr size_t MappedFileSize = size_t(1) << 20;
-
-    struct View {
-        const uint8_t* data = nullptr;
-        size_t size = 0;
-        bool mapped = false;
-        bool valid() const { return data != nullptr; }
-    };
-
     FileLoader() = default;
     ~FileLoader();
     FileLoader(const FileLoader&) = delete;
     FileLoader& operator=(const FileLoader&) = delete;
 
-    // The bytes stay readable until the next call or the loader's end.
-    View Load(const std::string& path);
-
-    // Brings [offset, offset + length) of a mapped view into memory ahead of the scan, in
-    // one call rather than a page fault at a time. False when the pages cannot be read
-    // (the file shrank).
-    static bool Populate(View view, size_t offset, size_t length);
+    // Starts on a file; false when it is not a readable regular file with bytes.
+    bool Open(const std::string& path);
+    // Moves the last `keep` bytes of the current window to its front and fills the rest of
+    // a window of at most `capacity` bytes from the file. False at the file's end (or on a
+    // read error) when nothing new came in.
+    bool NextWindow(size_t keep, size_t capacity);
+    const uint8_t* data() const { return buffer_.data(); }
+    size_t size() const { return size_; }
+    // No more bytes will come after this window.
+    bool atEnd() const { return atEnd_; }
+    uint64_t bytesRead() const { return bytesRead_; }
 
 private:
-    void Unmap();
+    void Close();
 
+    int fd_ = -1;
     std::vector<uint8_t> buffer_;
-    void* mapping_ = nullptr;
-    size_t mappingSize_ = 0;
+    size_t size_ = 0;
+    bool atEnd_ = true;
+    uint64_t bytesRead_ = 0;
 };

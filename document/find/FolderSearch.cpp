@@ -11,9 +11,9 @@
 
 namespace {
 
-// Mapped files are brought into memory and scanned this much at a time, so a match near
-// the start costs little and a cancel is seen quickly.
-constexpr size_t ChunkSize = size_t(8) << 20;
+// Files are read and scanned this much at a time, so a match near the start costs little,
+// memory stays small and a cancel is seen quickly.
+constexpr size_t ChunkSize = size_t(4) << 20;
 
 struct DirEntry {
     std::string name;
@@ -93,9 +93,8 @@ private:
 
     void SearchFile(const std::string& path)
     {
-        const FileLoader::View file = loader_.Load(path);
-        if (!file.valid()) return;
-        if (Contains(file)) {
+        if (!loader_.Open(path)) return;
+        if (Contains()) {
             ++result_.matchCount;
             matches_ += path;
             matches_ += '\n';
@@ -103,7 +102,7 @@ private:
                 result_.filesToOpen.push_back(path);
         }
         ++progressState_.filesSearched;
-        progressState_.bytesSearched += file.size;
+        progressState_.bytesSearched += loader_.bytesRead();
         if (progress_) {
             progressState_.matchCount = result_.matchCount;
             progressState_.currentPath = path;
@@ -111,21 +110,29 @@ private:
         }
     }
 
-    bool Contains(const FileLoader::View& file) const
+    // Scans the file window by window. Each window repeats the last n + 1 bytes of the one
+    // before, so a match across the seam is found, with the byte before it for the word rule;
+    // a match that ends a window waits for the next one to know the byte after it.
+    bool Contains()
     {
-        const uint8_t* data = file.data;
-        const size_t size = file.size;
         const size_t n = finder_.length();
         size_t from = 0;
-        for (size_t chunkStart = 0; chunkStart < size; chunkStart += ChunkSize) {
-            if (chunkStart > 0 && cancel_.load(std::memory_order_relaxed)) return false;
-            const size_t end = std::min(size, chunkStart + ChunkSize);
-            if (!FileLoader::Populate(file, chunkStart, end - chunkStart)) return false;
-            for (size_t m = finder_.Find(data, end, from); m != ByteFinder::NotFound; m = finder_.Find(data, end, m + 1)) {
-                if (!request_.matchWord || IsAlnumBounded(data, size, m, m + n)) return true;
+        size_t keep = 0;
+        bool first = true;
+        while (loader_.NextWindow(keep, ChunkSize + n + 1)) {
+            if (!first && cancel_.load(std::memory_order_relaxed)) return false;
+            first = false;
+            const uint8_t* data = loader_.data();
+            const size_t size = loader_.size();
+            const bool last = loader_.atEnd();
+            for (size_t m = finder_.Find(data, size, from); m != ByteFinder::NotFound; m = finder_.Find(data, size, m + 1)) {
+                if (!request_.matchWord) return true;
+                if (m + n == size && !last) break;
+                if (IsAlnumBounded(data, size, m, m + n)) return true;
             }
-            // Matches that begin in this chunk and end in the next are looked for again.
-            from = std::max(from, end >= n ? end - n + 1 : 0);
+            if (last) break;
+            keep = std::min(size, n + 1);
+            from = keep >= n ? keep - n : 0;
         }
         return false;
     }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -92,6 +93,23 @@ TEST_F(Fixture, MissingFileFailsWithItsMessage)
     EXPECT_TRUE(prompts.errors[0].startsWith("Failed to open file '" + dir.file("missing.bin") + "'"));
     EXPECT_EQ(doc->LastError(), prompts.errors[0]);
     EXPECT_TRUE(doc->GetPathName().isEmpty()) << "a failed open names nothing";
+}
+
+TEST_F(Fixture, OnlyRegularFilesOpenAndFilesWithoutASizeAreReadWhole)
+{
+    // A pipe without a writer must neither hang nor open as an empty stand-in; nor a folder.
+    const QString fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(doc->OnOpenDocument(fifo));
+    EXPECT_FALSE(doc->OnOpenDocument(dir.path()));
+    ASSERT_EQ(prompts.errors.size(), 2);
+    EXPECT_TRUE(prompts.errors[0].endsWith("Not a regular file")) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(prompts.errors[1].endsWith("Is a directory")) << prompts.errors[1].toStdString();
+
+    // /proc files say they hold 0 bytes; saving an empty stand-in would destroy real content.
+    ASSERT_TRUE(doc->OnOpenDocument("/proc/self/status"));
+    EXPECT_TRUE(Bytes().startsWith("Name:")) << Bytes().left(40).toStdString();
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(Fixture, ModifiedStateFollowsTheSavePoint)

@@ -2,6 +2,7 @@
 // the files to open, the worker thread.
 #include "FolderPattern.h"
 #include "FolderSearchJob.h"
+#include "FileLoader.h"
 
 #include "TempDir.h"
 
@@ -100,6 +101,37 @@ TEST_F(FolderSearchTest, FindsMatchesAcrossTheChunksOfALargeFile)
     EXPECT_EQ(Search("0x0AB0", false, false).matchCount, 0u);
     EXPECT_EQ(Search("0AB", true, false).matchCount, 1u);
     EXPECT_EQ(Search("0AB", true, true).matchCount, 0u);  // 'a' on both sides
+}
+
+TEST_F(FolderSearchTest, WholeWordsAtTheSeamOfTwoReadsKeepTheirNeighbours)
+{
+    // Files are read 4 MiB (and a few bytes) at a time: every placement of the word around
+    // that seam must be judged with the bytes on both sides of it.
+    const int seam = 4 << 20;
+    for (int at = seam - 3; at <= seam + 8; ++at) {
+        for (const char after : {' ', 'x'}) {
+            QByteArray big(seam + 64, 'a');
+            big[at - 1] = ' ';
+            big.replace(at, 4, "word");
+            big[at + 4] = after;
+            Write("seam.bin", big);
+            EXPECT_EQ(Search("word", false, true).matchCount, after == ' ' ? 1u : 0u) << at << after;
+            EXPECT_EQ(Search("word").matchCount, 1u) << at;
+        }
+    }
+}
+
+TEST(FileLoaderTest, AFileTruncatedWhileReadEndsEarlyInsteadOfFaulting)
+{
+    TempDir dir;
+    const QString path = dir.write("shrinking.bin", QByteArray(3 << 20, 'q'));
+    FileLoader loader;
+    ASSERT_TRUE(loader.Open(path.toStdString()));
+    ASSERT_TRUE(loader.NextWindow(0, 1 << 20));
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 100), 0);
+    EXPECT_FALSE(loader.NextWindow(0, 1 << 20)) << "nothing left to read, and no SIGBUS";
+    EXPECT_TRUE(loader.atEnd());
+    EXPECT_EQ(loader.bytesRead(), uint64_t(1 << 20));
 }
 
 TEST_F(FolderSearchTest, PassesOverWhatCannotBeSearchedWithoutHanging)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -224,7 +225,33 @@ TYPED_TEST_P(ByteStoreContract, LargeContentSurvivesScatteredEdits)
     EXPECT_TRUE(contract::Content(store) == bytes);
 }
 
-REGISTER_TYPED_TEST_SUITE_P(ByteStoreContract, KeepsEveryByteValueAndLineEnd, OperationsUndoAndRedoOneStepEach,
+TYPED_TEST_P(ByteStoreContract, LoadsFromASourceThatEndsEarlyOrFails)
+{
+    IByteStore& store = this->store;
+    const std::string text = "0123456789";
+    size_t at = 0;
+    // A source that gives three bytes at a time and ends after seven: the file shrank.
+    auto shrinking = [&](uint8_t* out, Offset count) -> Offset {
+        const size_t n = std::min<size_t>({3, size_t(count), 7 - at});
+        std::copy(text.begin() + at, text.begin() + at + n, out);
+        at += n;
+        return Offset(n);
+    };
+    EXPECT_EQ(store.LoadFrom(10, shrinking), 7);
+    EXPECT_EQ(contract::Content(store), "0123456");
+    EXPECT_FALSE(store.CanUndo());
+    EXPECT_TRUE(store.IsAtSavePoint());
+    EXPECT_EQ(store.LoadFrom(3, shrinking), -1) << "only an empty store loads from a source";
+    EXPECT_EQ(contract::Content(store), "0123456");
+
+    auto owned = TypeParam::Make();
+    int calls = 0;
+    auto failing = [&](uint8_t* out, Offset) -> Offset { return ++calls == 1 ? (out[0] = 'x', 1) : -1; };
+    EXPECT_EQ(owned->LoadFrom(5, failing), -1);
+    EXPECT_EQ(owned->GetLength(), 0) << "a failed read leaves nothing half-loaded";
+}
+
+REGISTER_TYPED_TEST_SUITE_P(ByteStoreContract, LoadsFromASourceThatEndsEarlyOrFails, KeepsEveryByteValueAndLineEnd, OperationsUndoAndRedoOneStepEach,
                             ChangesOutsideTheBytesDoNothing, NestedUndoGroupsAreOneStep, ReloadIsOneUndoableStep,
                             ReportsChangesWithTheirOriginAndTheSavePoint, SavePointIsLostWhenItsStateIsOverwritten,
                             StreamReadsUpToTheLastByteSeeksAndInserts, LargeContentSurvivesScatteredEdits);

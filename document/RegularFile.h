@@ -1,0 +1,31 @@
+#pragma once
+// Reads a regular file with plain reads. Nothing is memory-mapped, so a file that another
+// process truncates while it is read ends early instead of raising SIGBUS; folders, pipes
+// and devices are refused with a reason, and opening never blocks.
+#include "ByteStore.h"
+
+#include <QString>
+
+class RegularFile {
+public:
+    RegularFile() = default;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+    ~RegularFile();
+
+    // False with a reason when the path is not a readable regular file or is larger than
+    // maxSize bytes.
+    bool Open(const QString& path, Offset maxSize, QString* error);
+    // The size when opened; the file may shrink or grow afterwards.
+    Offset Size() const { return size_; }
+    // Up to count bytes from the current position: 0 at the end, -1 on a read error
+    // (error says why).
+    Offset Read(uint8_t* out, Offset count, QString* error);
+
+private:
+    int fd_ = -1;
+    Offset size_ = 0;
+};
+
+// Documents address their bytes with signed 32-bit offsets in the editing component.
+constexpr Offset MaxDocumentSize = 0x7FFFFFFF;

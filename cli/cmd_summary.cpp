@@ -1,26 +1,18 @@
 // orbvane-cli summary [--json] FILE: the navigation tree of a file, as the pane shows it.
 #include "CliCommand.h"
+#include "CliSupport.h"
 
+#include "MappedFile.h"
 #include "NavigationBuilder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
+const char kName[] = "summary";
 constexpr size_t kValueColumns = 80;   // longer values are cut in the text form
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -44,27 +36,29 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void PrintText(const NavigationItem& item, const std::vector<uint8_t>& data, int depth)
+void AppendText(std::string& out, const NavigationItem& item, const LoadedBytes& data, int depth)
 {
-    std::string line(size_t(depth) * 2, ' ');
-    line += item.label;
-    std::string value = ItemValueText(item, data.data(), data.size());
+    out.append(size_t(depth) * 2, ' ');
+    out += item.label;
+    const std::string value = ItemValueText(item, data.data(), data.size());
     if (!value.empty())
-        line += "  " + OneLine(value);
+        out += "  " + OneLine(value);
     if (item.hasRange)
-        line += "  [" + std::to_string(item.offset) + ", " + std::to_string(item.length) + "]";
+        out += "  [" + std::to_string(item.offset) + ", " + std::to_string(item.length) + "]";
     if (item.muted)
-        line += "  (muted)";
-    std::printf("%s\n", line.c_str());
+        out += "  (muted)";
+    out += '\n';
     for (const NavigationItem& child : item.children)
-        PrintText(child, data, depth + 1);
+        AppendText(out, child, data, depth + 1);
 }
 
-nlohmann::json ToJson(const NavigationItem& item, const std::vector<uint8_t>& data)
+// The tree's texts are UTF-8 by intent, but the root's label is the file name and element
+// names come straight from the file: both may hold any byte.
+nlohmann::json ToJson(const NavigationItem& item, const LoadedBytes& data)
 {
     nlohmann::json j;
-    j["label"] = item.label;
-    j["value"] = ItemValueText(item, data.data(), data.size());
+    j["label"] = ValidUtf8(item.label);
+    j["value"] = ValidUtf8(ItemValueText(item, data.data(), data.size()));
     j["offset"] = item.hasRange ? nlohmann::json(item.offset) : nlohmann::json(nullptr);
     j["length"] = item.hasRange ? nlohmann::json(item.length) : nlohmann::json(nullptr);
     j["kind"] = item.hasRange ? nlohmann::json(static_cast<int>(item.kind)) : nlohmann::json(nullptr);
@@ -79,39 +73,77 @@ nlohmann::json ToJson(const NavigationItem& item, const std::vector<uint8_t>& da
 
 int RunSummary(const std::vector<std::string>& args)
 {
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
     bool json = false;
+    bool operandsOnly = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--json")
+        if (!operandsOnly && a == "--")
+            operandsOnly = true;
+        else if (!operandsOnly && a == "--json")
             json = true;
+        else if (!operandsOnly && a.size() > 1 && a[0] == '-')
+            return UsageError(kName, "unknown option '" + a + "'");
         else
             files.push_back(a);
     }
-    if (files.size() != 1) {
-        std::fprintf(stderr, "usage: orbvane-cli summary [--json] FILE\n");
-        return CliUsage;
-    }
+    if (files.empty())
+        return UsageError(kName, "missing FILE");
+    if (files.size() > 1)
+        return UsageError(kName, "one FILE at a time ('" + files[1] + "' is one too many)");
     const std::string& path = files[0];
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data)) {
-        std::fprintf(stderr, "orbvane-cli summary: cannot read '%s'\n", path.c_str());
-        return CliNothing;
-    }
-    NavigationResult result = BuildNavigationTree(BaseName(path), data.data(), data.size());
-    if (json) {
-        nlohmann::json out;
-        out["format"] = FormatKindName(result.format);
-        out["items"] = nlohmann::json::array();
-        for (const NavigationItem& root : result.tree.roots)
-            out["items"].push_back(ToJson(root, data));
-        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-    } else {
-        for (const NavigationItem& root : result.tree.roots)
-            PrintText(root, data, 0);
-    }
-    return CliOk;
+
+    std::string out, error;
+    // The progress line is gone (its object ended) before anything else is written.
+    const bool built = [&] {
+        ProgressLine progress(kName);
+        progress.Set("reading " + path);
+        LoadedBytes data;
+        if (!data.LoadFile(path, MaxDocumentSize, false, error))
+            return false;
+        progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
+        const NavigationResult result = BuildNavigationTree(BaseName(path), data.data(), data.size());
+        progress.Set("writing the tree of " + path);
+        if (json) {
+            nlohmann::json tree;
+            tree["format"] = FormatKindName(result.format);
+            tree["items"] = nlohmann::json::array();
+            for (const NavigationItem& root : result.tree.roots)
+                tree["items"].push_back(ToJson(root, data));
+            out = tree.dump(2) + "\n";
+        } else {
+            for (const NavigationItem& root : result.tree.roots)
+                AppendText(out, root, data, 0);
+        }
+        return true;
+    }();
+    if (!built)
+        return InputError(kName, CannotRead(path, error));
+    return WriteStandardOutput(kName, out) ? CliOk : CliUsage;
 }
 
-CliRegistration registration("summary", "[--json] FILE", RunSummary);
+const CliRegistration registration(
+    kName, "[--json] [--] FILE",
+    "Prints the navigation tree of a file (PE, OLE2, HTML, Flash), as the navigation pane shows it.",
+    "Each line of the text form is an item: its label, its value, [offset, length] of the bytes\n"
+    "it selects, and (muted) for greyed items; children are indented by two blanks.\n"
+    "\n"
+    "Options:\n"
+    "  --json       the whole tree as JSON: format, and items with label, value, offset, length,\n"
+    "               kind, muted, bold, icon and children (texts in UTF-8; other bytes as Latin-1)\n"
+    "  --           the argument after it is the file, even when it starts with '-'\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "While a large file is being summarised, a progress line shows on standard error when it\n"
+    "is a terminal.\n"
+    "\n"
+    "Exit status: 0 the tree was written; 2 bad arguments, or the file is missing, unreadable,\n"
+    "not a regular file or larger than 2 GiB.\n"
+    "\n"
+    "Examples:\n"
+    "  orbvane-cli summary sample.exe\n"
+    "  orbvane-cli summary --json page.html\n",
+    RunSummary);
 
 } // namespace

@@ -152,6 +152,35 @@ bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& h
     return true;
 }
 
+bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error)
+{
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    // Small enough to stay in the cache between the read and the work on it.
+    std::vector<uint8_t> piece(size_t(256) << 10);
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (n > 0) {
+            take(piece.data(), size_t(n));
+        } else if (n == 0) {
+            return true;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd wait{STDIN_FILENO, POLLIN, 0};
+            ::poll(&wait, 1, -1);
+        } else if (errno != EINTR) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+}
+
 LoadedBytes::~LoadedBytes()
 {
     Release();

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +42,10 @@ int OpenRegularFile(const std::string& path, struct stat& info, std::string& err
 // The first count bytes of a regular file (fewer when it is shorter), and its whole length.
 bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,
                   std::string& error);
+
+// Standard input piece by piece into a buffer that is reused, each piece passed to take:
+// for work that needs no more than a piece at a time, at the speed of reading.
+bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);
 
 // The whole content of a file or of standard input, mapped when it is a regular file and
 // read into one buffer otherwise.

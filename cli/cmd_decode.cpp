@@ -5,6 +5,7 @@
 #include "DecodeKey.h"
 #include "DecodeOperation.h"
 #include "MappedFile.h"
+#include "Md5Digest.h"
 #include "RunDecode.h"
 
 #include <cstdio>
@@ -15,9 +16,23 @@ namespace {
 
 const char kName[] = "decode";
 
-// The decode operations refuse an empty input (a selection is never empty), but the digest
-// of no bytes is well defined and a shell pipeline may well hash nothing.
-constexpr char kMd5OfNothing[] = "d41d8cd98f00b204e9800998ecf8427e";
+// A digest needs no more than a piece of the input at a time: the input is hashed as it is
+// read, never held whole. The digest of no bytes at all is a digest too, though the decode
+// operation, made for selections that are never empty, refuses an empty input.
+int StreamMd5()
+{
+    Md5Digest digest;
+    std::string error;
+    if (!ReadStandardInputInPieces([&digest](const uint8_t* bytes, size_t count) { digest.Update(bytes, count); },
+                                   error))
+        return InputError(kName, "standard input: " + error);
+    const std::string text = digest.HexDigest();
+    if (text.empty()) {
+        std::fprintf(stderr, "orbvane-cli decode: the MD5 service failed\n");
+        return CliNothing;
+    }
+    return WriteStandardOutput(kName, text) ? CliOk : CliUsage;
+}
 
 std::string MethodList()
 {
@@ -50,13 +65,14 @@ int RunDecodeCommand(const std::vector<std::string>& args)
                                                           "hex digits may stand (0xA8, A8h)");
     }
 
+    if (operation == DecodeComputeMd5)
+        return StreamMd5();
+
     LoadedBytes input;
     std::string error;
     if (!input.LoadStandardInput(MaxDocumentSize, error))
         return InputError(kName, "standard input: " + error);
     if (input.size() == 0) {
-        if (operation == DecodeComputeMd5)
-            return WriteStandardOutput(kName, kMd5OfNothing, sizeof kMd5OfNothing - 1) ? CliOk : CliUsage;
         std::fprintf(stderr, "orbvane-cli decode: standard input is empty: nothing to decode\n");
         return CliNothing;
     }

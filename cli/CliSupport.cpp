@@ -369,6 +369,13 @@ bool WriteStandardOutput(const std::string& command, const void* bytes, size_t s
     return false;
 }
 
+void OutputBuffer::Flush()
+{
+    if (ok_ && !text_.empty())
+        ok_ = WriteStandardOutput(command_, text_);
+    text_.clear();
+}
+
 // ---- Text for JSON ----
 
 namespace {
@@ -490,6 +497,7 @@ void ProgressLine::Set(const std::string& text)
 
 void ProgressLine::Run()
 {
+    std::string painted;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         if (!text_.empty()) {
@@ -507,9 +515,12 @@ void ProgressLine::Run()
                     --cut;
                 line.resize(cut);
             }
-            line = "\r" + line + "\033[K";
-            std::string ignored;
-            WriteAll(STDERR_FILENO, line.data(), line.size(), ignored);
+            if (line != painted) {  // the same line again would only flicker
+                painted = line;
+                line = "\r" + line + "\033[K";
+                std::string ignored;
+                WriteAll(STDERR_FILENO, line.data(), line.size(), ignored);
+            }
             lock.lock();
         }
         wake_.wait_for(lock, std::chrono::milliseconds(250));

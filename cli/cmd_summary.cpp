@@ -36,39 +36,61 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void AppendText(std::string& out, const NavigationItem& item, const LoadedBytes& data, int depth)
+void AppendText(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, int depth)
 {
-    out.append(size_t(depth) * 2, ' ');
-    out += item.label;
+    std::string line(size_t(depth) * 2, ' ');
+    line += item.label;
     const std::string value = ItemValueText(item, data.data(), data.size());
     if (!value.empty())
-        out += "  " + OneLine(value);
+        line += "  " + OneLine(value);
     if (item.hasRange)
-        out += "  [" + std::to_string(item.offset) + ", " + std::to_string(item.length) + "]";
+        line += "  [" + std::to_string(item.offset) + ", " + std::to_string(item.length) + "]";
     if (item.muted)
-        out += "  (muted)";
-    out += '\n';
+        line += "  (muted)";
+    line += '\n';
+    out << line;
     for (const NavigationItem& child : item.children)
         AppendText(out, child, data, depth + 1);
 }
 
 // The tree's texts are UTF-8 by intent, but the root's label is the file name and element
 // names come straight from the file: both may hold any byte.
-nlohmann::json ToJson(const NavigationItem& item, const LoadedBytes& data)
+std::string JsonString(const std::string& text)
 {
-    nlohmann::json j;
-    j["label"] = ValidUtf8(item.label);
-    j["value"] = ValidUtf8(ItemValueText(item, data.data(), data.size()));
-    j["offset"] = item.hasRange ? nlohmann::json(item.offset) : nlohmann::json(nullptr);
-    j["length"] = item.hasRange ? nlohmann::json(item.length) : nlohmann::json(nullptr);
-    j["kind"] = item.hasRange ? nlohmann::json(static_cast<int>(item.kind)) : nlohmann::json(nullptr);
-    j["muted"] = item.muted;
-    j["bold"] = item.bold;
-    j["icon"] = item.icon;
-    j["children"] = nlohmann::json::array();
-    for (const NavigationItem& child : item.children)
-        j["children"].push_back(ToJson(child, data));
-    return j;
+    return nlohmann::json(ValidUtf8(text)).dump();
+}
+
+std::string JsonNumberOrNull(bool present, int64_t value)
+{
+    return present ? std::to_string(value) : std::string("null");
+}
+
+// Written item by item as it goes, rather than built whole first: a large page has millions
+// of items. The layout is that of a JSON document dumped with an indent of two, keys sorted.
+void AppendJson(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, size_t indent)
+{
+    const std::string pad(indent, ' ');
+    const std::string inner = pad + "  ";
+    out << "{\n" << inner << "\"bold\": " << (item.bold ? "true" : "false") << ",\n" << inner << "\"children\": ";
+    if (item.children.empty()) {
+        out << "[]";
+    } else {
+        out << "[\n";
+        for (size_t i = 0; i < item.children.size(); ++i) {
+            out << inner << "  ";
+            AppendJson(out, item.children[i], data, indent + 4);
+            out << (i + 1 < item.children.size() ? ",\n" : "\n");
+        }
+        out << inner << "]";
+    }
+    out << ",\n" << inner << "\"icon\": " << std::to_string(item.icon);
+    out << ",\n" << inner << "\"kind\": " << JsonNumberOrNull(item.hasRange, static_cast<int>(item.kind));
+    out << ",\n" << inner << "\"label\": " << JsonString(item.label);
+    out << ",\n" << inner << "\"length\": " << JsonNumberOrNull(item.hasRange, item.length);
+    out << ",\n" << inner << "\"muted\": " << (item.muted ? "true" : "false");
+    out << ",\n" << inner << "\"offset\": " << JsonNumberOrNull(item.hasRange, item.offset);
+    out << ",\n" << inner << "\"value\": " << JsonString(ItemValueText(item, data.data(), data.size()));
+    out << "\n" << pad << "}";
 }
 
 int RunSummary(const std::vector<std::string>& args)
@@ -94,33 +116,42 @@ int RunSummary(const std::vector<std::string>& args)
         return UsageError(kName, "one FILE at a time ('" + files[1] + "' is one too many)");
     const std::string& path = files[0];
 
-    std::string out, error;
-    // The progress line is gone (its object ended) before anything else is written.
-    const bool built = [&] {
-        ProgressLine progress(kName);
+    LoadedBytes data;
+    NavigationResult result;
+    std::string error;
+    bool loaded;
+    {
+        ProgressLine progress(kName);  // gone before anything else is written
         progress.Set("reading " + path);
-        LoadedBytes data;
-        if (!data.LoadFile(path, MaxDocumentSize, false, error))
-            return false;
-        progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
-        const NavigationResult result = BuildNavigationTree(BaseName(path), data.data(), data.size());
-        progress.Set("writing the tree of " + path);
-        if (json) {
-            nlohmann::json tree;
-            tree["format"] = FormatKindName(result.format);
-            tree["items"] = nlohmann::json::array();
-            for (const NavigationItem& root : result.tree.roots)
-                tree["items"].push_back(ToJson(root, data));
-            out = tree.dump(2) + "\n";
-        } else {
-            for (const NavigationItem& root : result.tree.roots)
-                AppendText(out, root, data, 0);
+        loaded = data.LoadFile(path, MaxDocumentSize, false, error);
+        if (loaded) {
+            progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
+            result = BuildNavigationTree(BaseName(path), data.data(), data.size());
         }
-        return true;
-    }();
-    if (!built)
+    }
+    if (!loaded)
         return InputError(kName, CannotRead(path, error));
-    return WriteStandardOutput(kName, out) ? CliOk : CliUsage;
+
+    OutputBuffer out(kName);
+    if (json) {
+        out << "{\n  \"format\": " << JsonString(FormatKindName(result.format)) << ",\n  \"items\": ";
+        if (result.tree.roots.empty()) {
+            out << "[]";
+        } else {
+            out << "[\n";
+            for (size_t i = 0; i < result.tree.roots.size(); ++i) {
+                out << "    ";
+                AppendJson(out, result.tree.roots[i], data, 4);
+                out << (i + 1 < result.tree.roots.size() ? ",\n" : "\n");
+            }
+            out << "  ]";
+        }
+        out << "\n}\n";
+    } else {
+        for (const NavigationItem& root : result.tree.roots)
+            AppendText(out, root, data, 0);
+    }
+    return out.Finish() ? CliOk : CliUsage;
 }
 
 const CliRegistration registration(

@@ -476,53 +476,50 @@ ProgressLine::~ProgressLine()
     }
     wake_.notify_all();
     painter_.join();
-    static const char kClear[] = "\r\033[K";
-    std::string ignored;
-    WriteAll(STDERR_FILENO, kClear, sizeof kClear - 1, ignored);
+    if (!painted_.empty()) {
+        static const char kClear[] = "\r\033[K";
+        std::string ignored;
+        WriteAll(STDERR_FILENO, kClear, sizeof kClear - 1, ignored);
+    }
 }
 
 void ProgressLine::Set(const std::string& text)
 {
     if (!enabled_)
         return;
-    bool first;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        first = text_.empty();
-        text_ = text;
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = text;
+    if (painted_.empty())
+        PaintLocked();  // at once: what is being done shows even if it is soon done
+}
+
+void ProgressLine::PaintLocked()
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+    std::string line = "orbvane-cli " + command_ + ": " + std::to_string(seconds) + "s " + text_;
+    winsize size {};
+    const size_t columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+    if (line.size() > columns - 1) {  // a wrapped line could not be rewritten in place
+        size_t cut = columns - 1;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.resize(cut);
     }
-    if (first)
-        wake_.notify_all();  // show at once what is being done
+    if (line == painted_)  // the same line again would only flicker
+        return;
+    painted_ = line;
+    line = "\r" + line + "\033[K";
+    std::string ignored;
+    WriteAll(STDERR_FILENO, line.data(), line.size(), ignored);
 }
 
 void ProgressLine::Run()
 {
-    std::string painted;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        if (!text_.empty()) {
-            const std::string text = text_;
-            lock.unlock();
-            const auto seconds =
-                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
-            std::string line = "orbvane-cli " + command_ + ": " + std::to_string(seconds) + "s " + text;
-            winsize size {};
-            const size_t columns =
-                ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
-            if (line.size() > columns - 1) {  // a wrapped line could not be rewritten in place
-                size_t cut = columns - 1;
-                while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
-                    --cut;
-                line.resize(cut);
-            }
-            if (line != painted) {  // the same line again would only flicker
-                painted = line;
-                line = "\r" + line + "\033[K";
-                std::string ignored;
-                WriteAll(STDERR_FILENO, line.data(), line.size(), ignored);
-            }
-            lock.lock();
-        }
+        if (!text_.empty())
+            PaintLocked();
         wake_.wait_for(lock, std::chrono::milliseconds(250));
     }
 }

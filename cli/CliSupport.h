@@ -146,6 +146,7 @@ public:
     void Set(const std::string& text);
 
 private:
+    void PaintLocked();
     void Run();
 
     const std::string command_;
@@ -153,6 +154,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::string text_;
+    std::string painted_;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point start_;
     std::thread painter_;

@@ -38,6 +38,18 @@ static void printUsage(FILE* out)
                       "Example: orbvane-cli summary --json sample.exe\n");
 }
 
+// Everything on standard output is written by now; a failure to write it is an error too.
+static int Finish(const std::string& name, int status)
+{
+    // A subcommand that failed (status 2) has said why already, a failed write included.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status != CliUsage) {
+        std::fprintf(stderr, "orbvane-cli%s%s: standard output: %s\n", name.empty() ? "" : " ", name.c_str(),
+                     errno ? std::strerror(errno) : "write error");
+        return CliUsage;
+    }
+    return std::ferror(stdout) ? CliUsage : status;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -46,17 +58,13 @@ int main(int argc, char** argv)
         return CliUsage;
     }
     const std::string name = argv[1];
-    if (name == "-h" || name == "--help") {
+    if (name == "-h" || name == "--help" || (name == "help" && argc == 2)) {
         printUsage(stdout);
-        return CliOk;
+        return Finish(std::string(), CliOk);
     }
     if (name == "help") {
-        if (argc == 2) {
-            printUsage(stdout);
-            return CliOk;
-        }
         if (FindCliCommand(argv[2]))
-            return PrintCommandHelp(argv[2]);
+            return Finish(argv[2], PrintCommandHelp(argv[2]));
         std::fprintf(stderr, "orbvane-cli: unknown command '%s'\n", argv[2]);
         printUsage(stderr);
         return CliUsage;
@@ -78,10 +86,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), e.what());
         return CliUsage;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "orbvane-cli %s: standard output: %s\n", name.c_str(),
-                     errno ? std::strerror(errno) : "write error");
-        return CliUsage;
-    }
-    return status;
+    return Finish(name, status);
 }

@@ -95,9 +95,36 @@ bool ParseByteOffset(const std::string& text, int64_t& offset)
 
 // ---- Reading ----
 
+namespace {
+
+// Why a file of this type is not read, or empty for a regular file.
+std::string NotRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::string();
+    if (S_ISDIR(mode))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "not a regular file (a device)";
+    return "not a regular file";
+}
+
+} // namespace
+
 int OpenRegularFile(const std::string& path, struct stat& info, std::string& error)
 {
-    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one for ever.
+    // Looked at before it is opened: opening a device can act on it, opening a FIFO waits
+    // for a writer.
+    if (::stat(path.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    error = NotRegular(info.st_mode);
+    if (!error.empty())
+        return -1;
+    // O_NONBLOCK: should the path have become a FIFO since, opening still does not wait.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -108,15 +135,8 @@ int OpenRegularFile(const std::string& path, struct stat& info, std::string& err
         ::close(fd);
         return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode))
-            error = std::strerror(EISDIR);
-        else if (S_ISFIFO(info.st_mode))
-            error = "not a regular file (a named pipe)";
-        else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-            error = "not a regular file (a device)";
-        else
-            error = "not a regular file";
+    error = NotRegular(info.st_mode);
+    if (!error.empty()) {
         ::close(fd);
         return -1;
     }
@@ -202,7 +222,7 @@ namespace {
 
 std::string TooLarge(int64_t maxSize)
 {
-    return "larger than " + ByteCountText(uint64_t(maxSize) + 1) + ", the most that is taken in one piece";
+    return "too large (" + ByteCountText(uint64_t(maxSize) + 1) + " at most)";
 }
 
 } // namespace

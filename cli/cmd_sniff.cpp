@@ -35,7 +35,7 @@ int RunSniff(const std::vector<std::string>& args)
         std::string error;
         bool ok = ReadFileHead(path, kHeadSize, head, length, error);
         if (ok && length > MaxDocumentSize) {  // the program would not open it at all
-            error = "too large to open (2 GiB at most)";
+            error = "too large to open (2.0 GiB at most)";
             ok = false;
         }
         if (!ok) {

@@ -1,8 +1,11 @@
 // orbvane-cli decode METHOD [KEY]: runs a decode operation over standard input and writes the
 // result bytes to standard output.
 #include "CliCommand.h"
+#include "CliSupport.h"
 #include "DecodeKey.h"
 #include "DecodeOperation.h"
+#include "MappedFile.h"
+#include "Md5Digest.h"
 #include "RunDecode.h"
 
 #include <cstdio>
@@ -11,61 +14,99 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(FILE* in)
+const char kName[] = "decode";
+
+// A digest needs no more than a piece of the input at a time: the input is hashed as it is
+// read, never held whole. The digest of no bytes at all is a digest too, though the decode
+// operation, made for selections that are never empty, refuses an empty input.
+int StreamMd5()
 {
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    return bytes;
+    Md5Digest digest;
+    std::string error;
+    if (!ReadStandardInputInPieces([&digest](const uint8_t* bytes, size_t count) { digest.Update(bytes, count); },
+                                   error))
+        return InputError(kName, "standard input: " + error);
+    const std::string text = digest.HexDigest();
+    if (text.empty()) {
+        std::fprintf(stderr, "orbvane-cli decode: the MD5 service failed\n");
+        return CliNothing;
+    }
+    return WriteStandardOutput(kName, text) ? CliOk : CliUsage;
 }
 
-void PrintMethods(FILE* out)
+std::string MethodList()
 {
-    std::fprintf(out, "valid methods:");
+    std::string list;
     for (int op = 0; op < kDecodeOperationCount; ++op)
-        std::fprintf(out, " %s", DecodeOperationShortName(op));
-    std::fprintf(out, "\n");
+        list += std::string(list.empty() ? "" : " ") + DecodeOperationShortName(op);
+    return list;
 }
 
 int RunDecodeCommand(const std::vector<std::string>& args)
 {
-    if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: orbvane-cli decode METHOD [KEY]\n");
-        PrintMethods(stderr);
-        return CliUsage;
-    }
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
+    if (args.empty())
+        return UsageError(kName, "missing METHOD (one of: " + MethodList() + ")");
+    if (args.size() > 2)
+        return UsageError(kName, "too many arguments: '" + args[2] + "' after METHOD and KEY");
     const int operation = DecodeOperationFromName(args[0]);
     if (operation < 0) {
-        std::fprintf(stderr, "orbvane-cli decode: unknown method '%s'\n", args[0].c_str());
-        PrintMethods(stderr);
-        return CliUsage;
+        const std::string what = args[0].size() > 1 && args[0][0] == '-' ? "unknown option '" : "unknown method '";
+        return UsageError(kName, what + args[0] + "'; valid methods: " + MethodList());
     }
-    if (DecodeOperationNeedsKey(operation) && args.size() < 2) {
-        std::fprintf(stderr, "orbvane-cli decode: method '%s' needs a KEY (e.g. 0xA8)\n", args[0].c_str());
-        return CliUsage;
+    std::vector<uint8_t> key;
+    if (DecodeOperationNeedsKey(operation)) {
+        if (args.size() < 2)
+            return UsageError(kName, "method '" + args[0] + "' needs a KEY (e.g. 0xA8)");
+        key = ParseDecodeKey(args[1]);
+        if (key.empty())
+            return UsageError(kName, "KEY '" + args[1] + "' gives no bytes: after 0x or before a final h only "
+                                                          "hex digits may stand (0xA8, A8h)");
     }
 
-    const std::vector<uint8_t> key = ParseDecodeKey(args.size() == 2 ? args[1] : std::string());
-    const std::vector<uint8_t> input = ReadAll(stdin);
-    if (std::ferror(stdin)) {
-        std::perror("orbvane-cli decode: standard input");
-        return CliNothing;
-    }
-    std::vector<uint8_t> result;
+    if (operation == DecodeComputeMd5)
+        return StreamMd5();
+
+    LoadedBytes input;
     std::string error;
+    if (!input.LoadStandardInput(MaxDocumentSize, error))
+        return InputError(kName, "standard input: " + error);
+    if (input.size() == 0) {
+        std::fprintf(stderr, "orbvane-cli decode: standard input is empty: nothing to decode\n");
+        return CliNothing;
+    }
+
+    std::vector<uint8_t> result;
     if (!RunDecode(input.data(), input.size(), key, operation, result, error)) {
-        if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+        if (error.empty())
+            std::fprintf(stderr, "orbvane-cli decode: %s produced nothing from %zu input bytes\n", args[0].c_str(),
+                         input.size());
+        else
+            std::fprintf(stderr, "%s\n", error.c_str());
         return CliNothing;
     }
-    if (std::fwrite(result.data(), 1, result.size(), stdout) != result.size() || std::fflush(stdout) != 0) {
-        std::perror("orbvane-cli decode: standard output");
-        return CliNothing;
-    }
-    return CliOk;
+    return WriteStandardOutput(kName, result.data(), result.size()) ? CliOk : CliUsage;
 }
 
-const CliRegistration registration("decode", "METHOD [KEY]   decode standard input to standard output", RunDecodeCommand);
+const CliRegistration registration(
+    kName, "METHOD [KEY]", "Decodes standard input with one decode operation and writes the result to standard output.",
+    "METHOD is one of: add sub and or xor invert shl shr rol ror base64 inflate ucs md5\n"
+    "ascii_to_hex hex_to_ascii utf8_to_utf16 utf16_to_utf8.\n"
+    "KEY is needed by add sub and or xor shl shr rol ror and ignored by the others: hexadecimal\n"
+    "as 0xA8 or A8h (several bytes: 0x0102), any other text stands for its own bytes.\n"
+    "md5 writes the 32 lowercase hex digits of the digest, with no line break.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "Exit status: 0 the result was written; 1 nothing was produced (empty input, or nothing to\n"
+    "decode; the reason on standard error); 2 bad arguments, or standard input cannot be read.\n"
+    "\n"
+    "Examples:\n"
+    "  orbvane-cli decode xor 0xA8 < sample.bin > decoded.bin\n"
+    "  orbvane-cli decode inflate < stream.gz > stream.bin\n"
+    "  orbvane-cli decode md5 < sample.bin\n",
+    RunDecodeCommand);
 
 } // namespace

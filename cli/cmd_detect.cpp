@@ -1,45 +1,72 @@
 // orbvane-cli detect FILE...: the format the navigation pane would summarise, per file.
 #include "CliCommand.h"
+#include "CliSupport.h"
 
 #include "DetectFormat.h"
 
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 namespace {
 
+const char kName[] = "detect";
 constexpr size_t kHeadSize = 2048;   // detection looks no further
 
 int RunDetect(const std::vector<std::string>& args)
 {
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: orbvane-cli detect FILE...\n");
-        return CliUsage;
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
+    std::vector<std::string> files;
+    bool operandsOnly = false;
+    for (const std::string& arg : args) {
+        if (!operandsOnly && arg == "--")
+            operandsOnly = true;
+        else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
+            return UsageError(kName, "unknown option '" + arg + "'");
+        else
+            files.push_back(arg);
     }
+    if (files.empty())
+        return UsageError(kName, "missing FILE");
     int status = CliOk;
-    for (const std::string& path : args) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "orbvane-cli detect: cannot read '%s'\n", path.c_str());
-            status = CliNothing;
+    std::string out;
+    for (const std::string& path : files) {
+        std::vector<uint8_t> head;
+        int64_t length = 0;
+        std::string error;
+        if (!ReadFileHead(path, kHeadSize, head, length, error)) {
+            // What was found so far goes out first, so the lines keep the order of the files.
+            if (!WriteStandardOutput(kName, out))
+                return CliUsage;
+            out.clear();
+            InputError(kName, CannotRead(path, error));
+            status = CliUsage;
             continue;
         }
-        std::vector<uint8_t> head(kHeadSize);
-        in.read(reinterpret_cast<char*>(head.data()), head.size());
-        head.resize(size_t(in.gcount()));
-        // The PE and OLE2 tests depend on the whole length, not only on the head.
-        in.clear();
-        in.seekg(0, std::ios::end);
-        size_t length = size_t(in.tellg());
         // Only a full head stands for a longer file: detection reads no more than the head.
-        size_t detectedLength = head.size() == kHeadSize && length > kHeadSize ? length : head.size();
-        FormatKind kind = DetectFormat(detectedLength, head.data());
-        std::printf("%s\t%s\n", FormatKindName(kind), path.c_str());
+        const size_t detectedLength =
+            head.size() == kHeadSize && length > int64_t(kHeadSize) ? size_t(length) : head.size();
+        const FormatKind kind = DetectFormat(detectedLength, head.data());
+        out += std::string(FormatKindName(kind)) + "\t" + path + "\n";
     }
+    if (!WriteStandardOutput(kName, out))
+        return CliUsage;
     return status;
 }
 
-CliRegistration registration("detect", "FILE...", RunDetect);
+const CliRegistration registration(
+    kName, "[--] FILE...", "Prints the format the navigation pane would summarise, a tab and the path, per file.",
+    "Formats: pe, ole2, html, xml, javascript, flash, or none.\n"
+    "\n"
+    "Options:\n"
+    "  --           the arguments after it are files, even when they start with '-'\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "Exit status: 0 every file was read; 2 bad arguments, or a file that is missing, unreadable\n"
+    "or not a regular file (the others are still detected).\n"
+    "\n"
+    "Example:\n"
+    "  orbvane-cli detect sample.exe page.html\n",
+    RunDetect);
 
 } // namespace

@@ -1,48 +1,105 @@
 // orbvane-cli find: find in folders, printing the results text as the output pane gets it.
 #include "CliCommand.h"
+#include "CliSupport.h"
 #include "FolderPattern.h"
 #include "FolderSearch.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
-static int RunFind(const std::vector<std::string>& args)
+namespace {
+
+const char kName[] = "find";
+
+int RunFind(const std::vector<std::string>& args)
 {
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
     FolderSearchRequest request;
     std::vector<std::string> operands;
+    bool operandsOnly = false;
     for (const std::string& a : args) {
-        if (a == "--case")
+        if (operandsOnly)
+            operands.push_back(a);
+        else if (a == "--")
+            operandsOnly = true;
+        else if (a == "--case")
             request.matchCase = true;
         else if (a == "--word")
             request.matchWord = true;
-        else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            std::fprintf(stderr, "orbvane-cli find: unknown option '%s'\n", a.c_str());
-            return CliUsage;
-        } else
+        else if (a.size() > 2 && a.compare(0, 2, "--") == 0)
+            return UsageError(kName, "unknown option '" + a + "'");
+        else
             operands.push_back(a);
     }
-    if (operands.size() != 2) {
-        std::fprintf(stderr, "usage: orbvane-cli find [--case] [--word] PATTERN FOLDER\n");
-        return CliUsage;
-    }
+    if (operands.empty())
+        return UsageError(kName, "missing PATTERN and FOLDER");
+    if (operands.size() == 1)
+        return UsageError(kName, "missing FOLDER after PATTERN '" + operands[0] + "'");
+    if (operands.size() > 2)
+        return UsageError(kName, "too many arguments: '" + operands[2] + "' after PATTERN and FOLDER");
     const FolderPattern pattern = ReadFolderPattern(operands[0]);
-    if (!pattern.error.empty()) {
-        std::fprintf(stderr, "orbvane-cli find: %s\n", pattern.error.c_str());
-        return CliUsage;
-    }
-    struct stat st {};
-    if (::stat(operands[1].c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "orbvane-cli find: '%s' is not a folder\n", operands[1].c_str());
-        return CliUsage;
-    }
+    if (!pattern.error.empty())
+        return UsageError(kName, pattern.error);
+    const std::string& folder = operands[1];
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return InputError(kName, CannotRead(folder, std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode))
+        return InputError(kName, CannotRead(folder, "not a folder"));
+    // The walk passes over what it cannot read; the folder named here must be readable.
+    if (DIR* dir = ::opendir(folder.c_str()))
+        ::closedir(dir);
+    else
+        return InputError(kName, CannotRead(folder, std::strerror(errno)));
+
     request.pattern = pattern.bytes;
     request.isHex = pattern.isHex;
-    request.folder = operands[1];
+    request.folder = folder;
     const std::atomic<bool> cancel{false};
-    const FolderSearchResult result = SearchFolder(request, cancel);
-    std::fwrite(result.resultsText.data(), 1, result.resultsText.size(), stdout);
+    FolderSearchResult result;
+    {
+        ProgressLine progress(kName);
+        progress.Set("searching " + folder);
+        FolderSearchProgressFunction report;
+        if (progress.Enabled()) {
+            report = [&progress](const FolderSearchProgress& p) {
+                progress.Set(std::to_string(p.filesSearched) + (p.filesSearched == 1 ? " file, " : " files, ") +
+                             ByteCountText(p.bytesSearched) + ", " + std::to_string(p.matchCount) + " matching  " +
+                             p.currentPath);
+            };
+        }
+        result = SearchFolder(request, cancel, report);
+    }
+    if (!WriteStandardOutput(kName, result.resultsText))
+        return CliUsage;
     return result.matchCount > 0 ? CliOk : CliNothing;
 }
 
-static CliRegistration registration("find", "[--case] [--word] PATTERN FOLDER", RunFind);
+const CliRegistration registration(
+    kName, "[--case] [--word] [--] PATTERN FOLDER",
+    "Searches every file below FOLDER for PATTERN and prints the results text of the output pane.",
+    "PATTERN is text (UTF-8; ASCII letters match either case unless --case), or hexadecimal bytes\n"
+    "after 0x (0x4D5A90), which always compare exactly. Each matching file is listed once.\n"
+    "\n"
+    "Options:\n"
+    "  --case       text patterns match case exactly\n"
+    "  --word       no ASCII letter or digit may stand right before or after a match\n"
+    "  --           the arguments after it are PATTERN and FOLDER, even when they start with '-'\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "While the search runs, a progress line shows on standard error when it is a terminal.\n"
+    "\n"
+    "Exit status: 0 something was found; 1 nothing was found; 2 bad arguments, or FOLDER is\n"
+    "missing, unreadable or not a folder.\n"
+    "\n"
+    "Examples:\n"
+    "  orbvane-cli find 0x4D5A90 ~/samples\n"
+    "  orbvane-cli find --word --case CreateRemoteThread ~/samples\n",
+    RunFind);
+
+} // namespace

@@ -1,29 +1,69 @@
 // orbvane-cli sniff FILE...: the view each file would first open in.
 #include "CliCommand.h"
+#include "CliSupport.h"
 #include "ContentSniffer.h"
 #include "MappedFile.h"
 
-#include <QString>
 #include <cstdio>
 
-static int RunSniff(const std::vector<std::string>& args)
+namespace {
+
+const char kName[] = "sniff";
+constexpr size_t kHeadSize = 2048;  // the sniffer looks no further
+
+int RunSniff(const std::vector<std::string>& args)
 {
-    if (args.empty()) {
-        std::fprintf(stderr, "usage: orbvane-cli sniff FILE...\n");
-        return CliUsage;
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
+    std::vector<std::string> files;
+    bool operandsOnly = false;
+    for (const std::string& arg : args) {
+        if (!operandsOnly && arg == "--")
+            operandsOnly = true;
+        else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
+            return UsageError(kName, "unknown option '" + arg + "'");
+        else
+            files.push_back(arg);
     }
+    if (files.empty())
+        return UsageError(kName, "missing FILE");
     int status = CliOk;
-    for (const std::string& path : args) {
-        MappedFile file;
-        QString error;
-        if (!file.Open(QString::fromStdString(path), &error)) {
-            std::fprintf(stderr, "error: %s: %s\n", path.c_str(), error.toLocal8Bit().constData());
-            status = 1;
+    std::string out;
+    for (const std::string& path : files) {
+        std::vector<uint8_t> head;
+        int64_t length = 0;
+        std::string error;
+        bool ok = ReadFileHead(path, kHeadSize, head, length, error);
+        if (ok && length > MaxDocumentSize) {  // the program would not open it at all
+            error = "too large to open (2.0 GiB at most)";
+            ok = false;
+        }
+        if (!ok) {
+            if (!WriteStandardOutput(kName, out))
+                return CliUsage;
+            out.clear();
+            InputError(kName, CannotRead(path, error));
+            status = CliUsage;
             continue;
         }
-        std::printf("%s\t%s\n", ViewModeName(SniffViewMode(file.data(), file.size())), path.c_str());
+        out += std::string(ViewModeName(SniffViewMode(head.data(), int64_t(head.size())))) + "\t" + path + "\n";
     }
+    if (!WriteStandardOutput(kName, out))
+        return CliUsage;
     return status;
 }
 
-static CliRegistration registration("sniff", "FILE...", &RunSniff);
+const CliRegistration registration(
+    kName, "[--] FILE...", "Prints the view each file would first open in (hex or text), a tab and the path.",
+    "Options:\n"
+    "  --           the arguments after it are files, even when they start with '-'\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "Exit status: 0 every file was read; 2 bad arguments, or a file that is missing, unreadable,\n"
+    "not a regular file or too large to open (the others are still sniffed).\n"
+    "\n"
+    "Example:\n"
+    "  orbvane-cli sniff notes.txt sample.exe\n",
+    RunSniff);
+
+} // namespace

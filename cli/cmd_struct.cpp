@@ -1,130 +1,210 @@
 // orbvane-cli struct: the rows of one structure laid over a file at an offset, as the
 // structure pane shows them.
 #include "CliCommand.h"
+#include "CliHeaders.h"
+#include "CliSupport.h"
 
-#include "StructureCollector.h"
 #include "StructureGrid.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CodeAnalyzer;
 
 namespace {
 
+const char kName[] = "struct";
+
+// Row texts carry bytes of the data (character values): Latin-1, as the pane shows them.
 nlohmann::ordered_json RowJson(const CZqPropertyGridItemBase& row)
 {
     nlohmann::ordered_json children = nlohmann::ordered_json::array();
     for (const auto& child : row.Children())
         children.push_back(RowJson(*child));
-    return {{"caption", row.GetCaption()},
-            {"value", row.GetValue()},
-            {"description", row.GetDescription()},
+    return {{"caption", Latin1ToUtf8Text(row.GetCaption())},
+            {"value", Latin1ToUtf8Text(row.GetValue())},
+            {"description", Latin1ToUtf8Text(row.GetDescription())},
             {"children", children}};
 }
 
-void PrintRow(const CZqPropertyGridItemBase& row, int depth)
+void AppendRow(std::string& out, const CZqPropertyGridItemBase& row, int depth)
 {
-    std::printf("%*s%s = %s", depth * 2, "", row.GetCaption().c_str(), row.GetValue().c_str());
+    out.append(size_t(depth) * 2, ' ');
+    out += row.GetCaption() + " = " + row.GetValue();
     if (!row.GetDescription().empty())
-        std::printf("    [%s]", row.GetDescription().c_str());
-    std::printf("\n");
+        out += "    [" + row.GetDescription() + "]";
+    out += '\n';
     for (const auto& child : row.Children())
-        PrintRow(*child, depth + 1);
+        AppendRow(out, *child, depth + 1);
 }
 
-bool ParseOffset(const std::string& text, int64_t& offset)
+// The bytes the pane reads at the caret: up to one window from offset. The offset must
+// fall on a byte of the file.
+bool ReadWindow(const std::string& path, int64_t offset, std::vector<uint8_t>& bytes, std::string& error)
 {
-    if (text.empty())
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info, error);
+    if (fd < 0) {
+        error = CannotRead(path, error);
         return false;
-    char* end = nullptr;
-    offset = std::strtoll(text.c_str(), &end, 0);
-    return *end == 0 && offset >= 0;
+    }
+    if (offset >= info.st_size) {
+        ::close(fd);
+        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + path + "' (" +
+                std::to_string(info.st_size) + (info.st_size == 1 ? " byte)" : " bytes)");
+        return false;
+    }
+    bytes.resize(size_t(std::min<int64_t>(StructureWindowSize, info.st_size - offset)));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(offset + int64_t(got)));
+        if (n > 0) {
+            got += size_t(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = CannotRead(path, std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return true;
 }
 
-// The bytes the pane reads at the caret: up to one window from offset.
-std::vector<uint8_t> ReadWindow(const std::string& path, int64_t offset, bool& ok)
+// By the structure's tag first, then by any name the headers gave it (typedef names).
+CZqPropertyGridItemStruct* FindRow(CliHeaderRun& run, const std::string& name)
 {
-    std::ifstream file(path, std::ios::binary);
-    ok = bool(file);
-    std::vector<uint8_t> bytes;
-    if (!ok)
-        return bytes;
-    file.seekg(0, std::ios::end);
-    int64_t length = file.tellg();
-    if (offset >= length)
-        return bytes;
-    bytes.resize(size_t(std::min<int64_t>(StructureWindowSize, length - offset)));
-    file.seekg(offset);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(size_t(file.gcount()));
-    return bytes;
+    for (auto& entry : run.collector.Entries()) {
+        if (entry.structure->name == name)
+            return entry.row.get();
+    }
+    if (const auto structure = run.registry.FindStruct(name)) {
+        for (auto& entry : run.collector.Entries()) {
+            if (entry.structure == structure)
+                return entry.row.get();
+        }
+    }
+    return nullptr;
 }
 
 int RunStruct(const std::vector<std::string>& args)
 {
+    size_t separator = 0;
+    while (separator < args.size() && args[separator] != "--")
+        ++separator;
+    if (WantsHelp(args, separator))
+        return PrintCommandHelp(kName);
+
     bool json = false;
+    bool withTypes = true;
     ValueDisplayOptions options;
     std::string typeName;
+    bool typeGiven = false;
     std::vector<std::string> headers;
-    size_t i = 0;
-    for (; i < args.size() && args[i] != "--"; ++i) {
+    for (size_t i = 0; i < separator; ++i) {
         const std::string& arg = args[i];
-        if (arg == "--json")
+        if (arg == "--json") {
             json = true;
-        else if (arg == "--big-endian")
+        } else if (arg == "--big-endian") {
             options.bigEndian = true;
-        else if (arg == "--hex")
+        } else if (arg == "--hex") {
             options.hexadecimal = true;
-        else if (arg == "--type" && i + 1 < args.size())
-            typeName = args[++i];
-        else if (!arg.empty() && arg[0] == '-')
-            return CliUsage;
-        else
+        } else if (arg == "--no-types") {
+            withTypes = false;
+        } else if (arg == "--type" || arg.compare(0, 7, "--type=") == 0) {
+            if (arg == "--type") {
+                if (i + 1 >= separator)
+                    return UsageError(kName, "--type needs a NAME");
+                typeName = args[++i];
+            } else {
+                typeName = arg.substr(7);
+            }
+            if (typeName.empty())
+                return UsageError(kName, "--type needs a NAME");
+            typeGiven = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError(kName, "unknown option '" + arg + "'");
+        } else {
             headers.push_back(arg);
+        }
     }
+    if (separator == args.size())
+        return UsageError(kName, "missing '--' before DATAFILE OFFSET");
+    if (!typeGiven)
+        return UsageError(kName, "missing --type NAME");
+    if (headers.empty())
+        return UsageError(kName, "missing FILE.h before '--'");
+    const size_t operands = args.size() - separator - 1;
+    if (operands < 2)
+        return UsageError(kName, operands == 0 ? "missing DATAFILE OFFSET after '--'" : "missing OFFSET after DATAFILE");
+    if (operands > 2)
+        return UsageError(kName, "too many arguments: '" + args[separator + 3] + "' after DATAFILE OFFSET");
+    const std::string& dataPath = args[separator + 1];
     int64_t offset = 0;
-    if (typeName.empty() || headers.empty() || i + 3 != args.size() || !ParseOffset(args[i + 2], offset))
-        return CliUsage;
-    const std::string& dataPath = args[i + 1];
+    if (!ParseByteOffset(args[separator + 2], offset))
+        return UsageError(kName, "bad OFFSET '" + args[separator + 2] +
+                                     "': a byte offset is decimal digits, or hexadecimal digits after 0x");
 
-    TypeRegistry registry;
-    StructureCollector collector(registry);
-    RunHeadersInOrder(headers, registry, collector);
-    for (const auto& d : collector.Diagnostics())
+    if (!CheckHeaderFiles(kName, headers))
+        return CliUsage;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWindow(dataPath, offset, bytes, error))
+        return InputError(kName, error);
+
+    CliHeaderRun run;
+    RunCliHeaders(kName, headers, withTypes, run);
+    for (const auto& d : run.collector.Diagnostics())
         std::fprintf(stderr, "%s: %s\n", d.path.c_str(), d.message.c_str());
 
-    CZqPropertyGridItemStruct* row = nullptr;
-    for (const auto& entry : collector.Entries())
-        if (!row && entry.structure->name == typeName)
-            row = entry.row.get();
+    CZqPropertyGridItemStruct* row = FindRow(run, typeName);
     if (!row) {
-        std::fprintf(stderr, "orbvane-cli struct: no structure or union named %s\n", typeName.c_str());
+        std::fprintf(stderr, "orbvane-cli struct: the headers define no structure or union named '%s'\n",
+                     typeName.c_str());
         return CliNothing;
     }
-    bool ok = false;
-    std::vector<uint8_t> bytes = ReadWindow(dataPath, offset, ok);
-    if (!ok) {
-        std::fprintf(stderr, "orbvane-cli struct: cannot open %s\n", dataPath.c_str());
-        return CliNothing;
-    }
-    auto& shown = *row;
-    if (!bytes.empty()) {  // past the end the pane keeps the values it had
-        const uint8_t* cursor = bytes.data();
-        shown.Update(cursor, bytes.data() + bytes.size(), options);
-    }
-    if (json)
-        std::cout << RowJson(shown).dump(2) << "\n";
-    else
-        PrintRow(shown, 0);
-    return collector.Diagnostics().empty() ? CliOk : CliNothing;
+    const uint8_t* cursor = bytes.data();
+    row->Update(cursor, bytes.data() + bytes.size(), options);
+    const std::string out = json ? RowJson(*row).dump(2) + "\n" : [&] {
+        std::string text;
+        AppendRow(text, *row, 0);
+        return text;
+    }();
+    if (!WriteStandardOutput(kName, out))
+        return CliUsage;
+    return run.collector.Diagnostics().empty() ? CliOk : CliNothing;
 }
 
-CliRegistration registration("struct", "[--json] [--big-endian] [--hex] --type NAME FILE.h... -- DATAFILE OFFSET",
-                             RunStruct);
+const CliRegistration registration(
+    kName, "[--json] [--big-endian] [--hex] [--no-types] --type NAME FILE.h... -- DATAFILE OFFSET",
+    "Prints the rows of a structure from the headers laid over DATAFILE at OFFSET, as the structure pane shows them.",
+    "NAME is the structure's tag or any typedef name of it: after typedef struct _POINT {...} POINT;\n"
+    "both _POINT and POINT name it.\n"
+    "The shipped Types.h is read before the headers, as by 'orbvane-cli headers'. OFFSET is decimal,\n"
+    "or hexadecimal after 0x, and must fall inside DATAFILE; up to 1024 bytes from it are read.\n"
+    "\n"
+    "Options:\n"
+    "  --type NAME  the structure or union to lay over the data (also --type=NAME)\n"
+    "  --json       the rows as JSON: caption, value, description and children (bytes as Latin-1)\n"
+    "  --big-endian read numbers most significant byte first\n"
+    "  --hex        show numbers in hexadecimal\n"
+    "  --no-types   do not read the shipped Types.h first\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "Exit status: 0 the rows were written; 1 no structure of that name, or the headers had errors;\n"
+    "2 bad arguments, a header or DATAFILE that is missing, unreadable or not a regular file, or an\n"
+    "OFFSET past the end of DATAFILE.\n"
+    "\n"
+    "Examples:\n"
+    "  orbvane-cli struct --type IMAGE_DOS_HEADER structs/PortableExecutable.h -- sample.exe 0\n"
+    "  orbvane-cli struct --json --hex --type IMAGE_NT_HEADERS32 structs/PortableExecutable.h -- sample.exe 0x80\n",
+    RunStruct);
 
 } // namespace

@@ -1,26 +1,18 @@
 // orbvane-cli summary [--json] FILE: the navigation tree of a file, as the pane shows it.
 #include "CliCommand.h"
+#include "CliSupport.h"
 
+#include "MappedFile.h"
 #include "NavigationBuilder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
+const char kName[] = "summary";
 constexpr size_t kValueColumns = 80;   // longer values are cut in the text form
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -44,74 +36,145 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void PrintText(const NavigationItem& item, const std::vector<uint8_t>& data, int depth)
+void AppendText(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, int depth)
 {
     std::string line(size_t(depth) * 2, ' ');
     line += item.label;
-    std::string value = ItemValueText(item, data.data(), data.size());
+    const std::string value = ItemValueText(item, data.data(), data.size());
     if (!value.empty())
         line += "  " + OneLine(value);
     if (item.hasRange)
         line += "  [" + std::to_string(item.offset) + ", " + std::to_string(item.length) + "]";
     if (item.muted)
         line += "  (muted)";
-    std::printf("%s\n", line.c_str());
+    line += '\n';
+    out << line;
     for (const NavigationItem& child : item.children)
-        PrintText(child, data, depth + 1);
+        AppendText(out, child, data, depth + 1);
 }
 
-nlohmann::json ToJson(const NavigationItem& item, const std::vector<uint8_t>& data)
+// The tree's texts are UTF-8 by intent, but the root's label is the file name and element
+// names come straight from the file: both may hold any byte.
+std::string JsonString(const std::string& text)
 {
-    nlohmann::json j;
-    j["label"] = item.label;
-    j["value"] = ItemValueText(item, data.data(), data.size());
-    j["offset"] = item.hasRange ? nlohmann::json(item.offset) : nlohmann::json(nullptr);
-    j["length"] = item.hasRange ? nlohmann::json(item.length) : nlohmann::json(nullptr);
-    j["kind"] = item.hasRange ? nlohmann::json(static_cast<int>(item.kind)) : nlohmann::json(nullptr);
-    j["muted"] = item.muted;
-    j["bold"] = item.bold;
-    j["icon"] = item.icon;
-    j["children"] = nlohmann::json::array();
-    for (const NavigationItem& child : item.children)
-        j["children"].push_back(ToJson(child, data));
-    return j;
+    return nlohmann::json(ValidUtf8(text)).dump();
+}
+
+std::string JsonNumberOrNull(bool present, int64_t value)
+{
+    return present ? std::to_string(value) : std::string("null");
+}
+
+// Written item by item as it goes, rather than built whole first: a large page has millions
+// of items. The layout is that of a JSON document dumped with an indent of two, keys sorted.
+void AppendJson(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, size_t indent)
+{
+    const std::string pad(indent, ' ');
+    const std::string inner = pad + "  ";
+    out << "{\n" << inner << "\"bold\": " << (item.bold ? "true" : "false") << ",\n" << inner << "\"children\": ";
+    if (item.children.empty()) {
+        out << "[]";
+    } else {
+        out << "[\n";
+        for (size_t i = 0; i < item.children.size(); ++i) {
+            out << inner << "  ";
+            AppendJson(out, item.children[i], data, indent + 4);
+            out << (i + 1 < item.children.size() ? ",\n" : "\n");
+        }
+        out << inner << "]";
+    }
+    out << ",\n" << inner << "\"icon\": " << std::to_string(item.icon);
+    out << ",\n" << inner << "\"kind\": " << JsonNumberOrNull(item.hasRange, static_cast<int>(item.kind));
+    out << ",\n" << inner << "\"label\": " << JsonString(item.label);
+    out << ",\n" << inner << "\"length\": " << JsonNumberOrNull(item.hasRange, item.length);
+    out << ",\n" << inner << "\"muted\": " << (item.muted ? "true" : "false");
+    out << ",\n" << inner << "\"offset\": " << JsonNumberOrNull(item.hasRange, item.offset);
+    out << ",\n" << inner << "\"value\": " << JsonString(ItemValueText(item, data.data(), data.size()));
+    out << "\n" << pad << "}";
 }
 
 int RunSummary(const std::vector<std::string>& args)
 {
+    if (WantsHelp(args))
+        return PrintCommandHelp(kName);
     bool json = false;
+    bool operandsOnly = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--json")
+        if (!operandsOnly && a == "--")
+            operandsOnly = true;
+        else if (!operandsOnly && a == "--json")
             json = true;
+        else if (!operandsOnly && a.size() > 1 && a[0] == '-')
+            return UsageError(kName, "unknown option '" + a + "'");
         else
             files.push_back(a);
     }
-    if (files.size() != 1) {
-        std::fprintf(stderr, "usage: orbvane-cli summary [--json] FILE\n");
-        return CliUsage;
-    }
+    if (files.empty())
+        return UsageError(kName, "missing FILE");
+    if (files.size() > 1)
+        return UsageError(kName, "one FILE at a time ('" + files[1] + "' is one too many)");
     const std::string& path = files[0];
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, data)) {
-        std::fprintf(stderr, "orbvane-cli summary: cannot read '%s'\n", path.c_str());
-        return CliNothing;
+
+    LoadedBytes data;
+    NavigationResult result;
+    std::string error;
+    bool loaded;
+    {
+        ProgressLine progress(kName);  // gone before anything else is written
+        progress.Set("reading " + path);
+        loaded = data.LoadFile(path, MaxDocumentSize, false, error);
+        if (loaded) {
+            progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
+            result = BuildNavigationTree(BaseName(path), data.data(), data.size());
+        }
     }
-    NavigationResult result = BuildNavigationTree(BaseName(path), data.data(), data.size());
+    if (!loaded)
+        return InputError(kName, CannotRead(path, error));
+
+    OutputBuffer out(kName);
     if (json) {
-        nlohmann::json out;
-        out["format"] = FormatKindName(result.format);
-        out["items"] = nlohmann::json::array();
-        for (const NavigationItem& root : result.tree.roots)
-            out["items"].push_back(ToJson(root, data));
-        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        out << "{\n  \"format\": " << JsonString(FormatKindName(result.format)) << ",\n  \"items\": ";
+        if (result.tree.roots.empty()) {
+            out << "[]";
+        } else {
+            out << "[\n";
+            for (size_t i = 0; i < result.tree.roots.size(); ++i) {
+                out << "    ";
+                AppendJson(out, result.tree.roots[i], data, 4);
+                out << (i + 1 < result.tree.roots.size() ? ",\n" : "\n");
+            }
+            out << "  ]";
+        }
+        out << "\n}\n";
     } else {
         for (const NavigationItem& root : result.tree.roots)
-            PrintText(root, data, 0);
+            AppendText(out, root, data, 0);
     }
-    return CliOk;
+    return out.Finish() ? CliOk : CliUsage;
 }
 
-CliRegistration registration("summary", "[--json] FILE", RunSummary);
+const CliRegistration registration(
+    kName, "[--json] [--] FILE",
+    "Prints the navigation tree of a file (PE, OLE2, HTML, Flash), as the navigation pane shows it.",
+    "Each line of the text form is an item: its label, its value, [offset, length] of the bytes\n"
+    "it selects, and (muted) for greyed items; children are indented by two blanks.\n"
+    "\n"
+    "Options:\n"
+    "  --json       the whole tree as JSON: format, and items with label, value, offset, length,\n"
+    "               kind, muted, bold, icon and children (texts in UTF-8; other bytes as Latin-1)\n"
+    "  --           the argument after it is the file, even when it starts with '-'\n"
+    "  -h, --help   this help\n"
+    "\n"
+    "While a large file is being summarised, a progress line shows on standard error when it\n"
+    "is a terminal.\n"
+    "\n"
+    "Exit status: 0 the tree was written; 2 bad arguments, or the file is missing, unreadable,\n"
+    "not a regular file or larger than 2 GiB.\n"
+    "\n"
+    "Examples:\n"
+    "  orbvane-cli summary sample.exe\n"
+    "  orbvane-cli summary --json page.html\n",
+    RunSummary);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Base64 with the standard alphabet. Every group of four characters is decoded by itself, so
 // padded groups may follow one another; characters outside the alphabet and '=' are skipped.
 #include "DecodeFamilies.h"
+#include "ResultMemory.h"
 
 #include <array>
 
@@ -39,6 +40,7 @@ uint8_t* WriteGroup(const uint8_t g[4], uint8_t* dst)
 
 void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
 {
+    ReserveResult(out, n / 4 * 3);
     out.resize(n / 4 * 3);
     uint8_t* const begin = out.data();
     uint8_t* dst = begin;

@@ -1,9 +1,11 @@
 // Inflate of a zlib or gzip stream (header recognised automatically) through a fixed output
 // window, so the size of the result need not be known in advance.
 #include "DecodeFamilies.h"
+#include "ResultMemory.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -14,6 +16,10 @@ constexpr int kWindowBitsAutoHeader = 47;
 constexpr size_t kOutputWindow = 4096;
 // A result can never be larger than a document.
 constexpr size_t kMaxResult = INT32_MAX;
+// Deflated text commonly shrinks to a quarter or less. The first guess stays modest; beyond
+// it the result grows by doubling.
+constexpr size_t kExpectedRatio = 4;
+constexpr size_t kFirstReserveLimit = size_t(256) << 20;
 
 class CZLibException : public std::runtime_error {
 public:
@@ -61,16 +67,21 @@ void InflateInto(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
 {
     InflateStreamHandle handle(in, n);
     z_stream* stream = handle.get();
-    uint8_t window[kOutputWindow];
+    // The window is the next 4096 bytes of the result itself: nothing is copied after each
+    // call. Room for a typical ratio is set aside once, so that the result seldom moves.
+    out.clear();
+    if (out.capacity() < kOutputWindow)
+        ReserveResult(out, std::min(kFirstReserveLimit, std::max(n, kOutputWindow) * kExpectedRatio));
     int ret = Z_OK;
     while (stream->avail_in > 0 && ret == Z_OK) {
-        stream->next_out = window;
+        const size_t produced = out.size();
+        out.resize(produced + kOutputWindow);
+        stream->next_out = out.data() + produced;
         stream->avail_out = kOutputWindow;
         ret = inflate(stream, Z_FULL_FLUSH);
         if (ret != Z_OK && ret != Z_STREAM_END) throw CZLibException(ret);
-        const size_t written = kOutputWindow - stream->avail_out;
-        if (out.size() + written > kMaxResult) throw CZLibException(Z_MEM_ERROR);
-        out.insert(out.end(), window, window + written);
+        out.resize(produced + (kOutputWindow - stream->avail_out));
+        if (out.size() > kMaxResult) throw CZLibException(Z_MEM_ERROR);
     }
 }
 

@@ -1,5 +1,6 @@
 // Add, Sub, And, Or, Xor, shifts, rotations and Invert: one output byte per input byte.
 #include "DecodeFamilies.h"
+#include "ResultMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,7 @@ void CombineWithKey(const uint8_t* in, size_t n, const std::vector<uint8_t>& key
 void DecodeKeyedBytes(DecodeOperation operation, const uint8_t* in, size_t n, const std::vector<uint8_t>& key,
                       std::vector<uint8_t>& out)
 {
+    ReserveResult(out, n);
     out.resize(n);
     uint8_t* dst = out.data();
     switch (operation) {

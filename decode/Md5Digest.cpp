@@ -1,7 +1,50 @@
 // The MD5 digest of the input, written as 32 lowercase hex characters.
+#include "Md5Digest.h"
+
 #include "DecodeFamilies.h"
 
 #include <openssl/evp.h>
+
+namespace {
+
+std::string HexText(const unsigned char* digest, unsigned int length)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kDigits[digest[i] >> 4];
+        text += kDigits[digest[i] & 15];
+    }
+    return text;
+}
+
+} // namespace
+
+Md5Digest::Md5Digest() : context_(EVP_MD_CTX_new())
+{
+    failed_ = !context_ || EVP_DigestInit_ex(context_, EVP_md5(), nullptr) != 1;
+}
+
+Md5Digest::~Md5Digest()
+{
+    EVP_MD_CTX_free(context_);
+}
+
+void Md5Digest::Update(const uint8_t* bytes, size_t count)
+{
+    if (!failed_ && count > 0)
+        failed_ = EVP_DigestUpdate(context_, bytes, count) != 1;
+}
+
+std::string Md5Digest::HexDigest()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (failed_ || EVP_DigestFinal_ex(context_, digest, &length) != 1)
+        return std::string();
+    failed_ = true;  // finished: a second call has nothing to give
+    return HexText(digest, length);
+}
 
 void ComputeMd5Hex(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
 {
@@ -10,9 +53,6 @@ void ComputeMd5Hex(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
     unsigned int digestLength = 0;
     if (EVP_Digest(in, n, digest, &digestLength, EVP_md5(), nullptr) != 1)
         return;
-    static const char kDigits[] = "0123456789abcdef";
-    for (unsigned int i = 0; i < digestLength; ++i) {
-        out.push_back(uint8_t(kDigits[digest[i] >> 4]));
-        out.push_back(uint8_t(kDigits[digest[i] & 15]));
-    }
+    const std::string text = HexText(digest, digestLength);
+    out.assign(text.begin(), text.end());
 }

@@ -54,15 +54,13 @@ TEST(CliDecode, WritesResultBytesAndExitsZero)
     }
 }
 
-TEST(CliDecode, ExitsOneAndWritesNothingWhenNothingIsProduced)
+TEST(CliDecode, ExitsOneAndSaysWhyWhenNothingIsProduced)
 {
     const struct {
         const char* arguments;
         QByteArray input, err;
     } cases[] = {
-        {"xor 0xZZ", "abc", ""},
-        {"xor ''", "abc", ""},
-        {"invert", "", ""},
+        {"invert", "", "orbvane-cli decode: standard input is empty: nothing to decode\n"},
         {"inflate", "plain text", "ZLib Error: data error\n"},
     };
     for (const auto& c : cases) {
@@ -75,7 +73,7 @@ TEST(CliDecode, ExitsOneAndWritesNothingWhenNothingIsProduced)
 
 TEST(CliDecode, UsageErrorsExitTwo)
 {
-    for (const char* arguments : {"", "XOR 0xA8", "nosuch", "xor", "xor 1 2"}) {
+    for (const char* arguments : {"", "XOR 0xA8", "nosuch", "xor", "xor 1 2", "xor 0xZZ", "xor ''"}) {
         const CliRun run = RunCli(arguments, "abc");
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;

@@ -1,0 +1,61 @@
+#include "CliHeaders.h"
+
+#include "CliSupport.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+} // namespace
+
+bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>& headers)
+{
+    for (const std::string& path : headers) {
+        struct stat info {};
+        std::string error;
+        const int fd = OpenRegularFile(path, info, error);
+        if (fd < 0) {
+            InputError(command, CannotRead(path, error));
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+void RunCliHeaders(const std::string& command, const std::vector<std::string>& headers, bool withTypes,
+                   CliHeaderRun& run)
+{
+    std::vector<std::string> paths;
+    if (withTypes) {
+        std::string lookedAt;
+        const std::string types = ShippedTypesHeader(lookedAt);
+        if (types.empty()) {
+            std::fprintf(stderr,
+                         "orbvane-cli %s: warning: no %s beside the program; names such as DWORD stay unknown "
+                         "(--no-types leaves it out without this warning)\n",
+                         command.c_str(), lookedAt.c_str());
+        } else {
+            const std::string real = RealPath(types);
+            bool named = false;
+            for (const std::string& path : headers)
+                named = named || RealPath(path) == real;
+            if (!named) {
+                run.typesHeader = types;
+                paths.push_back(types);
+            }
+        }
+    }
+    paths.insert(paths.end(), headers.begin(), headers.end());
+    RunHeadersInOrder(paths, run.registry, run.collector);
+}

@@ -1,0 +1,594 @@
+#include "CliSupport.h"
+
+#include "CliCommand.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---- Help and usage ----
+
+bool WantsHelp(const std::vector<std::string>& args, size_t end)
+{
+    for (size_t i = 0; i < args.size() && i < end; ++i) {
+        if (args[i] == "--")
+            return false;
+        if (args[i] == "--help" || args[i] == "-h")
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+void PrintUsageLine(FILE* out, const CliCommand& command)
+{
+    std::fprintf(out, "usage: orbvane-cli %s %s\n", command.name.c_str(), command.synopsis.c_str());
+}
+
+} // namespace
+
+int PrintCommandHelp(const std::string& name)
+{
+    const CliCommand* command = FindCliCommand(name);
+    if (!command)
+        return CliUsage;
+    PrintUsageLine(stdout, *command);
+    std::printf("\n%s\n\n%s", command->summary.c_str(), command->details.c_str());
+    return CliOk;
+}
+
+int UsageError(const std::string& name, const std::string& message)
+{
+    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), message.c_str());
+    if (const CliCommand* command = FindCliCommand(name)) {
+        PrintUsageLine(stderr, *command);
+        std::fprintf(stderr, "Try 'orbvane-cli %s --help' for the options and examples.\n", name.c_str());
+    }
+    return CliUsage;
+}
+
+int InputError(const std::string& name, const std::string& message)
+{
+    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), message.c_str());
+    return CliUsage;
+}
+
+std::string CannotRead(const std::string& path, const std::string& reason)
+{
+    return "cannot read '" + path + "': " + reason;
+}
+
+bool ParseByteOffset(const std::string& text, int64_t& offset)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const size_t start = hex ? 2 : 0;
+    if (text.size() <= start)
+        return false;
+    const uint64_t base = hex ? 16 : 10;
+    uint64_t value = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        uint64_t digit;
+        if (c >= '0' && c <= '9')
+            digit = uint64_t(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = uint64_t(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = uint64_t(c - 'A' + 10);
+        else
+            return false;
+        if (value > (uint64_t(INT64_MAX) - digit) / base)
+            return false;
+        value = value * base + digit;
+    }
+    offset = int64_t(value);
+    return true;
+}
+
+// ---- Reading ----
+
+namespace {
+
+// Why a file of this type is not read, or empty for a regular file.
+std::string NotRegular(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::string();
+    if (S_ISDIR(mode))
+        return std::strerror(EISDIR);
+    if (S_ISFIFO(mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "not a regular file (a device)";
+    return "not a regular file";
+}
+
+} // namespace
+
+int OpenRegularFile(const std::string& path, struct stat& info, std::string& error)
+{
+    // Looked at before it is opened: opening a device can act on it, opening a FIFO waits
+    // for a writer.
+    if (::stat(path.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    error = NotRegular(info.st_mode);
+    if (!error.empty())
+        return -1;
+    // O_NONBLOCK: should the path have become a FIFO since, opening still does not wait.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    error = NotRegular(info.st_mode);
+    if (!error.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; blocking mode keeps them simple.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,
+                  std::string& error)
+{
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info, error);
+    if (fd < 0)
+        return false;
+    head.resize(count);
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, off_t(got));
+        if (n > 0) {
+            got += size_t(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    head.resize(got);
+    length = info.st_size;
+    return true;
+}
+
+bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error)
+{
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    // Small enough to stay in the cache between the read and the work on it.
+    std::vector<uint8_t> piece(size_t(256) << 10);
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, piece.data(), piece.size());
+        if (n > 0) {
+            take(piece.data(), size_t(n));
+        } else if (n == 0) {
+            return true;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd wait{STDIN_FILENO, POLLIN, 0};
+            ::poll(&wait, 1, -1);
+        } else if (errno != EINTR) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+}
+
+LoadedBytes::~LoadedBytes()
+{
+    Release();
+}
+
+void LoadedBytes::Release()
+{
+    if (mapping_)
+        ::munmap(mapping_, mappingSize_);
+    std::free(buffer_);
+    mapping_ = nullptr;
+    mappingSize_ = 0;
+    buffer_ = nullptr;
+    data_ = nullptr;
+    size_ = 0;
+}
+
+namespace {
+
+std::string TooLarge(int64_t maxSize)
+{
+    return "too large (" + ByteCountText(uint64_t(maxSize) + 1) + " at most)";
+}
+
+} // namespace
+
+bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error)
+{
+    Release();
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info, error);
+    if (fd < 0)
+        return false;
+    bool ok;
+    if (info.st_size > maxSize) {
+        error = TooLarge(maxSize);
+        ok = false;
+    } else if (info.st_size > 0) {
+        ok = MapDescriptor(fd, 0, info.st_size, populate, error);
+    } else {
+        ok = ReadDescriptor(fd, maxSize, error);  // files of /proc say 0 and still hold bytes
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool LoadedBytes::LoadStandardInput(int64_t maxSize, std::string& error)
+{
+    Release();
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) {
+        // A file given with "<" is mapped from where the descriptor stands.
+        off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (position < 0)
+            position = 0;
+        const int64_t length = int64_t(info.st_size) - int64_t(position);
+        if (length > maxSize) {
+            error = TooLarge(maxSize);
+            return false;
+        }
+        if (length > 0) {
+            if (!MapDescriptor(STDIN_FILENO, position, length, true, error))
+                return false;
+            ::lseek(STDIN_FILENO, 0, SEEK_END);
+            return true;
+        }
+    }
+    return ReadDescriptor(STDIN_FILENO, maxSize, error);
+}
+
+bool LoadedBytes::MapDescriptor(int fd, int64_t offset, int64_t length, bool populate, std::string& error)
+{
+    static const int64_t pageSize = ::sysconf(_SC_PAGESIZE);
+    const int64_t start = offset / pageSize * pageSize;
+    const size_t span = size_t(length + (offset - start));
+    void* p = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, off_t(start));
+    if (p == MAP_FAILED) {
+        // Some file systems cannot map; reading works everywhere.
+        if (::lseek(fd, off_t(offset), SEEK_SET) < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        return ReadDescriptor(fd, length, error);
+    }
+    mapping_ = p;
+    mappingSize_ = span;
+    data_ = static_cast<const uint8_t*>(p) + (offset - start);
+    size_ = size_t(length);
+    return true;
+}
+
+bool LoadedBytes::ReadDescriptor(int fd, int64_t maxSize, std::string& error)
+{
+    // One buffer grown by doubling; realloc moves large blocks by remapping, not copying.
+    size_t capacity = size_t(1) << 20;
+    size_t used = 0;
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!buffer) {
+        error = std::strerror(ENOMEM);
+        return false;
+    }
+    for (;;) {
+        if (used == capacity) {
+            if (int64_t(capacity) > maxSize) {
+                std::free(buffer);
+                error = TooLarge(maxSize);
+                return false;
+            }
+            uint8_t* grown = static_cast<uint8_t*>(std::realloc(buffer, capacity * 2));
+            if (!grown) {
+                std::free(buffer);
+                error = std::strerror(ENOMEM);
+                return false;
+            }
+            buffer = grown;
+            capacity *= 2;
+        }
+        const ssize_t n = ::read(fd, buffer + used, capacity - used);
+        if (n > 0) {
+            used += size_t(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd wait{fd, POLLIN, 0};
+            ::poll(&wait, 1, -1);
+        } else {
+            error = std::strerror(errno);
+            std::free(buffer);
+            return false;
+        }
+    }
+    if (int64_t(used) > maxSize) {
+        std::free(buffer);
+        error = TooLarge(maxSize);
+        return false;
+    }
+    buffer_ = buffer;
+    data_ = buffer;
+    size_ = used;
+    return true;
+}
+
+// ---- Writing ----
+
+bool WriteAll(int fd, const void* bytes, size_t size, std::string& error)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n > 0) {
+            p += n;
+            size -= size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd wait{fd, POLLOUT, 0};
+            ::poll(&wait, 1, -1);
+        } else {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteStandardOutput(const std::string& command, const void* bytes, size_t size)
+{
+    std::string error;
+    if (std::fflush(stdout) != 0)
+        error = std::strerror(errno);
+    else if (!WriteAll(STDOUT_FILENO, bytes, size, error))
+        ;
+    else
+        return true;
+    std::fprintf(stderr, "orbvane-cli %s: standard output: %s\n", command.c_str(), error.c_str());
+    return false;
+}
+
+void OutputBuffer::Flush()
+{
+    if (ok_ && !text_.empty())
+        ok_ = WriteStandardOutput(command_, text_);
+    text_.clear();
+}
+
+// ---- Text for JSON ----
+
+namespace {
+
+void AppendLatin1(std::string& out, unsigned char c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Length of the valid UTF-8 sequence at text[i], or 0.
+size_t Utf8SequenceLength(const std::string& text, size_t i)
+{
+    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    auto continuation = [&](size_t k, unsigned char low = 0x80, unsigned char high = 0xBF) {
+        return k < text.size() && at(k) >= low && at(k) <= high;
+    };
+    const unsigned char c = at(i);
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        return continuation(i + 1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        const unsigned char high = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+        return continuation(i + 1, low, high) && continuation(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+        return continuation(i + 1, low, high) && continuation(i + 2) && continuation(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string Latin1ToUtf8Text(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes)
+        AppendLatin1(out, static_cast<unsigned char>(c));
+    return out;
+}
+
+std::string ValidUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8SequenceLength(text, i);
+        if (length > 0) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            AppendLatin1(out, static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---- Progress ----
+
+std::string ByteCountText(uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    else if (bytes < (uint64_t(1) << 20))
+        std::snprintf(text, sizeof text, "%.1f KiB", double(bytes) / 1024);
+    else if (bytes < (uint64_t(1) << 30))
+        std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / (1 << 20));
+    else
+        std::snprintf(text, sizeof text, "%.1f GiB", double(bytes) / (1 << 30));
+    return text;
+}
+
+ProgressLine::ProgressLine(const std::string& command)
+    : command_(command), enabled_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now())
+{
+    if (enabled_)
+        painter_ = std::thread([this] { Run(); });
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (!enabled_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    painter_.join();
+    if (!painted_.empty()) {
+        static const char kClear[] = "\r\033[K";
+        std::string ignored;
+        WriteAll(STDERR_FILENO, kClear, sizeof kClear - 1, ignored);
+    }
+}
+
+void ProgressLine::Set(const std::string& text)
+{
+    if (!enabled_)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ = text;
+    if (painted_.empty())
+        PaintLocked();  // at once: what is being done shows even if it is soon done
+}
+
+void ProgressLine::PaintLocked()
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+    std::string line = "orbvane-cli " + command_ + ": " + std::to_string(seconds) + "s " + text_;
+    winsize size {};
+    const size_t columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+    if (line.size() > columns - 1) {  // a wrapped line could not be rewritten in place
+        size_t cut = columns - 1;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.resize(cut);
+    }
+    if (line == painted_)  // the same line again would only flicker
+        return;
+    painted_ = line;
+    line = "\r" + line + "\033[K";
+    std::string ignored;
+    WriteAll(STDERR_FILENO, line.data(), line.size(), ignored);
+}
+
+void ProgressLine::Run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        if (!text_.empty())
+            PaintLocked();
+        wake_.wait_for(lock, std::chrono::milliseconds(250));
+    }
+}
+
+// ---- Shipped headers ----
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string ExecutableFolder()
+{
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size())
+        return std::string();
+    const std::string path(target.data(), size_t(n));
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The same rule as the program's own start-up.
+std::string ProgramFolder()
+{
+    const std::string executable = ExecutableFolder();
+    if (executable.empty())
+        return executable;
+    const size_t slash = executable.find_last_of('/');
+    const std::string name = slash == std::string::npos ? executable : executable.substr(slash + 1);
+    if (name == "bin") {
+        const std::string shared = executable.substr(0, slash == std::string::npos ? 0 : slash) + "/share/orbvane";
+        if (IsFolder(shared))
+            return shared;
+    }
+    return executable;
+}
+
+} // namespace
+
+std::string ShippedTypesHeader(std::string& lookedAt)
+{
+    const std::string folder = ProgramFolder();
+    lookedAt = (folder.empty() ? std::string(".") : folder) + "/structs/Types.h";
+    struct stat info {};
+    if (folder.empty() || ::stat(lookedAt.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    return lookedAt;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// What every subcommand of orbvane-cli shares: help and usage errors, reading inputs that
+// may be anything a path can name, writing output in one piece, text fit for JSON, the
+// progress line and the shipped header folder.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct stat;
+
+// ---- Help and usage ----
+
+// Whether "--help" or "-h" stands among args[0, end).
+bool WantsHelp(const std::vector<std::string>& args, size_t end = size_t(-1));
+// The subcommand's usage, options and examples on standard output; CliOk.
+int PrintCommandHelp(const std::string& command);
+// "orbvane-cli COMMAND: message" and the usage on standard error; CliUsage.
+int UsageError(const std::string& command, const std::string& message);
+// "orbvane-cli COMMAND: message" on standard error; CliUsage.
+int InputError(const std::string& command, const std::string& message);
+// "cannot read 'path': reason".
+std::string CannotRead(const std::string& path, const std::string& reason);
+
+// A byte offset: decimal digits, or hexadecimal digits after "0x". Nothing else (no sign,
+// no blanks), and no value beyond the signed 64-bit range.
+bool ParseByteOffset(const std::string& text, int64_t& offset);
+
+// ---- Reading ----
+
+// Opens a regular file for reading, or returns -1 with the reason. Opening never waits
+// (for the writer of a FIFO, for a device) and anything but a regular file is refused,
+// since only a regular file has an end that reading is sure to reach.
+int OpenRegularFile(const std::string& path, struct stat& info, std::string& error);
+
+// The first count bytes of a regular file (fewer when it is shorter), and its whole length.
+bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,
+                  std::string& error);
+
+// Standard input piece by piece into a buffer that is reused, each piece passed to take:
+// for work that needs no more than a piece at a time, at the speed of reading.
+bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);
+
+// The whole content of a file or of standard input, mapped when it is a regular file and
+// read into one buffer otherwise.
+class LoadedBytes {
+public:
+    LoadedBytes() = default;
+    ~LoadedBytes();
+    LoadedBytes(const LoadedBytes&) = delete;
+    LoadedBytes& operator=(const LoadedBytes&) = delete;
+
+    // populate: every byte will be read, so fault the whole mapping in at once.
+    bool LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error);
+    bool LoadStandardInput(int64_t maxSize, std::string& error);
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    bool MapDescriptor(int fd, int64_t offset, int64_t length, bool populate, std::string& error);
+    bool ReadDescriptor(int fd, int64_t maxSize, std::string& error);
+    void Release();
+
+    void* mapping_ = nullptr;
+    size_t mappingSize_ = 0;
+    uint8_t* buffer_ = nullptr;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// ---- Writing ----
+
+// Writes all bytes to a descriptor, retrying partial writes; false with the reason.
+bool WriteAll(int fd, const void* bytes, size_t size, std::string& error);
+// Writes to standard output after whatever stdio holds for it; reports a failure on
+// standard error as "orbvane-cli COMMAND: standard output: reason".
+bool WriteStandardOutput(const std::string& command, const void* bytes, size_t size);
+inline bool WriteStandardOutput(const std::string& command, const std::string& text)
+{
+    return WriteStandardOutput(command, text.data(), text.size());
+}
+
+// Output of any length in large writes: text is gathered and written whenever a good piece
+// has come together, so that a long output is neither written line by line nor held whole.
+class OutputBuffer {
+public:
+    explicit OutputBuffer(std::string command) : command_(std::move(command)) { text_.reserve(kPiece + kPiece / 4); }
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    OutputBuffer& operator<<(const std::string& text) { return Add(text.data(), text.size()); }
+    OutputBuffer& operator<<(const char* text) { return Add(text, std::char_traits<char>::length(text)); }
+    OutputBuffer& operator<<(char c) { return Add(&c, 1); }
+    OutputBuffer& Add(const char* text, size_t size)
+    {
+        text_.append(text, size);
+        if (text_.size() >= kPiece)
+            Flush();
+        return *this;
+    }
+    // Writes what is left; false (the failure reported once) if any write failed.
+    bool Finish()
+    {
+        Flush();
+        return ok_;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+    void Flush();
+
+    const std::string command_;
+    std::string text_;
+    bool ok_ = true;
+};
+
+// ---- Text for JSON ----
+
+// Every byte as the character of the same number (Latin-1), in UTF-8: how the program shows
+// the 8-bit texts of headers and of the data under a structure.
+std::string Latin1ToUtf8Text(const std::string& bytes);
+// Valid UTF-8 sequences kept, every other byte as its Latin-1 character: for texts that are
+// UTF-8 by intent but may carry raw bytes (file names).
+std::string ValidUtf8(const std::string& text);
+
+// ---- Progress ----
+
+// One line on standard error, rewritten in place while a long step runs, cleared when the
+// step ends. Only when standard error is a terminal; otherwise it does nothing at all.
+class ProgressLine {
+public:
+    explicit ProgressLine(const std::string& command);
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    bool Enabled() const { return enabled_; }
+    // Any thread; the line shows it with the time taken so far at the next repaint.
+    void Set(const std::string& text);
+
+private:
+    void PaintLocked();
+    void Run();
+
+    const std::string command_;
+    const bool enabled_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string text_;
+    std::string painted_;
+    bool stopping_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::thread painter_;
+};
+
+// "12.5 MiB"
+std::string ByteCountText(uint64_t bytes);
+
+// ---- Shipped headers ----
+
+// The "Types.h" the program ships in the structs folder of its program folder (beside the
+// executable, or ../share/orbvane when the executable sits in a bin folder), or empty;
+// lookedAt gets the path it looked for.
+std::string ShippedTypesHeader(std::string& lookedAt);

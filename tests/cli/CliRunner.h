@@ -1,0 +1,48 @@
+#pragma once
+// Runs the built orbvane-cli as a user would: arguments, standard input from a file or a pipe,
+// standard error on a pipe or a terminal, and a time limit, so that a run that hangs fails
+// the test instead of stopping it.
+#include <string>
+#include <vector>
+
+struct CliRun {
+    int status = -1;        // exit status; -1 when killed by a signal or the time limit
+    int signal = 0;         // the signal that ended it, if any
+    bool timedOut = false;
+    std::string out, err;
+};
+
+struct CliOptions {
+    std::string stdinFile = "/dev/null";  // opened as standard input, unless stdinPipe is used
+    bool useStdinPipe = false;            // feed stdinBytes through a pipe
+    std::string stdinBytes;
+    std::string stdoutFile;               // written instead of the captured pipe (e.g. /dev/full)
+    bool stderrTerminal = false;          // standard error is a pseudo-terminal
+    std::string executable;               // another copy of orbvane-cli; empty for the built one
+    int timeoutMs = 30000;
+};
+
+CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {});
+
+// Exit status, standard output and standard error, for failure messages.
+std::string Describe(const CliRun& run);
+
+// A scratch folder removed with the test that made it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes the file (and the folders before it) and returns its path.
+    std::string write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+// The source tree, for the shipped headers and the sample files.
+std::string SourcePath(const std::string& relative);

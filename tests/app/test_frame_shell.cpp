@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -325,13 +326,26 @@ TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
     EXPECT_EQ(entry->toolTip(), a);
 }
 
-TEST(FrameCommands, HelpWithoutTheFileNamesIt)
+TEST(FrameCommands, HelpOpensTheGuideOrNamesTheMissingFile)
 {
-    CMainFrame frame;
-    ModalAnswer ok;
-    frame.ExecuteCommand(CmdHelp);
-    EXPECT_EQ(ok.count(), 1);
-    EXPECT_EQ(ok.text(), "File: '" + GetSettings().HelpFile() + "' doesn't exist.");
+    // The build puts the guide beside the test programs; each case brings its own program folder.
+    const QString programFolder = GetSettings().ProgramFolder;
+    for (const bool guideThere : {false, true}) {
+        SCOPED_TRACE(guideThere ? "guide in docs/" : "no guide");
+        TempDir folder;
+        if (guideThere) {
+            QDir(folder.path()).mkpath(QStringLiteral("docs"));
+            folder.write(QStringLiteral("docs/index.html"), "<html></html>");
+        }
+        GetSettings().ProgramFolder = folder.path();
+        CMainFrame frame;
+        ModalAnswer ok;
+        frame.ExecuteCommand(CmdHelp);
+        EXPECT_EQ(ok.count(), guideThere ? 0 : 1);
+        if (!guideThere)
+            EXPECT_EQ(ok.text(), "File: '" + folder.path() + "/docs/index.html' doesn't exist.");
+    }
+    GetSettings().ProgramFolder = programFolder;
 }
 
 TEST(FrameRequests, OutputScriptBoundariesAndBusyCount)

@@ -1,5 +1,10 @@
 #include "CliSupport.h"
 
+#include "CZqDocument.h"
+#include "HeadlessByteStore.h"
+
+#include <QFile>
+
 #include "CliCommand.h"
 
 #include <cerrno>
@@ -201,6 +206,8 @@ bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>
     }
 }
 
+LoadedBytes::LoadedBytes() = default;
+
 LoadedBytes::~LoadedBytes()
 {
     Release();
@@ -216,6 +223,7 @@ void LoadedBytes::Release()
     buffer_ = nullptr;
     data_ = nullptr;
     size_ = 0;
+    document_.reset();
 }
 
 namespace {
@@ -227,24 +235,39 @@ std::string TooLarge(int64_t maxSize)
 
 } // namespace
 
-bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error)
+bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, bool, std::string& error)
 {
     Release();
     struct stat info {};
     const int fd = OpenRegularFile(path, info, error);
     if (fd < 0)
         return false;
-    bool ok;
     if (info.st_size > maxSize) {
+        ::close(fd);
         error = TooLarge(maxSize);
-        ok = false;
-    } else if (info.st_size > 0) {
-        ok = MapDescriptor(fd, 0, info.st_size, populate, error);
-    } else {
-        ok = ReadDescriptor(fd, maxSize, error);  // files of /proc say 0 and still hold bytes
+        return false;
+    }
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    if (QFile::encodeName(name).toStdString() != path) {
+        // A name that is not valid in the file system's encoding has no document path.
+        const bool ok = ReadDescriptor(fd, maxSize, error);
+        ::close(fd);
+        return ok;
     }
     ::close(fd);
-    return ok;
+    // A file given by path opens as the program opens it: a document on the headless store,
+    // read (never mapped, so a file truncated meanwhile cannot fault) in one pass.
+    document_ = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>());
+    if (!document_->OnOpenDocument(name)) {
+        const QString message = document_->LastError();
+        error = message.mid(message.indexOf(QLatin1Char('\n')) + 1).toStdString();
+        document_.reset();
+        return false;
+    }
+    IByteStore& store = document_->Store();
+    data_ = store.LockedBufferPointer();  // one thread here: nobody else edits the store
+    size_ = size_t(store.GetLength());
+    return true;
 }
 
 bool LoadedBytes::LoadStandardInput(int64_t maxSize, std::string& error)

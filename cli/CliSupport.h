@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 struct stat;
+class CZqDocument;
 
 // ---- Help and usage ----
 
@@ -47,16 +49,17 @@ bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& h
 // for work that needs no more than a piece at a time, at the speed of reading.
 bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);
 
-// The whole content of a file or of standard input, mapped when it is a regular file and
-// read into one buffer otherwise.
+// The whole content of a file or of standard input. A file named by path opens as a document
+// on the headless store; standard input is mapped when it is a regular file and read into
+// one buffer otherwise.
 class LoadedBytes {
 public:
-    LoadedBytes() = default;
+    LoadedBytes();
     ~LoadedBytes();
     LoadedBytes(const LoadedBytes&) = delete;
     LoadedBytes& operator=(const LoadedBytes&) = delete;
 
-    // populate: every byte will be read, so fault the whole mapping in at once.
+    // populate: every byte will be read, so fault a whole mapping in at once (standard input).
     bool LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error);
     bool LoadStandardInput(int64_t maxSize, std::string& error);
 
@@ -73,6 +76,7 @@ private:
     uint8_t* buffer_ = nullptr;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    std::unique_ptr<CZqDocument> document_;
 };
 
 // ---- Writing ----

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QResizeEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
@@ -285,8 +286,45 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Files saved under new names in the prompts just now belong in the recent list too.
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    mru_.Write(*store);
+    store.reset();
     CloseAllDocuments();
     event->accept();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->size().width() > event->oldSize().width() || event->size().height() > event->oldSize().height())
+        RestoreSqueezedPanes();
+}
+
+void CMainFrame::RestoreSqueezedPanes()
+{
+    // The layout shrinks the panes with the window but gives all new room to the documents;
+    // a pane left smaller than this is brought back to the default size, or a share of the
+    // window when that is smaller.
+    constexpr int kSqueezed = 120;
+    QList<QDockWidget*> tall, wide;
+    QList<int> heights, widths;
+    for (QDockWidget* dock : docks_) {
+        if (!dock->isVisible() || dock->isFloating())
+            continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if ((area == Qt::BottomDockWidgetArea || area == Qt::TopDockWidgetArea) && dock->height() < kSqueezed) {
+            tall.append(dock);
+            heights.append(std::min(300, height() / 3));
+        } else if ((area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && dock->width() < kSqueezed) {
+            wide.append(dock);
+            widths.append(std::min(270, width() / 4));
+        }
+    }
+    if (!tall.isEmpty())
+        resizeDocks(tall, heights, Qt::Vertical);
+    if (!wide.isEmpty())
+        resizeDocks(wide, widths, Qt::Horizontal);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

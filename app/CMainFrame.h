@@ -104,6 +104,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -137,6 +138,8 @@ private:
     void RebuildOpenButton();
     void OpenRecentFile(int index);
     void ShowPane(int id);
+    // Panes squeezed to their title bars by a small window get a usable size back.
+    void RestoreSqueezedPanes();
 
     CZqRibbonBar* ribbon_ = nullptr;
     CZqTabClientWnd* tabClient_ = nullptr;

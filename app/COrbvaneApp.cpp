@@ -1,4 +1,5 @@
 #include "COrbvaneApp.h"
+#include "WindowPlacement.h"
 
 #include "CMainFrame.h"
 #include "Settings.h"
@@ -42,8 +43,19 @@ bool COrbvaneApp::InitInstance()
         frame_->resize(frame_->screen()->availableGeometry().size());
         frame_->showMaximized();
     }
-    else
+    else {
         frame_->show();
+        // A stored place may lie off this screen (another screen, or margins of a window
+        // manager that is not there now): the whole window, status bar included, comes back.
+        const QRect frame = frame_->frameGeometry();
+        const QRect fitted = FitOnScreen(frame, frame_->screen()->availableGeometry());
+        if (fitted != frame) {
+            const QMargins margins(frame_->geometry().left() - frame.left(), frame_->geometry().top() - frame.top(),
+                                   frame.right() - frame_->geometry().right(),
+                                   frame.bottom() - frame_->geometry().bottom());
+            frame_->setGeometry(fitted.marginsRemoved(margins));
+        }
+    }
     // Ask for the keyboard at once: without a window manager (or with one that does not hand
     // it over) the window is never made active, and its shortcuts would stay dead.
     frame_->raise();

@@ -199,8 +199,11 @@ QToolButton* CZqRibbonBar::ButtonFor(int id) const
 void CZqRibbonBar::RebuildOpenButton(const RecentFileList& recent)
 {
     openIsSplit_ = !openIsSplit_ || !recent.DisplayName(0).isEmpty();
-    delete openButton_->menu();
-    openButton_->setMenu(nullptr);
+    // The rebuild may come from an action of this very menu: it goes once that has returned.
+    if (QMenu* old = openButton_->menu()) {
+        openButton_->setMenu(nullptr);
+        old->deleteLater();
+    }
     openButton_->setPopupMode(QToolButton::DelayedPopup);
     if (!openIsSplit_)
         return;

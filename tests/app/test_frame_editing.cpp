@@ -8,11 +8,13 @@
 #include "CZqView.h"
 #include "CommandIds.h"
 #include "ModalAnswer.h"
+#include "PaneIds.h"
 #include "TempDir.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
@@ -162,4 +164,50 @@ TEST(FrameEditing, CtrlSSavesTheTypedByteWithoutAClick)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toHex(), "7d5a9000");
     EXPECT_FALSE(f.frame.ActiveView()->Document()->IsModified());
+}
+
+namespace {
+// A frame whose "Save as" dialog answers with a fixed path.
+class FrameSavingAs : public CMainFrame {
+public:
+    QString answer;
+    QString AskSaveAsPath(const QString&) override { return answer; }
+};
+}  // namespace
+
+TEST(FrameClosing, ASaveAsInTheExitPromptsReachesTheRecentList)
+{
+    TempDir dir;
+    const QString target = dir.file("kept.bin");
+    {
+        FrameSavingAs frame;
+        frame.answer = target;
+        frame.NewDocument()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+        ModalAnswer yes(QMessageBox::Yes);
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(yes.count(), 1);
+    }
+    ASSERT_TRUE(QFile::exists(target));
+    CMainFrame next;  // reads the list the last one wrote
+    EXPECT_EQ(next.RecentFiles().RecentFiles().Paths().value(0), target);
+}
+
+TEST(FrameLayout, PanesComeBackWhenTheWindowGrowsAgain)
+{
+    CMainFrame frame;
+    frame.resize(1200, 900);
+    frame.show();
+    QApplication::processEvents();
+    QDockWidget* output = frame.Pane(PaneOutput);
+    QDockWidget* navigation = frame.Pane(PaneNavigation);
+    const int outputHeight = output->height();
+    const int navigationWidth = navigation->width();
+    ASSERT_GT(outputHeight, 150);
+
+    frame.resize(480, 260);
+    QApplication::processEvents();
+    frame.resize(1200, 900);
+    QApplication::processEvents();
+    EXPECT_GE(output->height(), outputHeight * 3 / 4) << "not collapsed to its title bar";
+    EXPECT_GE(navigation->width(), navigationWidth * 3 / 4);
 }

@@ -23,6 +23,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -324,6 +325,14 @@ TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
     QAction* entry = ribbon->OpenButton()->menu()->actions()[0];
     EXPECT_EQ(entry->data().toInt(), CmdRecentFileFirst);
     EXPECT_EQ(entry->toolTip(), a);
+
+    // Choosing the entry rebuilds the menu from inside its own action: the menu must outlive
+    // the trigger and go afterwards.
+    QPointer<QMenu> menu = ribbon->OpenButton()->menu();
+    entry->trigger();
+    EXPECT_FALSE(menu.isNull()) << "deleted inside its own action's trigger";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
 }
 
 TEST(FrameCommands, HelpOpensTheGuideOrNamesTheMissingFile)

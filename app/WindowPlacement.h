@@ -1,0 +1,7 @@
+#pragma once
+// Where a restored main window may stand: wholly on the screen's available area.
+#include <QRect>
+
+// The window's frame rectangle moved (and, when larger than the area, shrunk) so that it
+// lies inside the available area; unchanged when it already does.
+QRect FitOnScreen(const QRect& window, const QRect& available);

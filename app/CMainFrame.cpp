@@ -8,8 +8,7 @@
 #include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
-#include "CommandIcons.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "CommandTable.h"
 #include "PaneIds.h"
 #include "Settings.h"
@@ -22,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QResizeEvent>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,7 +61,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     CreateActions();
     CreateStatusBar();
-    ribbon_ = new CZqRibbonBar([this](int id) { return Action(id); }, this);
+    ribbon_ = new CZqRibbonBar([this](CommandId id) { return Action(id); }, this);
     setMenuWidget(ribbon_);
     connect(ribbon_, &CZqRibbonBar::CommandRequested, this, &CMainFrame::ExecuteCommand);
     connect(ribbon_->UrlBox(), &QComboBox::editTextChanged, this, &CMainFrame::UpdateCommandStates);
@@ -104,21 +104,23 @@ void CMainFrame::CreateActions()
 {
     for (const CommandInfo& info : Commands()) {
         auto* action = new QAction(CommandCaption(info.id), this);
-        action->setData(info.id);
+        action->setData(Id(info.id));
         action->setStatusTip(CommandDescription(info.id));
         action->setToolTip(CommandDescription(info.id));
-        action->setIcon(CommandIcon(info.id, style()));
+        if (info.icon >= 0)
+            action->setIcon(style()->standardIcon(QStyle::StandardPixmap(info.icon)));
         if (info.keys[0]) {
             action->setShortcut(QKeySequence(QString::fromLatin1(info.keys)));
             action->setShortcutContext(Qt::ApplicationShortcut);
             addAction(action);
         }
-        const int id = info.id;
+        const CommandId id = info.id;
         connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-        actions_.insert(id, action);
+        actions_.insert(Id(id), action);
     }
-    actions_[CmdViewAsHex]->setCheckable(true);
-    actions_[CmdViewAsText]->setCheckable(true);
+    Action(CommandId::ViewAsHex)->setCheckable(true);
+    Action(CommandId::ViewAsText)->setCheckable(true);
+    RegisterCommandHandlers();
 }
 
 void CMainFrame::CreateStatusBar()

@@ -2,6 +2,7 @@
 // The main window and the hub of the program: the ribbon, the document tabs, the eight
 // docking panes and the status bar. Views, panes and workers report to it through its
 // requests (the slots below); it keeps the panes on the active document.
+#include "CommandId.h"
 #include "CZqMruFileManager.h"
 #include "DocumentPrompts.h"
 #include "ViewHost.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CZqChildFrame;
@@ -48,12 +50,12 @@ public:
     CZqMruFileManager& RecentFiles() { return mru_; }
 
     // Commands: every id of the command table has an action with the id as its data.
-    QAction* Action(int id) const { return actions_.value(id); }
-    void ExecuteCommand(int id);
+    QAction* Action(CommandId id) const { return actions_.value(Id(id)); }
+    void ExecuteCommand(CommandId id);
     // Refreshes the enabling, checks and texts of all actions (also done on idle).
     void UpdateCommandStates();
     // Runs a command of the tab context menu on a view.
-    void ExecuteViewCommand(CZqView* view, int id);
+    void ExecuteViewCommand(CZqView* view, CommandId id);
 
     CZqRibbonBar* Ribbon() const { return ribbon_; }
     CZqOutputPane* OutputPane() const { return output_; }
@@ -128,7 +130,14 @@ private:
     void RefreshViewPanes(CZqView* view);
     void ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos);
     void OnIdle();
-    bool IsCommandEnabled(int id) const;
+    bool IsCommandEnabled(CommandId id) const;
+    // The frame's own commands: one enabled test and one action each. Commands without an
+    // entry go to the active view.
+    void RegisterCommandHandlers();
+    struct CommandHandler {
+        std::function<bool()> enabled;
+        std::function<void()> run;
+    };
     void UpdateSwitchTexts();
     void SwitchByteOrder();
     void SwitchNumberFormat();
@@ -147,6 +156,7 @@ private:
     QHash<int, QDockWidget*> docks_;
     QHash<int, CZqEmptyPane*> emptyPanes_;
     QHash<int, QAction*> actions_;
+    QHash<int, CommandHandler> handlers_;
     QLabel* message_ = nullptr;
     QLabel* position_ = nullptr;   // pane 61446
     QLabel* overwrite_ = nullptr;  // pane 59140

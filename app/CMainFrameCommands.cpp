@@ -13,7 +13,7 @@
 #include "CZqScintillaView.h"
 #include "CZqTabClientWnd.h"
 #include "CZqView.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "PaneIds.h"
 #include "Settings.h"
 #include "TabContextMenu.h"
@@ -44,191 +44,120 @@ CZqScintillaView* FocusedScintillaView()
     return nullptr;
 }
 
-bool RebuildsOpenButton(int id)
+bool RebuildsOpenButton(CommandId id)
 {
-    return id == CmdFileSaveAll || id == CmdFileOpen || id == CmdFileSave || id == CmdFileSaveAs ||
-           (id >= CmdRecentFileFirst && id <= CmdRecentFileLast);
+    return id == CommandId::SaveAll || id == CommandId::Open || id == CommandId::Save || id == CommandId::SaveAs ||
+           InRange(Id(id), CommandId::RecentFileFirst, CommandId::RecentFileLast);
 }
 
 }  // namespace
 
-bool CMainFrame::IsCommandEnabled(int id) const
+void CMainFrame::RegisterCommandHandlers()
 {
-    CZqView* view = ActiveView();
-    switch (id) {
-    case CmdFileNew:
-    case CmdFileOpen:
-    case CmdExit:
-    case CmdAbout:
-    case CmdHelp:
-    case CmdLogo:
-    case CmdSwitchByteOrder:
-    case CmdSwitchNumberFormat:
-    case CmdOpenHeaderFile:
-    case CmdUrlBox:
-    case CmdProxyMode:
-    case CmdNextPane:
-    case CmdPreviousPane:
-        return true;
-    case CmdProxyAddress:
-        return ribbon_->ProxyModeBox()->currentIndex() == 2;
-    case CmdFileClose:
-    case CmdFileSave:
-    case CmdFileSaveAs:
-    case CmdViewAsHex:
-    case CmdViewAsText:
-    case CmdTabClose:
-        return view != nullptr;
-    case CmdFileSaveAll:
-        return !Views().isEmpty();
-    case CmdTabCloseAllButThis:
-    case CmdTabCloseAll:
-        return tabClient_->Count() > 1;
-    case CmdTabCopyFullPath:
-    case CmdTabOpenContainingFolder:
-        return view && ViewPathIsExistingFile(*view);
-    case CmdNewHorizontalTabGroup:
-    case CmdNewVerticalTabGroup:
-        return tabClient_->CanCreateGroup();
-    case CmdFind:
-        return FocusedScintillaView() || (view && ViewCommandEnabled(*view, id));
-    // Downloads, find in folders and the plugins arrive with their own parts of the program;
-    // "Find in Project" has no handler at all.
-    case CmdWebGet:
-    case CmdFindInFolders:
-    case CmdFindInProject:
-    case CmdPluginGallery:
-        return false;
-    default:
-        return view && ViewCommandEnabled(*view, id);
-    }
-}
+    auto always = [] { return true; };
+    auto hasView = [this] { return ActiveView() != nullptr; };
+    auto on = [this](CommandId id, std::function<bool()> enabled, std::function<void()> run) {
+        handlers_.insert(Id(id), CommandHandler{std::move(enabled), std::move(run)});
+    };
 
-void CMainFrame::ExecuteCommand(int id)
-{
-    if (!IsCommandEnabled(id) && !(id >= CmdRecentFileFirst && id <= CmdRecentFileLast))
-        return;
-    CZqView* view = ActiveView();
-    switch (id) {
-    case CmdFileNew:
-        NewDocument();
-        break;
-    case CmdFileOpen:
-        OpenDocuments(CZqDocManager::PromptOpenFiles(this));
-        break;
-    case CmdFileClose:
-        CloseView(view);
-        break;
-    case CmdFileSave:
-        view->Document()->DoSave(view->Document()->GetPathName());
-        break;
-    case CmdFileSaveAs:
-        view->Document()->DoSave(QString());
-        break;
-    case CmdFileSaveAll:
+    on(CommandId::New, always, [this] { NewDocument(); });
+    on(CommandId::Open, always, [this] { OpenDocuments(CZqDocManager::PromptOpenFiles(this)); });
+    on(CommandId::Close, hasView, [this] { CloseView(ActiveView()); });
+    on(CommandId::Save, hasView, [this] { ActiveView()->Document()->DoSave(ActiveView()->Document()->GetPathName()); });
+    on(CommandId::SaveAs, hasView, [this] { ActiveView()->Document()->DoSave(QString()); });
+    on(CommandId::SaveAll, [this] { return !Views().isEmpty(); }, [this] {
         for (CZqView* v : Views())
             if (v->Document()->IsModified())
                 v->Document()->DoSave(v->Document()->GetPathName());
-        break;
-    case CmdExit:
-        close();
-        break;
-    case CmdAbout:
+    });
+    on(CommandId::Exit, always, [this] { close(); });
+    on(CommandId::About, always, [this] {
         QMessageBox::about(this, QStringLiteral("About Orbvane"),
                            QStringLiteral("Orbvane %1\nA workbench for looking at suspicious files byte by byte.")
                                .arg(QApplication::applicationVersion()));
-        break;
-    case CmdViewAsHex:
-        view->SetViewMode(ViewMode::Hex);
-        break;
-    case CmdViewAsText:
-        view->SetViewMode(ViewMode::Text);
-        break;
-    case CmdSwitchByteOrder:
-        SwitchByteOrder();
-        break;
-    case CmdSwitchNumberFormat:
-        SwitchNumberFormat();
-        break;
-    case CmdHelp:
-        ShowHelp();
-        break;
-    case CmdOpenHeaderFile:
-        OpenHeaderFiles();
-        break;
-    case CmdLogo:
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage)));
-        break;
-    case CmdNewHorizontalTabGroup:
-        tabClient_->NewGroup(Qt::Horizontal);
-        break;
-    case CmdNewVerticalTabGroup:
-        tabClient_->NewGroup(Qt::Vertical);
-        break;
-    case CmdNextPane:
-    case CmdPreviousPane:
-        CycleFocusPane(id == CmdNextPane);
-        break;
-    case CmdFind:
-        if (CZqScintillaView* paneView = FocusedScintillaView())
-            paneView->ToggleSearchBar();
+    });
+    on(CommandId::Help, always, [this] { ShowHelp(); });
+    on(CommandId::Logo, always, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage))); });
+    on(CommandId::SwitchByteOrder, always, [this] { SwitchByteOrder(); });
+    on(CommandId::SwitchNumberFormat, always, [this] { SwitchNumberFormat(); });
+    on(CommandId::OpenHeaderFile, always, [this] { OpenHeaderFiles(); });
+    on(CommandId::UrlBox, always, [] {});
+    on(CommandId::ProxyMode, always, [] {});
+    on(CommandId::ProxyAddress, [this] { return ribbon_ && ribbon_->ProxyModeBox()->currentIndex() == 2; }, [] {});
+    on(CommandId::NextPane, always, [this] { CycleFocusPane(true); });
+    on(CommandId::PreviousPane, always, [this] { CycleFocusPane(false); });
+    on(CommandId::NewHorizontalTabGroup, [this] { return tabClient_->CanCreateGroup(); },
+       [this] { tabClient_->NewGroup(Qt::Horizontal); });
+    on(CommandId::NewVerticalTabGroup, [this] { return tabClient_->CanCreateGroup(); },
+       [this] { tabClient_->NewGroup(Qt::Vertical); });
+    // Find in the pane text views' own search bar, else in the document (when that can).
+    on(CommandId::Find, [this] { return FocusedScintillaView() || (ActiveView() && ViewCommandEnabled(*ActiveView(), CommandId::Find)); },
+       [this] {
+           if (CZqScintillaView* paneView = FocusedScintillaView())
+               paneView->ToggleSearchBar();
+           else
+               RunViewCommand(*ActiveView(), CommandId::Find);
+       });
+    // Downloads, find in folders and the plugins arrive with their own parts of the program;
+    // "Find in Project" has no handler at all.
+    for (CommandId later : {CommandId::WebGet, CommandId::FindInFolders, CommandId::FindInProject, CommandId::PluginGallery})
+        on(later, [] { return false; }, [] {});
+}
+
+bool CMainFrame::IsCommandEnabled(CommandId id) const
+{
+    const auto it = handlers_.constFind(Id(id));
+    if (it != handlers_.constEnd())
+        return it->enabled();
+    // Everything else belongs to the active view: the tab commands, viewing, editing,
+    // bookmarks, decode.
+    CZqView* view = ActiveView();
+    return view && ViewCommandEnabled(*view, id);
+}
+
+void CMainFrame::ExecuteCommand(CommandId id)
+{
+    const bool recent = InRange(Id(id), CommandId::RecentFileFirst, CommandId::RecentFileLast);
+    if (recent) {
+        OpenRecentFile(Id(id) - Id(CommandId::RecentFileFirst));
+    } else if (IsCommandEnabled(id)) {
+        const auto it = handlers_.constFind(Id(id));
+        if (it != handlers_.constEnd())
+            it->run();
         else
-            RunViewCommand(*view, id);
-        break;
-    default:
-        if (id >= CmdRecentFileFirst && id <= CmdRecentFileLast)
-            OpenRecentFile(id - CmdRecentFileFirst);
-        else if (view)
-            ExecuteViewCommand(view, id);
-        break;
+            ExecuteViewCommand(ActiveView(), id);
     }
     if (RebuildsOpenButton(id))
         RebuildOpenButton();
     UpdateCommandStates();
 }
 
-void CMainFrame::ExecuteViewCommand(CZqView* view, int id)
+void CMainFrame::ExecuteViewCommand(CZqView* view, CommandId id)
 {
-    switch (id) {
-    case CmdTabClose:
-        CloseView(view);
-        break;
-    case CmdTabCloseAllButThis:
-    case CmdTabCloseAll:
-        for (CZqView* other : Views())
-            if ((other != view || id == CmdTabCloseAll) && !CloseView(other))
-                break;
-        break;
-    case CmdTabCopyFullPath:
-        QApplication::clipboard()->setText(view->Document()->GetPathName());
-        break;
-    case CmdTabOpenContainingFolder:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(view->Document()->GetPathName()).absolutePath()));
-        break;
-    default:
+    // The view carries the tab commands (close, close others, path, folder, properties) as
+    // the tab menu and the path bar ask them of a view that need not be the active one.
+    if (view)
         RunViewCommand(*view, id);
-        break;
-    }
 }
 
 void CMainFrame::UpdateCommandStates()
 {
     for (auto it = actions_.begin(); it != actions_.end(); ++it)
-        it.value()->setEnabled(IsCommandEnabled(it.key()));
+        it.value()->setEnabled(IsCommandEnabled(static_cast<CommandId>(it.key())));
     CZqView* view = ActiveView();
-    actions_[CmdViewAsHex]->setChecked(view && view->GetViewMode() == ViewMode::Hex);
-    actions_[CmdViewAsText]->setChecked(view && view->GetViewMode() == ViewMode::Text);
-    ribbon_->ProxyAddressBox()->setEnabled(IsCommandEnabled(CmdProxyAddress));
+    Action(CommandId::ViewAsHex)->setChecked(view && view->GetViewMode() == ViewMode::Hex);
+    Action(CommandId::ViewAsText)->setChecked(view && view->GetViewMode() == ViewMode::Text);
+    ribbon_->ProxyAddressBox()->setEnabled(IsCommandEnabled(CommandId::ProxyAddress));
     UpdateSwitchTexts();
 }
 
 void CMainFrame::UpdateSwitchTexts()
 {
     const Settings& s = GetSettings();
-    QAction* order = actions_[CmdSwitchByteOrder];
+    QAction* order = Action(CommandId::SwitchByteOrder);
     order->setToolTip(s.ByteOrder == 0 ? QStringLiteral("Switch Byte Order To Big Endian")
                                        : QStringLiteral("Switch Byte Order To Little Endian"));
-    QAction* format = actions_[CmdSwitchNumberFormat];
+    QAction* format = Action(CommandId::SwitchNumberFormat);
     format->setToolTip(s.ValueFormat == 0 ? QStringLiteral("Switch Number Format To Hexadecimal")
                                           : QStringLiteral("Switch Number Format To Decimal"));
 }
@@ -315,7 +244,7 @@ void CMainFrame::ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos)
     QMenu menu(this);
     FillTabContextMenu(menu, tabClient_->Count(), ViewPathIsExistingFile(*frame->View()));
     if (QAction* chosen = menu.exec(globalPos))
-        ExecuteViewCommand(frame->View(), chosen->data().toInt());
+        ExecuteViewCommand(frame->View(), static_cast<CommandId>(chosen->data().toInt()));
 }
 
 void CMainFrame::OnIdle()

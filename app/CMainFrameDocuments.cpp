@@ -57,7 +57,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     connect(view->TextControl(), &QsciScintilla::cursorPositionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(view->TextControl(), &QsciScintilla::selectionChanged, this, &CMainFrame::UpdateStatusPanes);
     connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,
-            [this, view](int id) { ExecuteViewCommand(view, id); });
+            [this, view](CommandId id) { ExecuteViewCommand(view, id); });
     tabClient_->AddFrame(frame, DisplayTitle(*document));
     UpdateTitles(view);
     // The user types into the bytes at once, without a click.

@@ -1,7 +1,7 @@
 #include "CZqPathToolbar.h"
 
 #include "CZqDocument.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,12 +14,12 @@ CZqPathToolbar::CZqPathToolbar(QWidget* parent) : QToolBar(parent)
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     path_ = addAction(QString());
-    path_->setData(CmdTabOpenContainingFolder);
+    path_->setData(Id(CommandId::OpenContainingFolder));
     path_->setToolTip(QStringLiteral("Open Containing Folder"));
     copy_ = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Copy Full Path"));
-    copy_->setData(CmdTabCopyFullPath);
-    connect(path_, &QAction::triggered, this, [this] { emit CommandRequested(CmdTabOpenContainingFolder); });
-    connect(copy_, &QAction::triggered, this, [this] { emit CommandRequested(CmdTabCopyFullPath); });
+    copy_->setData(Id(CommandId::CopyFullPath));
+    connect(path_, &QAction::triggered, this, [this] { emit CommandRequested(CommandId::OpenContainingFolder); });
+    connect(copy_, &QAction::triggered, this, [this] { emit CommandRequested(CommandId::CopyFullPath); });
     UpdateState();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one-line bar at the top of a document window: the document's full path (a button
 // opening its folder) and "Copy Full Path". Shown when "PathToolbarEnabled" is on.
+#include "CommandId.h"
 #include <QToolBar>
 
 class CZqDocument;
@@ -18,7 +19,7 @@ public:
     QAction* CopyButton() const { return copy_; }
 
 signals:
-    void CommandRequested(int id);
+    void CommandRequested(CommandId id);
 
 private:
     CZqDocument* document_ = nullptr;

@@ -1,7 +1,7 @@
 #include "CZqRibbonBar.h"
 
 #include "CZqDummyControl.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "RecentFileList.h"
 #include "RibbonLayout.h"
 
@@ -43,7 +43,7 @@ QComboBox* MakeWebBox(QWidget* parent, bool editable, const QString& cue)
 
 }  // namespace
 
-CZqRibbonBar::CZqRibbonBar(std::function<QAction*(int)> actionFor, QWidget* parent)
+CZqRibbonBar::CZqRibbonBar(std::function<QAction*(CommandId)> actionFor, QWidget* parent)
     : QWidget(parent), actionFor_(std::move(actionFor))
 {
     setObjectName(QStringLiteral("ribbon"));
@@ -61,7 +61,7 @@ CZqRibbonBar::CZqRibbonBar(std::function<QAction*(int)> actionFor, QWidget* pare
         "QToolButton { background: #2b579a; color: white; padding: 3px 14px; border: none; }"
         "QToolButton::menu-indicator { image: none; }"));
     auto* appMenu = new QMenu(appButton_);
-    for (int id : ApplicationMenuCommands())
+    for (CommandId id : ApplicationMenuCommands())
         appMenu->addAction(actionFor_(id));
     appButton_->setMenu(appMenu);
     top->addWidget(appButton_);
@@ -112,7 +112,7 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
                 QToolButton* button = AddButton(frame, control.id, true);
                 if (control.kind == RibbonControlKind::SplitButton || control.kind == RibbonControlKind::Popup) {
                     auto* menu = new QMenu(button);
-                    for (int item : control.items)
+                    for (CommandId item : control.items)
                         menu->addAction(actionFor_(item));
                     button->setMenu(menu);
                     button->setPopupMode(control.kind == RibbonControlKind::SplitButton ? QToolButton::MenuButtonPopup
@@ -148,7 +148,7 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
                 widget = AddButton(frame, control.id, false);
                 break;
             }
-            widget->setProperty("commandId", control.id);
+            widget->setProperty("commandId", Id(control.id));
             smallColumn->addWidget(widget);
             ++smallCount;
         }
@@ -167,16 +167,16 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
         row->addWidget(separator);
     }
     row->addStretch(1);
-    row->addWidget(new CZqDummyControl(actionFor_(CmdLogo), page));
+    row->addWidget(new CZqDummyControl(actionFor_(CommandId::Logo), page));
     return page;
 }
 
-QToolButton* CZqRibbonBar::AddButton(QWidget* parent, int id, bool large)
+QToolButton* CZqRibbonBar::AddButton(QWidget* parent, CommandId id, bool large)
 {
     auto* button = new QToolButton(parent);
     button->setDefaultAction(actionFor_(id));
     button->setAutoRaise(true);
-    button->setProperty("commandId", id);
+    button->setProperty("commandId", Id(id));
     if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
@@ -188,10 +188,10 @@ QToolButton* CZqRibbonBar::AddButton(QWidget* parent, int id, bool large)
     return button;
 }
 
-QToolButton* CZqRibbonBar::ButtonFor(int id) const
+QToolButton* CZqRibbonBar::ButtonFor(CommandId id) const
 {
     for (QToolButton* button : pages_->findChildren<QToolButton*>())
-        if (button->property("commandId").toInt() == id)
+        if (button->property("commandId").toInt() == Id(id))
             return button;
     return nullptr;
 }
@@ -213,9 +213,9 @@ void CZqRibbonBar::RebuildOpenButton(const RecentFileList& recent)
         if (name.isEmpty())
             break;
         QAction* entry = menu->addAction(name);
-        entry->setData(CmdRecentFileFirst + i);
+        entry->setData(Id(CommandId::RecentFileFirst) + i);
         entry->setToolTip(recent.Paths()[i]);
-        connect(entry, &QAction::triggered, this, [this, i] { emit CommandRequested(CmdRecentFileFirst + i); });
+        connect(entry, &QAction::triggered, this, [this, i] { emit CommandRequested(CommandAt(CommandId::RecentFileFirst, i)); });
     }
     menu->setToolTipsVisible(true);
     openButton_->setMenu(menu);

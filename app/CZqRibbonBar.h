@@ -1,6 +1,7 @@
 #pragma once
 // The ribbon: the application button, a tab per command area, groups of command buttons
 // and, at the right of every tab, the logo. Double-clicking a tab minimises it.
+#include "CommandId.h"
 #include <QWidget>
 #include <functional>
 
@@ -15,7 +16,7 @@ class CZqRibbonBar : public QWidget {
     Q_OBJECT
 public:
     // actionFor: the frame's action of a command id (every id of the layout has one).
-    explicit CZqRibbonBar(std::function<QAction*(int)> actionFor, QWidget* parent = nullptr);
+    explicit CZqRibbonBar(std::function<QAction*(CommandId)> actionFor, QWidget* parent = nullptr);
 
     QTabBar* TabBar() const { return tabBar_; }
     QToolButton* ApplicationButton() const { return appButton_; }
@@ -24,7 +25,7 @@ public:
     QComboBox* ProxyModeBox() const { return proxyModeBox_; }
     QComboBox* ProxyAddressBox() const { return proxyAddressBox_; }
     // The button of a command on the tab pages (the first one found), or nullptr.
-    QToolButton* ButtonFor(int id) const;
+    QToolButton* ButtonFor(CommandId id) const;
 
     bool IsOpenButtonSplit() const { return openIsSplit_; }
     // Split when it is plain now or the list's first entry is there; plain otherwise.
@@ -35,13 +36,13 @@ public:
 
 signals:
     // Commands of the ribbon's own menus (the recent files).
-    void CommandRequested(int id);
+    void CommandRequested(CommandId id);
 
 private:
     QWidget* BuildPage(int tabIndex);
-    QToolButton* AddButton(QWidget* parent, int id, bool large);
+    QToolButton* AddButton(QWidget* parent, CommandId id, bool large);
 
-    std::function<QAction*(int)> actionFor_;
+    std::function<QAction*(CommandId)> actionFor_;
     QTabBar* tabBar_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QToolButton* appButton_ = nullptr;

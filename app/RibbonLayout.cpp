@@ -1,6 +1,6 @@
 #include "RibbonLayout.h"
 
-#include "CommandIds.h"
+#include "CommandId.h"
 
 using K = RibbonControlKind;
 
@@ -10,42 +10,42 @@ const std::vector<RibbonTab>& RibbonTabs()
         {"&Home",
          {
              {"&File",
-              CmdFileOpen,
-              {{CmdFileNew},
-               {CmdFileOpen, K::OpenButton},
-               {CmdFileClose},
-               {CmdFileSave, K::SplitButton, {CmdFileSave, CmdFileSaveAs, CmdFileSaveAll}}}},
-             {"View", CmdViewAsHex, {{CmdViewAsHex}, {CmdViewAsText}}},
+              CommandId::Open,
+              {{CommandId::New},
+               {CommandId::Open, K::OpenButton},
+               {CommandId::Close},
+               {CommandId::Save, K::SplitButton, {CommandId::Save, CommandId::SaveAs, CommandId::SaveAll}}}},
+             {"View", CommandId::ViewAsHex, {{CommandId::ViewAsHex}, {CommandId::ViewAsText}}},
              {"Web",
-              CmdWebGet,
-              {{CmdUrlBox, K::UrlBox}, {CmdProxyMode, K::ProxyModeBox}, {CmdProxyAddress, K::ProxyAddressBox},
-               {CmdWebGet, K::Large, {}, true}}},
+              CommandId::WebGet,
+              {{CommandId::UrlBox, K::UrlBox}, {CommandId::ProxyMode, K::ProxyModeBox}, {CommandId::ProxyAddress, K::ProxyAddressBox},
+               {CommandId::WebGet, K::Large, {}, true}}},
          }},
         {"&Edit",
          {
-             {"&Clipboard", CmdPaste, {{CmdPaste}, {CmdCut, K::Small, {}, true}, {CmdCopy, K::Small}}},
-             {"&Editing", CmdUndo, {{CmdUndo}, {CmdRedo}, {108, K::Popup, {CmdSelectAll}, false, "&Select"}}},
+             {"&Clipboard", CommandId::Paste, {{CommandId::Paste}, {CommandId::Cut, K::Small, {}, true}, {CommandId::Copy, K::Small}}},
+             {"&Editing", CommandId::Undo, {{CommandId::Undo}, {CommandId::Redo}, {CommandId::SelectPopup, K::Popup, {CommandId::SelectAll}, false, "&Select"}}},
          }},
         {"&Search",
          {
-             {"&Editing", CmdFind, {{CmdFind}, {CmdFindInFolders}, {CmdFindInProject}, {CmdGoTo}}},
-             {"Bookmarks", CmdSetBookmark, {{CmdSetBookmark}, {CmdNextBookmark}, {CmdPreviousBookmark}}},
+             {"&Editing", CommandId::Find, {{CommandId::Find}, {CommandId::FindInFolders}, {CommandId::FindInProject}, {CommandId::GoTo}}},
+             {"Bookmarks", CommandId::SetBookmark, {{CommandId::SetBookmark}, {CommandId::NextBookmark}, {CommandId::PreviousBookmark}}},
          }},
-        {"&Plugins", {{"Plugins", 261, {{CmdPluginGallery, K::Gallery}}}}},
+        {"&Plugins", {{"Plugins", CommandId::PluginsGroup, {{CommandId::PluginGallery, K::Gallery}}}}},
         {"&Windows",
          {
-             {"Tabs", CmdNewHorizontalTabGroup, {{CmdNewHorizontalTabGroup}, {CmdNewVerticalTabGroup}}},
+             {"Tabs", CommandId::NewHorizontalTabGroup, {{CommandId::NewHorizontalTabGroup}, {CommandId::NewVerticalTabGroup}}},
              {"File",
-              CmdFileClose,
-              {{CmdTabClose}, {CmdTabCloseAllButThis}, {CmdTabCloseAll}, {CmdTabFileProperties, K::Large, {}, true}}},
+              CommandId::Close,
+              {{CommandId::CloseTab}, {CommandId::CloseAllButThis}, {CommandId::CloseAll}, {CommandId::FileProperties, K::Large, {}, true}}},
          }},
-        {"He&lp", {{"Help", CmdAbout, {{CmdHelp}, {CmdAbout}}}}},
+        {"He&lp", {{"Help", CommandId::About, {{CommandId::Help}, {CommandId::About}}}}},
     };
     return tabs;
 }
 
-const std::vector<int>& ApplicationMenuCommands()
+const std::vector<CommandId>& ApplicationMenuCommands()
 {
-    static const std::vector<int> commands = {CmdFileSave, CmdFileOpen, CmdExit};
+    static const std::vector<CommandId> commands = {CommandId::Save, CommandId::Open, CommandId::Exit};
     return commands;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The ribbon's tabs, groups and controls, in order.
+#include "CommandId.h"
 #include <vector>
 
 enum class RibbonControlKind {
@@ -15,16 +16,16 @@ enum class RibbonControlKind {
 };
 
 struct RibbonControl {
-    int id;
+    CommandId id;
     RibbonControlKind kind = RibbonControlKind::Large;
-    std::vector<int> items = {};
+    std::vector<CommandId> items = {};
     bool newColumn = false;  // starts a new column of the group
     const char* caption = nullptr;  // when not the command's own caption
 };
 
 struct RibbonGroup {
     const char* caption;
-    int icon;
+    CommandId icon;
     std::vector<RibbonControl> controls;
 };
 
@@ -35,4 +36,4 @@ struct RibbonTab {
 
 const std::vector<RibbonTab>& RibbonTabs();
 // The application button's menu.
-const std::vector<int>& ApplicationMenuCommands();
+const std::vector<CommandId>& ApplicationMenuCommands();

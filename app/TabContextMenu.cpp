@@ -1,25 +1,25 @@
 #include "TabContextMenu.h"
 
-#include "CommandIds.h"
+#include "CommandId.h"
 
 #include <QAction>
 #include <QMenu>
 
 void FillTabContextMenu(QMenu& menu, int tabCount, bool pathIsExistingFile)
 {
-    auto add = [&menu](const char* text, int id, bool enabled) {
+    auto add = [&menu](const char* text, CommandId id, bool enabled) {
         QAction* action = menu.addAction(QString::fromLatin1(text));
-        action->setData(id);
+        action->setData(Id(id));
         action->setEnabled(enabled);
     };
-    add("Close\tCtrl + W", CmdTabClose, true);
-    add("Close All But This", CmdTabCloseAllButThis, tabCount > 1);
-    add("Close All", CmdTabCloseAll, tabCount > 1);
+    add("Close\tCtrl + W", CommandId::CloseTab, true);
+    add("Close All But This", CommandId::CloseAllButThis, tabCount > 1);
+    add("Close All", CommandId::CloseAll, tabCount > 1);
     if (!pathIsExistingFile)
         return;
     menu.addSeparator();
-    add("File Properties", CmdTabFileProperties, true);
+    add("File Properties", CommandId::FileProperties, true);
     menu.addSeparator();
-    add("Copy Full Path", CmdTabCopyFullPath, true);
-    add("Open Containing Folder", CmdTabOpenContainingFolder, true);
+    add("Copy Full Path", CommandId::CopyFullPath, true);
+    add("Open Containing Folder", CommandId::OpenContainingFolder, true);
 }

@@ -9,12 +9,12 @@ std::pair<int64_t, int64_t> ViewSelection(const CZqView& view)
     return view.GetSelectionRange();
 }
 
-bool ViewCommandEnabled(const CZqView& view, int command)
+bool ViewCommandEnabled(const CZqView& view, CommandId command)
 {
     return view.IsCommandEnabled(command);
 }
 
-void RunViewCommand(CZqView& view, int command)
+void RunViewCommand(CZqView& view, CommandId command)
 {
     if (view.IsCommandEnabled(command))
         view.ExecuteCommand(command);

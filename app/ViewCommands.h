@@ -2,6 +2,7 @@
 // What the frame asks of a document view: its selection for the status bar, and the
 // commands routed to it. Kept in one place so the frame stays independent of the view's
 // inner controls.
+#include "CommandId.h"
 #include <cstdint>
 #include <utility>
 
@@ -9,7 +10,7 @@ class CZqView;
 
 // [start, end) of the visible control's selection.
 std::pair<int64_t, int64_t> ViewSelection(const CZqView& view);
-bool ViewCommandEnabled(const CZqView& view, int command);
-void RunViewCommand(CZqView& view, int command);
+bool ViewCommandEnabled(const CZqView& view, CommandId command);
+void RunViewCommand(CZqView& view, CommandId command);
 // The view's document has a path naming an existing file.
 bool ViewPathIsExistingFile(const CZqView& view);

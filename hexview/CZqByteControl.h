@@ -2,6 +2,7 @@
 // The hex editor control: rows of an offset, sixteen hex cells and sixteen character cells
 // over a document's byte store. It keeps no bytes of its own; every edit goes through the
 // store, so the document has one undo history.
+#include "CommandId.h"
 #include "BookmarkList.h"
 #include "ByteStore.h"
 #include "CZqDocument.h"
@@ -53,8 +54,8 @@ public:
     // Caret back to offset 0 in the hex column, nothing selected (a file was loaded).
     void ResetCaret();
 
-    bool IsCommandEnabled(int command) const;
-    void ExecuteCommand(int command);
+    bool IsCommandEnabled(CommandId command) const;
+    void ExecuteCommand(CommandId command);
     void Undo();
     void Redo();
     void Copy();
@@ -68,7 +69,7 @@ public:
 signals:
     void SelectionChanged(int byClick);   // the selection or the caret changed
     void CaretPlacedByClick();
-    void CommandForwarded(int command);   // save, find, go to, bookmarks, decode
+    void CommandForwarded(CommandId command);   // save, find, go to, bookmarks, decode
     void ViewAsTextRequested();
 
 protected:

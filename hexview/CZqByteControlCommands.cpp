@@ -3,7 +3,7 @@
 
 #include "DecodeMenu.h"
 #include "HexClipboardText.h"
-#include "HexCommands.h"
+#include "CommandId.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,35 +26,35 @@ QByteArray ClipboardBytes()
 }
 }
 
-bool CZqByteControl::IsCommandEnabled(int command) const
+bool CZqByteControl::IsCommandEnabled(CommandId command) const
 {
     const int64_t length = Length();
     switch (command) {
-    case CmdUndo: return store_.CanUndo();
-    case CmdRedo: return store_.CanRedo();
-    case CmdCut: case CmdCopy: case CmdErase: return !selection_.IsEmpty();
-    case CmdPaste: {
+    case CommandId::Undo: return store_.CanUndo();
+    case CommandId::Redo: return store_.CanRedo();
+    case CommandId::Cut: case CommandId::Copy: case CommandId::Erase: return !selection_.IsEmpty();
+    case CommandId::Paste: {
         const QMimeData* mime = QApplication::clipboard()->mimeData();
         return hasFocus() && mime && (mime->hasText() || mime->hasFormat(PlainText));
     }
-    case CmdSelectAll: return length > 0 && !(selection_.Start == 0 && selection_.End == length);
-    case CmdDeleteBookmark: return contextBookmark_ != nullptr;
+    case CommandId::SelectAll: return length > 0 && !(selection_.Start == 0 && selection_.End == length);
+    case CommandId::DeleteBookmark: return contextBookmark_ != nullptr;
     default: return true;
     }
 }
 
-void CZqByteControl::ExecuteCommand(int command)
+void CZqByteControl::ExecuteCommand(CommandId command)
 {
     switch (command) {
-    case CmdUndo: Undo(); break;
-    case CmdRedo: Redo(); break;
-    case CmdCut: Cut(); break;
-    case CmdCopy: Copy(); break;
-    case CmdPaste: Paste(); break;
-    case CmdErase: Erase(); break;
-    case CmdSelectAll: SelectAll(); break;
-    case CmdDeleteBookmark: DeleteBookmarkUnderClick(); break;
-    case CmdViewAsText: emit ViewAsTextRequested(); break;
+    case CommandId::Undo: Undo(); break;
+    case CommandId::Redo: Redo(); break;
+    case CommandId::Cut: Cut(); break;
+    case CommandId::Copy: Copy(); break;
+    case CommandId::Paste: Paste(); break;
+    case CommandId::Erase: Erase(); break;
+    case CommandId::SelectAll: SelectAll(); break;
+    case CommandId::DeleteBookmark: DeleteBookmarkUnderClick(); break;
+    case CommandId::ViewAsText: emit ViewAsTextRequested(); break;
     default: emit CommandForwarded(command); break;
     }
 }
@@ -159,32 +159,32 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
         copyArea_ = contextHit_.Area;
 
     auto menu = std::make_unique<QMenu>(this);
-    auto add = [&](QMenu* into, int command, const QString& caption) {
+    auto add = [&](QMenu* into, CommandId command, const QString& caption) {
         QAction* action = into->addAction(caption);
         action->setEnabled(IsCommandEnabled(command));
         connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
         return action;
     };
-    add(menu.get(), CmdUndo, tr("Undo"));
-    add(menu.get(), CmdRedo, tr("Redo"));
+    add(menu.get(), CommandId::Undo, tr("Undo"));
+    add(menu.get(), CommandId::Redo, tr("Redo"));
     menu->addSeparator();
-    add(menu.get(), CmdCut, tr("Cut"));
-    add(menu.get(), CmdCopy, tr("Copy"));
-    add(menu.get(), CmdPaste, tr("Paste"));
-    add(menu.get(), CmdErase, tr("Erase"));
+    add(menu.get(), CommandId::Cut, tr("Cut"));
+    add(menu.get(), CommandId::Copy, tr("Copy"));
+    add(menu.get(), CommandId::Paste, tr("Paste"));
+    add(menu.get(), CommandId::Erase, tr("Erase"));
     menu->addSeparator();
-    add(menu.get(), CmdSelectAll, tr("Select All"));
-    add(menu.get(), CmdViewAsText, tr("View as Text"));
+    add(menu.get(), CommandId::SelectAll, tr("Select All"));
+    add(menu.get(), CommandId::ViewAsText, tr("View as Text"));
     menu->addSeparator();
     if (contextBookmark_)
-        add(menu.get(), CmdDeleteBookmark, tr("Delete Bookmark"));
+        add(menu.get(), CommandId::DeleteBookmark, tr("Delete Bookmark"));
     else
-        add(menu.get(), CmdSetBookmark, tr("Set Bookmark"));
+        add(menu.get(), CommandId::SetBookmark, tr("Set Bookmark"));
     menu->addSeparator();
     QMenu* decode = menu->addMenu(tr("Decode"));
     // The view runs these on its selection; there must be at least one byte to decode.
     for (const DecodeMenuCommand& item : DecodeMenuCommands())
-        add(decode, item.commandId, tr(item.menuText));
+        add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText));
     decode->setEnabled(!selection_.IsEmpty());
     menu->addSeparator();
     // Filled once plugins exist; until then the entry shows where they will be.

@@ -1,7 +1,7 @@
 // Keyboard navigation, Backspace/Delete, Tab and typing of the hex control.
 #include "CZqByteControl.h"
 
-#include "HexCommands.h"
+#include "CommandId.h"
 #include "HexDigits.h"
 
 #include <QKeyEvent>
@@ -9,11 +9,11 @@
 namespace {
 struct ShortcutCommand {
     QKeySequence::StandardKey Key;
-    int Command;
+    CommandId Command;
 };
 const ShortcutCommand Shortcuts[] = {
-    {QKeySequence::Copy, CmdCopy},   {QKeySequence::Cut, CmdCut},   {QKeySequence::Paste, CmdPaste},
-    {QKeySequence::Undo, CmdUndo},   {QKeySequence::Redo, CmdRedo}, {QKeySequence::SelectAll, CmdSelectAll},
+    {QKeySequence::Copy, CommandId::Copy},   {QKeySequence::Cut, CommandId::Cut},   {QKeySequence::Paste, CommandId::Paste},
+    {QKeySequence::Undo, CommandId::Undo},   {QKeySequence::Redo, CommandId::Redo}, {QKeySequence::SelectAll, CommandId::SelectAll},
 };
 }
 
@@ -27,8 +27,8 @@ void CZqByteControl::keyPressEvent(QKeyEvent* event)
     // Ctrl+Y redoes as on the program's home platform, besides the desktop's own redo key.
     const bool ctrlY = event->key() == Qt::Key_Y && event->modifiers() == Qt::ControlModifier;
     if (ctrlY) {
-        if (IsCommandEnabled(CmdRedo))
-            ExecuteCommand(CmdRedo);
+        if (IsCommandEnabled(CommandId::Redo))
+            ExecuteCommand(CommandId::Redo);
         return;
     }
     for (const ShortcutCommand& s : Shortcuts) {

@@ -6,7 +6,7 @@
 #include "CZqTextControl.h"
 #include "DecodeMenu.h"
 #include "FilePropertiesDialog.h"
-#include "HexCommands.h"
+#include "CommandId.h"
 #include "ViewHost.h"
 
 #include <QAction>
@@ -45,12 +45,12 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     connect(hex_, &CZqByteControl::SelectionChanged, this, &CZqView::SelectionChanged);
     connect(hex_, &CZqByteControl::CaretPlacedByClick, this, &CZqView::CaretPlacedByClick);
     connect(hex_, &CZqByteControl::ViewAsTextRequested, this, [this] { SetViewMode(ViewMode::Text); });
-    connect(hex_, &CZqByteControl::CommandForwarded, this, [this](int command) {
-        if (command == CmdSetBookmark)
+    connect(hex_, &CZqByteControl::CommandForwarded, this, [this](CommandId command) {
+        if (command == CommandId::SetBookmark)
             SetBookmark();
-        else if (command == CmdPreviousBookmark || command == CmdNextBookmark)
+        else if (command == CommandId::PreviousBookmark || command == CommandId::NextBookmark)
             PreviousBookmark();
-        else if (DecodeOperationForCommand(command) >= 0)
+        else if (DecodeOperationForCommand(Id(command)) >= 0)
             ExecuteCommand(command);
         else
             emit CommandForwarded(command);
@@ -214,28 +214,28 @@ bool CZqView::PathIsExistingFile() const
     return !document_.GetPathName().isEmpty() && QFileInfo(document_.GetPathName()).isFile();
 }
 
-bool CZqView::IsEditCommandEnabled(int command) const
+bool CZqView::IsEditCommandEnabled(CommandId command) const
 {
     if (mode_ == ViewMode::Hex) {
-        if (command == CmdPaste)  // from the ribbon the focus is elsewhere for a moment
+        if (command == CommandId::Paste)  // from the ribbon the focus is elsewhere for a moment
             return QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
         return hex_->IsCommandEnabled(command);
     }
     if (mode_ != ViewMode::Text)
         return false;
     switch (command) {
-    case CmdUndo: return text_->isUndoAvailable();
-    case CmdRedo: return text_->isRedoAvailable();
-    case CmdCut: return text_->hasSelectedText() && !text_->isReadOnly();
-    case CmdCopy: return text_->hasSelectedText();
-    case CmdPaste: return !text_->isReadOnly() && QApplication::clipboard()->mimeData() &&
+    case CommandId::Undo: return text_->isUndoAvailable();
+    case CommandId::Redo: return text_->isRedoAvailable();
+    case CommandId::Cut: return text_->hasSelectedText() && !text_->isReadOnly();
+    case CommandId::Copy: return text_->hasSelectedText();
+    case CommandId::Paste: return !text_->isReadOnly() && QApplication::clipboard()->mimeData() &&
                           QApplication::clipboard()->mimeData()->hasText();
-    case CmdSelectAll: return text_->ByteLength() > 0;
+    case CommandId::SelectAll: return text_->ByteLength() > 0;
     default: return false;
     }
 }
 
-void CZqView::RunEditCommand(int command)
+void CZqView::RunEditCommand(CommandId command)
 {
     if (mode_ == ViewMode::Hex) {
         hex_->ExecuteCommand(command);
@@ -243,33 +243,33 @@ void CZqView::RunEditCommand(int command)
         return;
     }
     switch (command) {
-    case CmdUndo: text_->undo(); break;
-    case CmdRedo: text_->redo(); break;
-    case CmdCut: text_->cut(); break;
-    case CmdCopy: text_->copy(); break;
-    case CmdPaste: text_->paste(); break;
-    case CmdSelectAll: text_->selectAll(); break;
+    case CommandId::Undo: text_->undo(); break;
+    case CommandId::Redo: text_->redo(); break;
+    case CommandId::Cut: text_->cut(); break;
+    case CommandId::Copy: text_->copy(); break;
+    case CommandId::Paste: text_->paste(); break;
+    case CommandId::SelectAll: text_->selectAll(); break;
     default: break;
     }
     text_->setFocus();
 }
 
-bool CZqView::IsCommandEnabled(int command) const
+bool CZqView::IsCommandEnabled(CommandId command) const
 {
     switch (command) {
-    case CmdUndo: case CmdRedo: case CmdCut: case CmdCopy: case CmdPaste: case CmdSelectAll:
+    case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
         return IsEditCommandEnabled(command);
-    case CmdClose: case CmdViewAsHex: case CmdViewAsText: case CmdSetBookmark:
+    case CommandId::CloseTab: case CommandId::ViewAsHex: case CommandId::ViewAsText: case CommandId::SetBookmark:
         return true;
-    case CmdCloseAllButThis: case CmdCloseAll:
+    case CommandId::CloseAllButThis: case CommandId::CloseAll:
         return host_ && host_->OpenViews().size() > 1;
-    case CmdFileProperties: case CmdOpenContainingFolder: case CmdCopyFullPath:
+    case CommandId::FileProperties: case CommandId::OpenContainingFolder: case CommandId::CopyFullPath:
         return PathIsExistingFile();
-    case CmdRemoveAllBookmarks: case CmdPreviousBookmark: case CmdNextBookmark:
+    case CommandId::RemoveAllBookmarks: case CommandId::PreviousBookmark: case CommandId::NextBookmark:
         return !Bookmarks().IsEmpty();
     default:
         // Commands nobody here handles stay disabled, so their keys do not vanish silently.
-        return DecodeOperationForCommand(command) >= 0 && HasSelection();
+        return DecodeOperationForCommand(Id(command)) >= 0 && HasSelection();
     }
 }
 
@@ -285,35 +285,35 @@ void CZqView::CloseOthers(bool includingThis)
         host_->CloseView(this);  // last: this view goes with its tab
 }
 
-void CZqView::ExecuteCommand(int command)
+void CZqView::ExecuteCommand(CommandId command)
 {
     if (!IsCommandEnabled(command))
         return;
     switch (command) {
-    case CmdUndo: case CmdRedo: case CmdCut: case CmdCopy: case CmdPaste: case CmdSelectAll:
+    case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
         RunEditCommand(command);
         break;
-    case CmdClose:
+    case CommandId::CloseTab:
         if (host_)
             host_->CloseView(this);
         break;
-    case CmdCloseAllButThis: CloseOthers(false); break;
-    case CmdCloseAll: CloseOthers(true); break;
-    case CmdFileProperties: ShowFileProperties(this, document_.GetPathName()); break;
-    case CmdOpenContainingFolder:
+    case CommandId::CloseAllButThis: CloseOthers(false); break;
+    case CommandId::CloseAll: CloseOthers(true); break;
+    case CommandId::FileProperties: ShowFileProperties(this, document_.GetPathName()); break;
+    case CommandId::OpenContainingFolder:
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(document_.GetPathName()).absolutePath()));
         break;
-    case CmdCopyFullPath: QApplication::clipboard()->setText(document_.GetPathName()); break;
-    case CmdViewAsHex: SetViewMode(ViewMode::Hex); break;
-    case CmdViewAsText: SetViewMode(ViewMode::Text); break;
-    case CmdSetBookmark: SetBookmark(); break;
-    case CmdPreviousBookmark: case CmdNextBookmark: PreviousBookmark(); break;
-    case CmdRemoveAllBookmarks:
+    case CommandId::CopyFullPath: QApplication::clipboard()->setText(document_.GetPathName()); break;
+    case CommandId::ViewAsHex: SetViewMode(ViewMode::Hex); break;
+    case CommandId::ViewAsText: SetViewMode(ViewMode::Text); break;
+    case CommandId::SetBookmark: SetBookmark(); break;
+    case CommandId::PreviousBookmark: case CommandId::NextBookmark: PreviousBookmark(); break;
+    case CommandId::RemoveAllBookmarks:
         Bookmarks().Clear();
         document_.NotifyBookmarksChanged();
         break;
     default:
-        if (const int operation = DecodeOperationForCommand(command); operation >= 0)
+        if (const int operation = DecodeOperationForCommand(Id(command)); operation >= 0)
             ApplyDecode(operation);
         break;
     }

@@ -2,6 +2,7 @@
 // The view of one document: the text control and the hex control stacked in one place over
 // the document's bytes, exactly one of them visible. It keeps the selection across mode
 // switches and reports to the main frame. It attaches to its document and never owns it.
+#include "CommandId.h"
 #include "ByteStore.h"
 #include "CZqDocument.h"
 
@@ -55,8 +56,8 @@ public:
     // The view became the active one.
     void Activate();
 
-    bool IsCommandEnabled(int command) const;
-    void ExecuteCommand(int command);
+    bool IsCommandEnabled(CommandId command) const;
+    void ExecuteCommand(CommandId command);
     // Bookmarks the selection, or the byte at the caret; returns the index or -1.
     int SetBookmark();
     void PreviousBookmark();
@@ -68,7 +69,7 @@ signals:
     void ViewActivated(CZqView* view);
     void ViewClosed(CZqView* view);
     // Save, find and go to commands passed on from the hex control.
-    void CommandForwarded(int command);
+    void CommandForwarded(CommandId command);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,8 +77,8 @@ protected:
 private:
     void ZoomBoth(int wheelDelta);
     // Undo, redo, clipboard and select-all on the visible control.
-    bool IsEditCommandEnabled(int command) const;
-    void RunEditCommand(int command);
+    bool IsEditCommandEnabled(CommandId command) const;
+    void RunEditCommand(CommandId command);
     // A key-less decode operation over the selection, replaced in place as one undo step.
     void ApplyDecode(int operation);
     bool PathIsExistingFile() const;

@@ -6,7 +6,7 @@
 #include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "ModalAnswer.h"
 #include "PaneIds.h"
 #include "TempDir.h"
@@ -38,15 +38,15 @@ struct ShownFrame {
         QApplication::setActiveWindow(&frame);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
     }
-    void Run(int id)
+    void Run(CommandId id)
     {
         frame.UpdateCommandStates();
         QAction* action = frame.Action(id);
         ASSERT_TRUE(action);
-        ASSERT_TRUE(action->isEnabled()) << id;
+        ASSERT_TRUE(action->isEnabled()) << Id(id);
         action->trigger();
     }
-    bool Enabled(int id)
+    bool Enabled(CommandId id)
     {
         frame.UpdateCommandStates();
         return frame.Action(id)->isEnabled();
@@ -64,23 +64,23 @@ TEST(FrameEditing, EditRibbonCommandsWorkInBothViews)
         ASSERT_TRUE(document);
         CZqView* view = f.frame.ActiveView();
         view->SetViewMode(mode);
-        EXPECT_FALSE(f.Enabled(CmdUndo));
-        EXPECT_FALSE(f.Enabled(CmdCut)) << "nothing selected";
+        EXPECT_FALSE(f.Enabled(CommandId::Undo));
+        EXPECT_FALSE(f.Enabled(CommandId::Cut)) << "nothing selected";
 
         view->SelectRange(1, 3);
-        f.Run(CmdCopy);
+        f.Run(CommandId::Copy);
         EXPECT_EQ(QApplication::clipboard()->text(), mode == ViewMode::Hex ? "62 63" : "bc");
         QApplication::clipboard()->setText("bc");
-        f.Run(CmdCut);
+        f.Run(CommandId::Cut);
         EXPECT_EQ(Content(document), "adef");
         view->SelectRange(4, 4);
-        f.Run(CmdPaste);
+        f.Run(CommandId::Paste);
         EXPECT_EQ(Content(document), "adefbc");
-        f.Run(CmdUndo);
+        f.Run(CommandId::Undo);
         EXPECT_EQ(Content(document), "adef");
-        f.Run(CmdRedo);
+        f.Run(CommandId::Redo);
         EXPECT_EQ(Content(document), "adefbc");
-        f.Run(CmdSelectAll);
+        f.Run(CommandId::SelectAll);
         EXPECT_EQ(view->GetSelectionRange(), std::make_pair(int64_t(0), int64_t(6))) << int(mode);
         EXPECT_TRUE(document->IsModified());
     }

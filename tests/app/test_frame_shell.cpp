@@ -8,7 +8,7 @@
 #include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "ModalAnswer.h"
 #include "PaneIds.h"
 #include "RibbonLayout.h"
@@ -179,11 +179,11 @@ TEST(FrameTabs, TabGroupsTakeTheActiveTabAndGoWithTheirLastTab)
     CMainFrame frame;
     frame.NewDocument();
     frame.UpdateCommandStates();
-    EXPECT_FALSE(frame.Action(CmdNewVerticalTabGroup)->isEnabled());
+    EXPECT_FALSE(frame.Action(CommandId::NewVerticalTabGroup)->isEnabled());
     frame.NewDocument();
     frame.UpdateCommandStates();
-    ASSERT_TRUE(frame.Action(CmdNewVerticalTabGroup)->isEnabled());
-    frame.ExecuteCommand(CmdNewVerticalTabGroup);
+    ASSERT_TRUE(frame.Action(CommandId::NewVerticalTabGroup)->isEnabled());
+    frame.ExecuteCommand(CommandId::NewVerticalTabGroup);
     CZqTabClientWnd* client = frame.TabClient();
     ASSERT_EQ(client->Groups().size(), 2);
     EXPECT_EQ(client->Groups()[0]->count(), 1);
@@ -192,9 +192,9 @@ TEST(FrameTabs, TabGroupsTakeTheActiveTabAndGoWithTheirLastTab)
     EXPECT_EQ(frame.ActiveView()->Document()->GetTitle(), "Untitled 2");
     EXPECT_EQ(frame.Views().size(), 2);
 
-    frame.ExecuteCommand(CmdFileNew);
+    frame.ExecuteCommand(CommandId::New);
     EXPECT_EQ(client->Groups()[1]->count(), 2) << "new documents go to the active group";
-    frame.ExecuteCommand(CmdTabCloseAllButThis);
+    frame.ExecuteCommand(CommandId::CloseAllButThis);
     EXPECT_EQ(client->Groups().size(), 1);
     EXPECT_EQ(frame.Views().size(), 1);
     EXPECT_EQ(frame.ActiveView()->Document()->GetTitle(), "Untitled 3");
@@ -250,36 +250,36 @@ TEST(FrameRibbon, EveryControlOfTheLayoutHasItsCommand)
     for (const RibbonTab& tab : RibbonTabs())
         for (const RibbonGroup& group : tab.groups)
             for (const RibbonControl& control : group.controls) {
-                if (control.id == 108)
+                if (control.id == CommandId::SelectPopup)
                     continue;  // the "Select" popup is no command of its own
-                ASSERT_NE(frame.Action(control.id), nullptr) << control.id;
-                EXPECT_EQ(frame.Action(control.id)->data().toInt(), control.id);
+                ASSERT_NE(frame.Action(control.id), nullptr) << Id(control.id);
+                EXPECT_EQ(frame.Action(control.id)->data().toInt(), Id(control.id));
             }
     EXPECT_EQ(frame.Ribbon()->TabBar()->count(), 6);
-    EXPECT_EQ(frame.Action(CmdViewAsHex)->shortcut(), QKeySequence("Ctrl+H"));
-    EXPECT_EQ(frame.Action(CmdHelp)->shortcut(), QKeySequence("F1"));
-    EXPECT_EQ(frame.Action(CmdNextPane)->shortcut(), QKeySequence("F6"));
-    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->text(), "Switch Byte Order");
+    EXPECT_EQ(frame.Action(CommandId::ViewAsHex)->shortcut(), QKeySequence("Ctrl+H"));
+    EXPECT_EQ(frame.Action(CommandId::Help)->shortcut(), QKeySequence("F1"));
+    EXPECT_EQ(frame.Action(CommandId::NextPane)->shortcut(), QKeySequence("F6"));
+    EXPECT_EQ(frame.Action(CommandId::SwitchByteOrder)->text(), "Switch Byte Order");
 }
 
 TEST(FrameRibbon, EnablingFollowsTheActiveView)
 {
     CMainFrame frame;
     frame.UpdateCommandStates();
-    for (int id : {CmdViewAsHex, CmdViewAsText, CmdFileClose, CmdFileSave, CmdTabCloseAll, CmdWebGet,
-                   CmdFindInFolders, CmdFindInProject, CmdGoTo, CmdSetBookmark, CmdPluginGallery})
-        EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
-    for (int id : {CmdFileNew, CmdFileOpen, CmdHelp, CmdSwitchByteOrder, CmdSwitchNumberFormat, CmdOpenHeaderFile})
-        EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+    for (CommandId id : {CommandId::ViewAsHex, CommandId::ViewAsText, CommandId::Close, CommandId::Save, CommandId::CloseAll, CommandId::WebGet,
+                   CommandId::FindInFolders, CommandId::FindInProject, CommandId::GoTo, CommandId::SetBookmark, CommandId::PluginGallery})
+        EXPECT_FALSE(frame.Action(id)->isEnabled()) << Id(id);
+    for (CommandId id : {CommandId::New, CommandId::Open, CommandId::Help, CommandId::SwitchByteOrder, CommandId::SwitchNumberFormat, CommandId::OpenHeaderFile})
+        EXPECT_TRUE(frame.Action(id)->isEnabled()) << Id(id);
 
     frame.NewDocument();
     frame.UpdateCommandStates();
-    EXPECT_TRUE(frame.Action(CmdViewAsHex)->isEnabled());
-    EXPECT_TRUE(frame.Action(CmdViewAsText)->isChecked());
-    frame.ExecuteCommand(CmdViewAsHex);
+    EXPECT_TRUE(frame.Action(CommandId::ViewAsHex)->isEnabled());
+    EXPECT_TRUE(frame.Action(CommandId::ViewAsText)->isChecked());
+    frame.ExecuteCommand(CommandId::ViewAsHex);
     EXPECT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
-    EXPECT_TRUE(frame.Action(CmdViewAsHex)->isChecked());
-    EXPECT_FALSE(frame.Action(CmdTabCopyFullPath)->isEnabled()) << "no path yet";
+    EXPECT_TRUE(frame.Action(CommandId::ViewAsHex)->isChecked());
+    EXPECT_FALSE(frame.Action(CommandId::CopyFullPath)->isEnabled()) << "no path yet";
 }
 
 TEST(FrameRibbon, SwitchTooltipsAlternate)
@@ -288,16 +288,16 @@ TEST(FrameRibbon, SwitchTooltipsAlternate)
     GetSettings().ByteOrder = 0;
     GetSettings().ValueFormat = 0;
     frame.UpdateCommandStates();
-    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
-    EXPECT_EQ(frame.Action(CmdSwitchNumberFormat)->toolTip(), "Switch Number Format To Hexadecimal");
-    frame.Action(CmdSwitchByteOrder)->trigger();
+    EXPECT_EQ(frame.Action(CommandId::SwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
+    EXPECT_EQ(frame.Action(CommandId::SwitchNumberFormat)->toolTip(), "Switch Number Format To Hexadecimal");
+    frame.Action(CommandId::SwitchByteOrder)->trigger();
     EXPECT_EQ(GetSettings().ByteOrder, 1);
-    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Little Endian");
-    frame.Action(CmdSwitchNumberFormat)->trigger();
-    EXPECT_EQ(frame.Action(CmdSwitchNumberFormat)->toolTip(), "Switch Number Format To Decimal");
-    frame.Action(CmdSwitchByteOrder)->trigger();
-    frame.Action(CmdSwitchNumberFormat)->trigger();
-    EXPECT_EQ(frame.Action(CmdSwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
+    EXPECT_EQ(frame.Action(CommandId::SwitchByteOrder)->toolTip(), "Switch Byte Order To Little Endian");
+    frame.Action(CommandId::SwitchNumberFormat)->trigger();
+    EXPECT_EQ(frame.Action(CommandId::SwitchNumberFormat)->toolTip(), "Switch Number Format To Decimal");
+    frame.Action(CommandId::SwitchByteOrder)->trigger();
+    frame.Action(CommandId::SwitchNumberFormat)->trigger();
+    EXPECT_EQ(frame.Action(CommandId::SwitchByteOrder)->toolTip(), "Switch Byte Order To Big Endian");
 }
 
 TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
@@ -308,7 +308,7 @@ TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
     CZqRibbonBar* ribbon = frame.Ribbon();
     frame.NewDocument();
     const bool start = ribbon->IsOpenButtonSplit();
-    frame.ExecuteCommand(CmdFileSaveAll);
+    frame.ExecuteCommand(CommandId::SaveAll);
     frame.UpdateCommandStates();
     EXPECT_NE(ribbon->IsOpenButtonSplit(), start);
     ribbon->RebuildOpenButton(frame.RecentFiles().RecentFiles());
@@ -323,7 +323,7 @@ TEST(FrameRibbon, OpenButtonAlternatesWhileNoRecentFileExists)
     ASSERT_TRUE(ribbon->OpenButton()->menu());
     ASSERT_EQ(ribbon->OpenButton()->menu()->actions().size(), 1);
     QAction* entry = ribbon->OpenButton()->menu()->actions()[0];
-    EXPECT_EQ(entry->data().toInt(), CmdRecentFileFirst);
+    EXPECT_EQ(entry->data().toInt(), Id(CommandId::RecentFileFirst));
     EXPECT_EQ(entry->toolTip(), a);
 
     // Choosing the entry rebuilds the menu from inside its own action: the menu must outlive
@@ -349,7 +349,7 @@ TEST(FrameCommands, HelpOpensTheGuideOrNamesTheMissingFile)
         GetSettings().ProgramFolder = folder.path();
         CMainFrame frame;
         ModalAnswer ok;
-        frame.ExecuteCommand(CmdHelp);
+        frame.ExecuteCommand(CommandId::Help);
         EXPECT_EQ(ok.count(), guideThere ? 0 : 1);
         if (!guideThere)
             EXPECT_EQ(ok.text(), "File: '" + folder.path() + "/docs/index.html' doesn't exist.");

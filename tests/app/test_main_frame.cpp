@@ -137,7 +137,7 @@ TEST(MainFrame, ViewKeysAndCommandsReachTheFrame)
     // A view closing itself (its own menu command) goes through the frame's tab rules,
     // and its window lives until the command has returned.
     QPointer<CZqView> guard(view);
-    view->ExecuteCommand(10);
+    view->ExecuteCommand(CommandId::CloseTab);
     EXPECT_EQ(frame.Tabs()->count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

@@ -1,6 +1,6 @@
 // Recent-file lists, the web boxes' stored state and the command strings.
 #include "CZqMruFileManager.h"
-#include "CommandIds.h"
+#include "CommandId.h"
 #include "CommandTable.h"
 #include "StatusTexts.h"
 #include "WebSettings.h"
@@ -80,11 +80,11 @@ TEST_F(StoreFixture, WebBoxesRoundTripAndBadSelectionsAreDropped)
 
 TEST(CommandTable, CaptionIsThePartAfterTheLineFeed)
 {
-    EXPECT_EQ(CommandCaption(CmdViewAsHex), "View as Hex");
-    EXPECT_EQ(CommandDescription(CmdViewAsHex), "Change view to hex");
-    EXPECT_EQ(CommandCaption(CmdFindInFolders), "Find in Folders");
-    EXPECT_EQ(CommandCaption(CmdSwitchByteOrder), "Switch Byte Order");
-    EXPECT_EQ(CommandCaption(99999), QString());
+    EXPECT_EQ(CommandCaption(CommandId::ViewAsHex), "View as Hex");
+    EXPECT_EQ(CommandDescription(CommandId::ViewAsHex), "Change view to hex");
+    EXPECT_EQ(CommandCaption(CommandId::FindInFolders), "Find in Folders");
+    EXPECT_EQ(CommandCaption(CommandId::SwitchByteOrder), "Switch Byte Order");
+    EXPECT_EQ(CommandCaption(static_cast<CommandId>(99999)), QString());
     EXPECT_EQ(HexSelectionStatus(0x10, 0x20), "Offset 10h (16)    Length 20h (32)");
     EXPECT_EQ(HexSelectionStatus(0xABC, 0), "Offset ABCh (2748)    Length 0h (0)");
 }

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "HexCommands.h"
+#include "CommandId.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -162,11 +162,11 @@ TEST_F(ControlEdit, CopyFollowsTheCaretsColumn)
     Open({0x4D, 0x5A, 0x90, 0x00, 0x41});
     QClipboard* clipboard = QApplication::clipboard();
     control->SetSelection(0, 3, false);
-    control->ExecuteCommand(CmdCopy);
+    control->ExecuteCommand(CommandId::Copy);
     EXPECT_EQ(clipboard->mimeData()->data("text/plain"), QByteArray("4D 5A 90"));
     Key(Qt::Key_Tab);
     control->SetSelection(2, 5, false);
-    control->ExecuteCommand(CmdCopy);
+    control->ExecuteCommand(CommandId::Copy);
     EXPECT_EQ(clipboard->mimeData()->data("text/plain"), QByteArray("\x90\x00\x41", 3));
 }
 
@@ -185,34 +185,34 @@ TEST_F(ControlEdit, CutPasteEraseGoThroughTheStore)
 {
     Open({'a', 'b', 'c', 'd', 'e'});
     control->SetSelection(1, 3, false);
-    control->ExecuteCommand(CmdCut);
+    control->ExecuteCommand(CommandId::Cut);
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'e'}));
     EXPECT_EQ(QApplication::clipboard()->mimeData()->data("text/plain"), QByteArray("bc"));
     EXPECT_EQ(control->CaretOffset(), 1);
     control->SetSelection(2, 3, false);
-    control->ExecuteCommand(CmdPaste);  // "4D" stays text: it is not parsed as hex
+    control->ExecuteCommand(CommandId::Paste);  // "4D" stays text: it is not parsed as hex
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
     EXPECT_EQ(control->CaretOffset(), 4);
     control->SetSelection(0, 2, false);
-    control->ExecuteCommand(CmdErase);
+    control->ExecuteCommand(CommandId::Erase);
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'b', 'c'}));
-    control->ExecuteCommand(CmdUndo);
+    control->ExecuteCommand(CommandId::Undo);
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'a', 'd', 'b', 'c'}));
-    control->ExecuteCommand(CmdRedo);
+    control->ExecuteCommand(CommandId::Redo);
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{'b', 'c'}));
 }
 
 TEST_F(ControlEdit, SelectAllAndCommandEnabling)
 {
     Open(Counting(30));
-    EXPECT_FALSE(control->IsCommandEnabled(CmdCopy));
-    EXPECT_FALSE(control->IsCommandEnabled(CmdUndo));
-    EXPECT_TRUE(control->IsCommandEnabled(CmdSelectAll));
+    EXPECT_FALSE(control->IsCommandEnabled(CommandId::Copy));
+    EXPECT_FALSE(control->IsCommandEnabled(CommandId::Undo));
+    EXPECT_TRUE(control->IsCommandEnabled(CommandId::SelectAll));
     QSignalSpy changed(control.get(), &CZqByteControl::SelectionChanged);
     Key(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Sel(), std::make_pair(int64_t(0), int64_t(30)));
-    EXPECT_FALSE(control->IsCommandEnabled(CmdSelectAll));
-    EXPECT_TRUE(control->IsCommandEnabled(CmdCopy));
+    EXPECT_FALSE(control->IsCommandEnabled(CommandId::SelectAll));
+    EXPECT_TRUE(control->IsCommandEnabled(CommandId::Copy));
     EXPECT_GE(changed.count(), 1);
 }
 

@@ -3,7 +3,7 @@
 #include "CZqByteControl.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
-#include "HexCommands.h"
+#include "CommandId.h"
 #include "ModalAnswer.h"
 #include "ViewFixture.h"
 
@@ -71,13 +71,13 @@ TEST_F(DecodeView, SubmenuListsTheKeylessOperationsAndNeedsASelectedByte)
     EXPECT_EQ(texts, (QStringList{"Invert", "Compute MD5", "Inflate", "Base64", "JavaScript Escapes", "ASCII to Hex",
                                   "Hex to ASCII", "UTF8 to UTF16LE", "UTF16LE to UTF8"}));
     EXPECT_FALSE(decode->isEnabled());
-    EXPECT_FALSE(view->IsCommandEnabled(CmdDecodeFirst));
-    view->ExecuteCommand(CmdDecodeFirst);  // no selection: the command does nothing
+    EXPECT_FALSE(view->IsCommandEnabled(CommandId::DecodeFirst));
+    view->ExecuteCommand(CommandId::DecodeFirst);  // no selection: the command does nothing
     EXPECT_EQ(Bytes(), "abcdef");
 
     SelectWithKeys(2, 1);
     EXPECT_TRUE(DecodeSubmenu()->isEnabled());
-    EXPECT_TRUE(view->IsCommandEnabled(CmdDecodeFirst));
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::DecodeFirst));
 }
 
 TEST_F(DecodeView, InflateFromTheMenuReplacesSelectsAndUndoesInOneStep)
@@ -96,7 +96,7 @@ TEST_F(DecodeView, InflateFromTheMenuReplacesSelectsAndUndoesInOneStep)
     EXPECT_EQ(selection.End, 2 + plain.size());
     EXPECT_TRUE(view->Document()->IsModified());
 
-    view->HexControl()->ExecuteCommand(CmdUndo);
+    view->HexControl()->ExecuteCommand(CommandId::Undo);
     EXPECT_EQ(Bytes(), original);
     EXPECT_FALSE(Store().CanUndo());  // the replacement was a single step
     EXPECT_FALSE(view->Document()->IsModified());
@@ -127,7 +127,7 @@ TEST_F(DecodeView, CommandsWorkOnTheVisibleControlsSelection)
             ASSERT_NE(entry, nullptr) << c.entry;
             entry->trigger();
         } else {
-            view->ExecuteCommand(c.command);
+            view->ExecuteCommand(static_cast<CommandId>(c.command));
         }
         const QByteArray expected = c.document.left(c.start) + c.replacement + c.document.mid(c.start + c.count);
         EXPECT_EQ(Bytes(), expected) << c.entry;

@@ -2,7 +2,7 @@
 #include "CZqByteControl.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
-#include "HexCommands.h"
+#include "CommandId.h"
 #include "TempDir.h"
 #include "ViewFixture.h"
 #include "ViewHost.h"
@@ -101,9 +101,9 @@ TEST_F(ViewTest, HexTypingGoesThroughTheTextControlsUndoHistory)
     EXPECT_EQ(store->GetLength(), 33);
     EXPECT_EQ(store->GetByteAt(3), 0x07);
     EXPECT_EQ(store->GetByteAt(4), 0x03);
-    view->HexControl()->ExecuteCommand(CmdUndo);
+    view->HexControl()->ExecuteCommand(CommandId::Undo);
     EXPECT_EQ(store->GetByteAt(3), 0x00);
-    view->HexControl()->ExecuteCommand(CmdUndo);
+    view->HexControl()->ExecuteCommand(CommandId::Undo);
     EXPECT_EQ(store->GetLength(), 32);
     EXPECT_EQ(store->GetByteAt(3), 0x03);
     EXPECT_TRUE(view->Document()->IsModified() == false);
@@ -114,32 +114,32 @@ TEST_F(ViewTest, CloseCommandsAndTheirEnabling)
     TabsHost host;
     view->SetViewHost(&host);
     host.views = {view.get()};
-    EXPECT_TRUE(view->IsCommandEnabled(CmdClose));
-    EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAllButThis));
-    EXPECT_FALSE(view->IsCommandEnabled(CmdCloseAll));
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::CloseTab));
+    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CloseAllButThis));
+    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CloseAll));
 
     CZqDocument otherDocument(CreateScintillaByteStore());
     CZqView other(otherDocument);
     host.views = {&other, view.get()};
-    EXPECT_TRUE(view->IsCommandEnabled(CmdCloseAllButThis));
-    view->ExecuteCommand(CmdCloseAllButThis);
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::CloseAllButThis));
+    view->ExecuteCommand(CommandId::CloseAllButThis);
     EXPECT_EQ(host.closed, QList<CZqView*>{&other});
     host.views = {&other, view.get()};
     host.closed.clear();
-    view->ExecuteCommand(CmdCloseAll);
+    view->ExecuteCommand(CommandId::CloseAll);
     EXPECT_EQ(host.closed, (QList<CZqView*>{&other, view.get()}));
 }
 
 TEST_F(ViewTest, PathCommandsNeedAnExistingFile)
 {
-    EXPECT_FALSE(view->IsCommandEnabled(CmdCopyFullPath));
-    EXPECT_FALSE(view->IsCommandEnabled(CmdFileProperties));
+    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CopyFullPath));
+    EXPECT_FALSE(view->IsCommandEnabled(CommandId::FileProperties));
     TempDir dir;
     const QString path = dir.write("sample.bin", QByteArray("MZ\x90\x00", 4));
     ASSERT_TRUE(view->Document()->OnOpenDocument(path));
     EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
-    EXPECT_TRUE(view->IsCommandEnabled(CmdOpenContainingFolder));
-    view->ExecuteCommand(CmdCopyFullPath);
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::OpenContainingFolder));
+    view->ExecuteCommand(CommandId::CopyFullPath);
     EXPECT_EQ(QApplication::clipboard()->text(), path);
 }
 

@@ -52,7 +52,7 @@ void SaveSettings()
     SaveSettings(GetSettings(), *store);
 }
 
-ColorRef GetColor(int index)
+ColorRef GetColor(ColorRole role)
 {
     static const ColorTable table = [] {
         QSettings profile(ProfileFilePath(), QSettings::IniFormat);
@@ -60,7 +60,7 @@ ColorRef GetColor(int index)
         std::unique_ptr<QSettings> store(OpenUserSettingsFile());
         return LoadColorTable(style, *store);
     }();
-    if (index < 0 || index >= ColorTableSize)
+    if (int(role) < 0 || int(role) >= ColorTableSize)
         return 0;
-    return table[index];
+    return table[role];
 }

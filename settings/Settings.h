@@ -1,18 +1,11 @@
 #pragma once
 // The program's one store of user preferences and resolved folders: created on first use,
 // loaded from the settings file, written back at exit.
+#include "Colors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-
-using ColorRef = uint32_t;  // red in the low byte, then green and blue
-
-constexpr ColorRef Rgb(int r, int g, int b)
-{
-    return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
-}
-
-enum { ColorTableSize = 34 };
 
 struct Settings {
     int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
@@ -60,5 +53,5 @@ struct Settings {
 Settings& GetSettings();
 // Writes the fields that are kept across runs.
 void SaveSettings();
-// Entry 0..33 of the colour table (preset, then the "Colors" overrides).
-ColorRef GetColor(int index);
+// The colour table's entry for a role (preset, then the "Colors" overrides).
+ColorRef GetColor(ColorRole role);

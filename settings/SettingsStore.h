@@ -6,8 +6,17 @@
 
 #include <QSettings>
 #include <array>
+#include <cstddef>
 
-using ColorTable = std::array<ColorRef, ColorTableSize>;
+// One colour per role of the colour table.
+class ColorTable {
+public:
+    ColorRef operator[](ColorRole role) const { return entries_[size_t(role)]; }
+    ColorRef& operator[](ColorRole role) { return entries_[size_t(role)]; }
+
+private:
+    std::array<ColorRef, ColorTableSize> entries_{};
+};
 
 // The user's settings file: INI, organisation "Veltrane", application "Orbvane".
 QSettings* OpenUserSettingsFile();

@@ -39,9 +39,9 @@ TEST(Settings, DefaultsWithNothingStored)
     EXPECT_EQ(width, 58);
 
     const ColorTable colors = LoadColorTable(0, f.store);
-    EXPECT_EQ(colors[0], Rgb(255, 255, 255));
-    EXPECT_EQ(colors[26], Rgb(0, 0, 0));
-    EXPECT_EQ(colors[23], Rgb(192, 192, 192));
+    EXPECT_EQ(colors[ColorRole::Background], Rgb(255, 255, 255));
+    EXPECT_EQ(colors[ColorRole::PlainText], Rgb(0, 0, 0));
+    EXPECT_EQ(colors[ColorRole::LineNumbers], Rgb(192, 192, 192));
 }
 
 TEST(Settings, StoredValuesAreLimited)
@@ -93,14 +93,42 @@ TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
 TEST(Settings, ColorPresetsAndOverrides)
 {
     SettingsFile f;
-    EXPECT_EQ(LoadColorTable(1, f.store)[0], Rgb(214, 232, 255));
-    EXPECT_EQ(LoadColorTable(7, f.store)[0], Rgb(255, 255, 255)) << "unknown presets fall back to 0";
+    EXPECT_EQ(LoadColorTable(1, f.store)[ColorRole::Background], Rgb(214, 232, 255));
+    EXPECT_EQ(LoadColorTable(7, f.store)[ColorRole::Background], Rgb(255, 255, 255)) << "unknown presets fall back to 0";
     f.store.setValue("Colors/PlainText", 255);
     f.store.setValue("Colors/Background", int(Rgb(1, 2, 3)));
     const ColorTable colors = LoadColorTable(1, f.store);
-    EXPECT_EQ(colors[26], Rgb(255, 0, 0));
-    EXPECT_EQ(colors[0], Rgb(1, 2, 3));
-    EXPECT_EQ(colors[22], Rgb(51, 51, 51));
+    EXPECT_EQ(colors[ColorRole::PlainText], Rgb(255, 0, 0));
+    EXPECT_EQ(colors[ColorRole::Background], Rgb(1, 2, 3));
+    EXPECT_EQ(colors[ColorRole::Identifier], Rgb(51, 51, 51));
+}
+
+TEST(Settings, EachRoleHasItsListedPresetColours)
+{
+    struct Case {
+        ColorRole role;
+        ColorRef preset0;
+        ColorRef preset1;
+    } cases[] = {
+        {ColorRole::Background, Rgb(255, 255, 255), Rgb(214, 232, 255)},
+        {ColorRole::Pane1, Rgb(70, 70, 70), Rgb(99, 142, 201)},
+        {ColorRole::Line, Rgb(76, 83, 92), Rgb(99, 142, 201)},
+        {ColorRole::Pane18, Rgb(54, 54, 54), Rgb(21, 66, 139)},
+        {ColorRole::Pane19, Rgb(240, 240, 240), Rgb(244, 249, 255)},
+        {ColorRole::Comment, Rgb(131, 123, 111), Rgb(131, 123, 111)},
+        {ColorRole::LineNumbers, Rgb(192, 192, 192), Rgb(192, 192, 192)},
+        {ColorRole::PlainText, Rgb(0, 0, 0), Rgb(51, 51, 51)},
+        {ColorRole::Functions, Rgb(136, 0, 36), Rgb(136, 0, 36)},
+        {ColorRole::SelectedTextFore, Rgb(64, 64, 64), Rgb(64, 64, 64)},
+        {ColorRole::SelectedTextBack, Rgb(236, 236, 236), Rgb(236, 236, 236)},
+    };
+    SettingsFile f;
+    const ColorTable preset0 = LoadColorTable(0, f.store);
+    const ColorTable preset1 = LoadColorTable(1, f.store);
+    for (const Case& c : cases) {
+        EXPECT_EQ(preset0[c.role], c.preset0) << "entry " << int(c.role);
+        EXPECT_EQ(preset1[c.role], c.preset1) << "entry " << int(c.role);
+    }
 }
 
 TEST(Settings, FoldersAreResolvedAndCreated)

@@ -2,12 +2,15 @@
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <memory>
+#include <atomic>
 
 namespace {
+
+// Set once the record has been loaded: saving a record nobody asked for would only write
+// defaults over the user's values.
+std::atomic<bool> recordLoaded{false};
 
 QString ExecutableFolder()
 {
@@ -16,50 +19,34 @@ QString ExecutableFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
 }
 
-struct SettingsHolder {
-    Settings record;
-    SettingsHolder()
-    {
-        std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-        LoadSettings(record, *store);
-        ResolveFolders(record, ProgramFolderFor(ExecutableFolder()),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    }
-    ~SettingsHolder()
-    {
-        // Written back when the process ends.
-        std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-        ::SaveSettings(record, *store);
-    }
-};
-
-SettingsHolder& Holder()
+Settings LoadUserSettings()
 {
-    static SettingsHolder holder;
-    return holder;
+    Settings record;
+    LoadSettings(record, *OpenUserSettingsFile());
+    ResolveFolders(record, ProgramFolderFor(ExecutableFolder()),
+                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    recordLoaded = true;
+    return record;
 }
 
 }  // namespace
 
 Settings& GetSettings()
 {
-    return Holder().record;
+    static Settings record = LoadUserSettings();
+    return record;
 }
 
 void SaveSettings()
 {
-    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-    SaveSettings(GetSettings(), *store);
+    if (!recordLoaded)
+        return;
+    SaveSettings(GetSettings(), *OpenUserSettingsFile());
 }
 
 ColorRef GetColor(ColorRole role)
 {
-    static const ColorTable table = [] {
-        QSettings profile(ProfileFilePath(), QSettings::IniFormat);
-        const int style = profile.value(QStringLiteral("Settings/Style"), 0).toInt();
-        std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-        return LoadColorTable(style, *store);
-    }();
+    static const ColorTable table = LoadColorTable(ReadStylePreset(ProfileFilePath()), *OpenUserSettingsFile());
     if (int(role) < 0 || int(role) >= ColorTableSize)
         return 0;
     return table[role];

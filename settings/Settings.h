@@ -1,6 +1,6 @@
 #pragma once
 // The program's one store of user preferences and resolved folders: created on first use,
-// loaded from the settings file, written back at exit.
+// loaded from the settings file, written back when the application quits.
 #include "Colors.h"
 
 #include <QByteArray>
@@ -51,7 +51,9 @@ struct Settings {
 
 // The process-wide record, loaded on the first call.
 Settings& GetSettings();
-// Writes the fields that are kept across runs.
+// Writes the fields that are kept across runs to the user's settings file. The application
+// calls it once as it quits; nothing writes the record behind its back, so a record that was
+// never loaded writes nothing.
 void SaveSettings();
 // The colour table's entry for a role (preset, then the "Colors" overrides).
 ColorRef GetColor(ColorRole role);

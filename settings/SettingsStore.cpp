@@ -142,17 +142,21 @@ static_assert(std::size(kColorEntries) == ColorTableSize && ListedInRoleOrder(),
 
 }  // namespace
 
-QSettings* OpenUserSettingsFile()
+std::unique_ptr<QSettings> OpenUserSettingsFile()
 {
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                         QStringLiteral("Orbvane"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
+                                       QStringLiteral("Orbvane"));
 }
 
 QString ProfileFilePath()
 {
-    QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                    QStringLiteral("Orbvane"));
-    return QFileInfo(probe.fileName()).absolutePath() + QStringLiteral("/Profile.ini");
+    return QFileInfo(OpenUserSettingsFile()->fileName()).absolutePath() + QStringLiteral("/Profile.ini");
+}
+
+int ReadStylePreset(const QString& profileFile)
+{
+    QSettings profile(profileFile, QSettings::IniFormat);
+    return ReadInt(profile, "Settings/Style", 0);
 }
 
 void LoadSettings(Settings& s, QSettings& store)

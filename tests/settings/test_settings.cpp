@@ -1,3 +1,4 @@
+#include "Settings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 
@@ -6,12 +7,36 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 struct SettingsFile {
     TempDir dir;
     QSettings store{dir.file("Orbvane.ini"), QSettings::IniFormat};
+};
+
+// Points the user's settings file and documents folder into a scratch home for one test, so
+// the record and colour table of the process are loaded from files the test controls.
+class ScratchHome {
+public:
+    ScratchHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.file(".config"));
+    }
+    ~ScratchHome()
+    {
+        qputenv("HOME", oldHome_);
+        if (!oldConfig_.isEmpty())
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    QByteArray oldHome_, oldConfig_;
 };
 
 }  // namespace
@@ -129,6 +154,43 @@ TEST(Settings, EachRoleHasItsListedPresetColours)
         EXPECT_EQ(preset0[c.role], c.preset0) << "entry " << int(c.role);
         EXPECT_EQ(preset1[c.role], c.preset1) << "entry " << int(c.role);
     }
+}
+
+TEST(UserSettings, TheRecordReachesTheUserFileWhenSaved)
+{
+    ScratchHome home;
+    Settings& s = GetSettings();
+    EXPECT_TRUE(s.UserFolder.startsWith(home.path())) << s.UserFolder.toStdString();
+    s.ByteOrder = 1;
+    s.FindFolderPath = QStringLiteral("/cases/2024");
+    s.ShowLineNumbers = 1;  // not kept across runs
+    EXPECT_FALSE(OpenUserSettingsFile()->contains("Settings/ByteOrder")) << "nothing is written before the save";
+
+    SaveSettings();
+
+    const std::unique_ptr<QSettings> store = OpenUserSettingsFile();
+    EXPECT_TRUE(store->fileName().startsWith(home.path())) << store->fileName().toStdString();
+    Settings next;
+    LoadSettings(next, *store);
+    EXPECT_EQ(next.ByteOrder, 1);
+    EXPECT_EQ(next.FindFolderPath.toStdString(), "/cases/2024");
+    EXPECT_EQ(next.ShowLineNumbers, 0);
+}
+
+TEST(UserSettings, ColoursComeFromTheProfilePresetAndTheUserFile)
+{
+    ScratchHome home;
+    {
+        const std::unique_ptr<QSettings> store = OpenUserSettingsFile();
+        store->setValue("Colors/PlainText", 255);
+        QSettings profile(ProfileFilePath(), QSettings::IniFormat);
+        profile.setValue("Settings/Style", 1);
+    }
+    EXPECT_TRUE(ProfileFilePath().startsWith(home.path()));
+    EXPECT_EQ(GetColor(ColorRole::PlainText), Rgb(255, 0, 0));
+    EXPECT_EQ(GetColor(ColorRole::Background), Rgb(214, 232, 255)) << "preset 1 from the profile";
+    EXPECT_EQ(GetColor(ColorRole(-1)), 0u);
+    EXPECT_EQ(GetColor(ColorRole(ColorTableSize)), 0u);
 }
 
 TEST(Settings, FoldersAreResolvedAndCreated)

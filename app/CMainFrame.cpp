@@ -277,7 +277,6 @@ void CMainFrame::StoreSettingsAtClose()
     WriteWebSettings(*store, web);
     Settings& s = GetSettings();
     s.RibbonBarMinimized = ribbon_->IsMinimized() ? 1 : 0;
-    store->setValue(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
     mru_.Write(*store);
 }
 

@@ -64,11 +64,15 @@ bool COrbvaneApp::InitInstance()
     if (reopen)
         frame_->OpenDocuments(ReadOpenFileList(*store));
 
-    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-        std::unique_ptr<QSettings> s(OpenUserSettingsFile());
-        s->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
-    });
+    connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);
     return true;
+}
+
+void COrbvaneApp::ExitInstance()
+{
+    OpenUserSettingsFile()->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
+    // After the frame's close, which puts the ribbon state into the record.
+    SaveSettings();
 }
 

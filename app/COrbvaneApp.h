@@ -16,6 +16,9 @@ public:
 
     // False ends the process before the event loop.
     bool InitInstance();
+    // Runs once as the event loop ends: stores the window geometry and writes the settings
+    // record back.
+    void ExitInstance();
 
     CMainFrame* MainFrame() const { return frame_; }
     bool HexOverwrite() const { return typingModes_->HexOverwrite(); }

@@ -1,6 +1,7 @@
 #include "HexPainter.h"
 
 #include "BookmarkList.h"
+#include "ToQColor.h"
 
 #include <QBrush>
 #include <QPainter>
@@ -117,12 +118,12 @@ void PaintRowBytes(QPainter& p, const HexPaintInput& in, int64_t row, int y)
             if (nextState >= 2 && k + 1 < count) {
                 // Let the bookmark's colour meet the selection without a hole.
                 const int nextX = L.HexCellX(k + 1);
-                p.fillRect(nextX - 5, y, 8, L.H, ColorFromRef(in.Bookmarks[size_t(nextState - 2)]->BackColor));
+                p.fillRect(nextX - 5, y, 8, L.H, ToQColor(in.Bookmarks[size_t(nextState - 2)]->BackColor));
             }
         } else if (state >= 2) {
             const CZqBookmark* bm = in.Bookmarks[size_t(state - 2)];
-            hexText = charText = ColorFromRef(bm->TextColor);
-            const QColor back = ColorFromRef(bm->BackColor);
+            hexText = charText = ToQColor(bm->TextColor);
+            const QColor back = ToQColor(bm->BackColor);
             p.fillRect(hexX, y, (blank ? 3 : 2) * L.W, L.H, back);
             p.fillRect(charX, y, (blank ? 2 : 1) * L.W, L.H, back);
         } else {

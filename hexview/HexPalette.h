@@ -2,9 +2,6 @@
 // The colours the hex control paints with, taken from the settings' colour table.
 #include <QColor>
 
-#include <cstdint>
-
-QColor ColorFromRef(uint32_t ref);  // red in the low byte
 // Each channel x becomes x + (255 - x) * 96 / 255, rounded.
 QColor Lighten96(const QColor& c);
 // Each channel x becomes x * 159 / 255, rounded.

@@ -1,6 +1,7 @@
 #include "CZqPaneWithBorder.h"
 
 #include "Settings.h"
+#include "ToQColor.h"
 
 #include <QPainter>
 
@@ -11,6 +12,5 @@ CZqPaneWithBorder::CZqPaneWithBorder(QWidget* parent) : QWidget(parent)
 
 void CZqPaneWithBorder::paintEvent(QPaintEvent* event)
 {
-    const ColorRef c = GetColor(6);
-    QPainter(this).fillRect(rect(), QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    QPainter(this).fillRect(rect(), ToQColor(GetColor(ColorRole::Line)));
 }

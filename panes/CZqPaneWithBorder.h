@@ -1,6 +1,6 @@
 #pragma once
-// The window every pane is built on: a plain child that paints its whole area in entry 6
-// of the colour table, so the controls placed inside it appear framed.
+// The window every pane is built on: a plain child that paints its whole area in the colour
+// table's line colour, so the controls placed inside it appear framed.
 #include <QWidget>
 
 class CZqPaneWithBorder : public QWidget {

@@ -2,20 +2,11 @@
 
 #include "ScintillaByteStore.h"
 #include "Settings.h"
+#include "ToQColor.h"
 
-#include <QColor>
 #include <QFont>
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-QColor ToQColor(ColorRef c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-}  // namespace
 
 CZqTextControl::CZqTextControl(QWidget* parent) : QsciScintilla(parent)
 {
@@ -36,11 +27,11 @@ void CZqTextControl::ApplyCreationSettings()
     QFont font(s.DefaultFontFace, s.DefaultFontSize);
     font.setStyleHint(QFont::Monospace);
     setFont(font);
-    setColor(ToQColor(GetColor(26)));
-    setPaper(ToQColor(GetColor(0)));
-    setSelectionForegroundColor(ToQColor(GetColor(32)));
-    setSelectionBackgroundColor(ToQColor(GetColor(33)));
-    setMarginsForegroundColor(ToQColor(GetColor(23)));
+    setColor(ToQColor(GetColor(ColorRole::PlainText)));
+    setPaper(ToQColor(GetColor(ColorRole::Background)));
+    setSelectionForegroundColor(ToQColor(GetColor(ColorRole::SelectedTextFore)));
+    setSelectionBackgroundColor(ToQColor(GetColor(ColorRole::SelectedTextBack)));
+    setMarginsForegroundColor(ToQColor(GetColor(ColorRole::LineNumbers)));
     if (s.ShowLineNumbers) {
         setMarginLineNumbers(0, true);
         setMarginWidth(0, QStringLiteral("0000000"));

@@ -60,7 +60,7 @@ void PutText(CMainFrame& frame, const QByteArray& bytes)
 
 std::unique_ptr<QSettings> Store()
 {
-    return std::unique_ptr<QSettings>(OpenUserSettingsFile());
+    return OpenUserSettingsFile();
 }
 
 }  // namespace

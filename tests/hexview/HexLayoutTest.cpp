@@ -1,5 +1,6 @@
 #include "HexLayout.h"
 #include "HexPalette.h"
+#include "ToQColor.h"
 
 #include <gtest/gtest.h>
 
@@ -64,5 +65,5 @@ TEST(HexPalette, LightenAndDarkenBy96)
     EXPECT_EQ(Darken96(QColor(192, 192, 192)), QColor(120, 120, 120));
     EXPECT_EQ(Lighten96(QColor(255, 255, 255)), QColor(255, 255, 255));
     EXPECT_EQ(Lighten96(QColor(64, 64, 64)), QColor(136, 136, 136));
-    EXPECT_EQ(ColorFromRef(0x5C534C), QColor(76, 83, 92));
+    EXPECT_EQ(ToQColor(0x5C534C), QColor(76, 83, 92));
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -83,61 +85,78 @@ QDateTime MainFileTime(const QString& pluginFolder)
 }
 
 struct ColorEntry {
+    ColorRole role;
     ColorRef preset0;
     ColorRef preset1;
     const char* name;  // the "Colors" value that overrides it, or nullptr
 };
 
-const ColorEntry kColorEntries[ColorTableSize] = {
-    {Rgb(255, 255, 255), Rgb(214, 232, 255), "Background"},
-    {Rgb(70, 70, 70), Rgb(99, 142, 201), nullptr},
-    {Rgb(153, 153, 153), Rgb(195, 201, 145), nullptr},
-    {Rgb(236, 236, 236), Rgb(240, 255, 240), nullptr},
-    {Rgb(250, 250, 250), Rgb(250, 250, 250), nullptr},
-    {Rgb(83, 83, 83), Rgb(191, 219, 255), nullptr},
-    {Rgb(76, 83, 92), Rgb(99, 142, 201), nullptr},
-    {Rgb(255, 255, 255), Rgb(255, 255, 255), nullptr},
-    {Rgb(145, 153, 164), Rgb(195, 201, 145), nullptr},
-    {Rgb(255, 255, 255), Rgb(244, 249, 255), nullptr},
-    {Rgb(180, 187, 197), Rgb(214, 232, 255), nullptr},
-    {Rgb(179, 200, 232), Rgb(179, 200, 232), nullptr},
-    {Rgb(240, 240, 240), Rgb(214, 232, 255), nullptr},
-    {Rgb(193, 197, 203), Rgb(214, 232, 255), nullptr},
-    {Rgb(83, 83, 83), Rgb(173, 209, 255), nullptr},
-    {Rgb(31, 46, 63), Rgb(101, 147, 207), nullptr},
-    {Rgb(83, 83, 83), Rgb(255, 255, 255), nullptr},
-    {Rgb(255, 255, 255), Rgb(21, 66, 139), nullptr},
-    {Rgb(54, 54, 54), Rgb(21, 66, 139), nullptr},
-    {Rgb(240, 240, 240), Rgb(244, 249, 255), nullptr},
-    {Rgb(131, 123, 111), Rgb(131, 123, 111), "Comment"},
-    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Keyword"},
-    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Identifier"},
-    {Rgb(192, 192, 192), Rgb(192, 192, 192), "LineNumbers"},
-    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Number"},
-    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Operator"},
-    {Rgb(0, 0, 0), Rgb(51, 51, 51), "PlainText"},
-    {Rgb(0, 0, 128), Rgb(0, 0, 128), "Preprocessor"},
-    {Rgb(0, 0, 128), Rgb(0, 0, 128), "String"},
-    {Rgb(136, 0, 36), Rgb(136, 0, 36), "Functions"},
-    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Tags"},
-    {Rgb(0, 0, 0), Rgb(51, 51, 51), "Attributes"},
-    {Rgb(64, 64, 64), Rgb(64, 64, 64), "SelectedTextFore"},
-    {Rgb(236, 236, 236), Rgb(236, 236, 236), "SelectedTextBack"},
+using R = ColorRole;
+constexpr ColorEntry kColorEntries[] = {
+    {R::Background, Rgb(255, 255, 255), Rgb(214, 232, 255), "Background"},
+    {R::Pane1, Rgb(70, 70, 70), Rgb(99, 142, 201), nullptr},
+    {R::Pane2, Rgb(153, 153, 153), Rgb(195, 201, 145), nullptr},
+    {R::Pane3, Rgb(236, 236, 236), Rgb(240, 255, 240), nullptr},
+    {R::Pane4, Rgb(250, 250, 250), Rgb(250, 250, 250), nullptr},
+    {R::Pane5, Rgb(83, 83, 83), Rgb(191, 219, 255), nullptr},
+    {R::Line, Rgb(76, 83, 92), Rgb(99, 142, 201), nullptr},
+    {R::Pane7, Rgb(255, 255, 255), Rgb(255, 255, 255), nullptr},
+    {R::Pane8, Rgb(145, 153, 164), Rgb(195, 201, 145), nullptr},
+    {R::Pane9, Rgb(255, 255, 255), Rgb(244, 249, 255), nullptr},
+    {R::Pane10, Rgb(180, 187, 197), Rgb(214, 232, 255), nullptr},
+    {R::Pane11, Rgb(179, 200, 232), Rgb(179, 200, 232), nullptr},
+    {R::Pane12, Rgb(240, 240, 240), Rgb(214, 232, 255), nullptr},
+    {R::Pane13, Rgb(193, 197, 203), Rgb(214, 232, 255), nullptr},
+    {R::Pane14, Rgb(83, 83, 83), Rgb(173, 209, 255), nullptr},
+    {R::Pane15, Rgb(31, 46, 63), Rgb(101, 147, 207), nullptr},
+    {R::Pane16, Rgb(83, 83, 83), Rgb(255, 255, 255), nullptr},
+    {R::Pane17, Rgb(255, 255, 255), Rgb(21, 66, 139), nullptr},
+    {R::Pane18, Rgb(54, 54, 54), Rgb(21, 66, 139), nullptr},
+    {R::Pane19, Rgb(240, 240, 240), Rgb(244, 249, 255), nullptr},
+    {R::Comment, Rgb(131, 123, 111), Rgb(131, 123, 111), "Comment"},
+    {R::Keyword, Rgb(0, 0, 128), Rgb(0, 0, 128), "Keyword"},
+    {R::Identifier, Rgb(0, 0, 0), Rgb(51, 51, 51), "Identifier"},
+    {R::LineNumbers, Rgb(192, 192, 192), Rgb(192, 192, 192), "LineNumbers"},
+    {R::Number, Rgb(0, 0, 128), Rgb(0, 0, 128), "Number"},
+    {R::Operator, Rgb(0, 0, 0), Rgb(51, 51, 51), "Operator"},
+    {R::PlainText, Rgb(0, 0, 0), Rgb(51, 51, 51), "PlainText"},
+    {R::Preprocessor, Rgb(0, 0, 128), Rgb(0, 0, 128), "Preprocessor"},
+    {R::String, Rgb(0, 0, 128), Rgb(0, 0, 128), "String"},
+    {R::Functions, Rgb(136, 0, 36), Rgb(136, 0, 36), "Functions"},
+    {R::Tags, Rgb(0, 0, 0), Rgb(51, 51, 51), "Tags"},
+    {R::Attributes, Rgb(0, 0, 0), Rgb(51, 51, 51), "Attributes"},
+    {R::SelectedTextFore, Rgb(64, 64, 64), Rgb(64, 64, 64), "SelectedTextFore"},
+    {R::SelectedTextBack, Rgb(236, 236, 236), Rgb(236, 236, 236), "SelectedTextBack"},
 };
+
+// Every role listed once and in order, so no entry of the table is left without its presets.
+constexpr bool ListedInRoleOrder()
+{
+    for (int i = 0; i < ColorTableSize; ++i)
+        if (int(kColorEntries[i].role) != i)
+            return false;
+    return true;
+}
+static_assert(std::size(kColorEntries) == ColorTableSize && ListedInRoleOrder(),
+              "the colour list must have one entry per role, in role order");
 
 }  // namespace
 
-QSettings* OpenUserSettingsFile()
+std::unique_ptr<QSettings> OpenUserSettingsFile()
 {
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                         QStringLiteral("Orbvane"));
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
+                                       QStringLiteral("Orbvane"));
 }
 
 QString ProfileFilePath()
 {
-    QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                    QStringLiteral("Orbvane"));
-    return QFileInfo(probe.fileName()).absolutePath() + QStringLiteral("/Profile.ini");
+    return QFileInfo(OpenUserSettingsFile()->fileName()).absolutePath() + QStringLiteral("/Profile.ini");
+}
+
+int ReadStylePreset(const QString& profileFile)
+{
+    QSettings profile(profileFile, QSettings::IniFormat);
+    return ReadInt(profile, "Settings/Style", 0);
 }
 
 void LoadSettings(Settings& s, QSettings& store)
@@ -263,12 +282,12 @@ void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlug
 
 ColorTable LoadColorTable(int style, QSettings& store)
 {
-    ColorTable table{};
-    for (int i = 0; i < ColorTableSize; ++i) {
-        const ColorEntry& e = kColorEntries[i];
-        table[i] = style == 1 ? e.preset1 : e.preset0;
+    ColorTable table;
+    for (const ColorEntry& e : kColorEntries) {
+        ColorRef& c = table[e.role];
+        c = style == 1 ? e.preset1 : e.preset0;
         if (e.name)
-            table[i] = uint32_t(ReadInt(store, (QByteArray("Colors/") + e.name).constData(), int32_t(table[i])));
+            c = uint32_t(ReadInt(store, (QByteArray("Colors/") + e.name).constData(), int32_t(c)));
     }
     return table;
 }

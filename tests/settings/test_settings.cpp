@@ -1,3 +1,4 @@
+#include "Settings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 
@@ -6,12 +7,36 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 struct SettingsFile {
     TempDir dir;
     QSettings store{dir.file("Orbvane.ini"), QSettings::IniFormat};
+};
+
+// Points the user's settings file and documents folder into a scratch home for one test, so
+// the record and colour table of the process are loaded from files the test controls.
+class ScratchHome {
+public:
+    ScratchHome() : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.file(".config"));
+    }
+    ~ScratchHome()
+    {
+        qputenv("HOME", oldHome_);
+        if (!oldConfig_.isEmpty())
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    TempDir dir_;
+    QByteArray oldHome_, oldConfig_;
 };
 
 }  // namespace
@@ -39,9 +64,9 @@ TEST(Settings, DefaultsWithNothingStored)
     EXPECT_EQ(width, 58);
 
     const ColorTable colors = LoadColorTable(0, f.store);
-    EXPECT_EQ(colors[0], Rgb(255, 255, 255));
-    EXPECT_EQ(colors[26], Rgb(0, 0, 0));
-    EXPECT_EQ(colors[23], Rgb(192, 192, 192));
+    EXPECT_EQ(colors[ColorRole::Background], Rgb(255, 255, 255));
+    EXPECT_EQ(colors[ColorRole::PlainText], Rgb(0, 0, 0));
+    EXPECT_EQ(colors[ColorRole::LineNumbers], Rgb(192, 192, 192));
 }
 
 TEST(Settings, StoredValuesAreLimited)
@@ -93,14 +118,79 @@ TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
 TEST(Settings, ColorPresetsAndOverrides)
 {
     SettingsFile f;
-    EXPECT_EQ(LoadColorTable(1, f.store)[0], Rgb(214, 232, 255));
-    EXPECT_EQ(LoadColorTable(7, f.store)[0], Rgb(255, 255, 255)) << "unknown presets fall back to 0";
+    EXPECT_EQ(LoadColorTable(1, f.store)[ColorRole::Background], Rgb(214, 232, 255));
+    EXPECT_EQ(LoadColorTable(7, f.store)[ColorRole::Background], Rgb(255, 255, 255)) << "unknown presets fall back to 0";
     f.store.setValue("Colors/PlainText", 255);
     f.store.setValue("Colors/Background", int(Rgb(1, 2, 3)));
     const ColorTable colors = LoadColorTable(1, f.store);
-    EXPECT_EQ(colors[26], Rgb(255, 0, 0));
-    EXPECT_EQ(colors[0], Rgb(1, 2, 3));
-    EXPECT_EQ(colors[22], Rgb(51, 51, 51));
+    EXPECT_EQ(colors[ColorRole::PlainText], Rgb(255, 0, 0));
+    EXPECT_EQ(colors[ColorRole::Background], Rgb(1, 2, 3));
+    EXPECT_EQ(colors[ColorRole::Identifier], Rgb(51, 51, 51));
+}
+
+TEST(Settings, EachRoleHasItsListedPresetColours)
+{
+    struct Case {
+        ColorRole role;
+        ColorRef preset0;
+        ColorRef preset1;
+    } cases[] = {
+        {ColorRole::Background, Rgb(255, 255, 255), Rgb(214, 232, 255)},
+        {ColorRole::Pane1, Rgb(70, 70, 70), Rgb(99, 142, 201)},
+        {ColorRole::Line, Rgb(76, 83, 92), Rgb(99, 142, 201)},
+        {ColorRole::Pane18, Rgb(54, 54, 54), Rgb(21, 66, 139)},
+        {ColorRole::Pane19, Rgb(240, 240, 240), Rgb(244, 249, 255)},
+        {ColorRole::Comment, Rgb(131, 123, 111), Rgb(131, 123, 111)},
+        {ColorRole::LineNumbers, Rgb(192, 192, 192), Rgb(192, 192, 192)},
+        {ColorRole::PlainText, Rgb(0, 0, 0), Rgb(51, 51, 51)},
+        {ColorRole::Functions, Rgb(136, 0, 36), Rgb(136, 0, 36)},
+        {ColorRole::SelectedTextFore, Rgb(64, 64, 64), Rgb(64, 64, 64)},
+        {ColorRole::SelectedTextBack, Rgb(236, 236, 236), Rgb(236, 236, 236)},
+    };
+    SettingsFile f;
+    const ColorTable preset0 = LoadColorTable(0, f.store);
+    const ColorTable preset1 = LoadColorTable(1, f.store);
+    for (const Case& c : cases) {
+        EXPECT_EQ(preset0[c.role], c.preset0) << "entry " << int(c.role);
+        EXPECT_EQ(preset1[c.role], c.preset1) << "entry " << int(c.role);
+    }
+}
+
+TEST(UserSettings, TheRecordReachesTheUserFileWhenSaved)
+{
+    ScratchHome home;
+    Settings& s = GetSettings();
+    EXPECT_TRUE(s.UserFolder.startsWith(home.path())) << s.UserFolder.toStdString();
+    s.ByteOrder = 1;
+    s.FindFolderPath = QStringLiteral("/cases/2024");
+    s.ShowLineNumbers = 1;  // not kept across runs
+    EXPECT_FALSE(OpenUserSettingsFile()->contains("Settings/ByteOrder")) << "nothing is written before the save";
+
+    SaveSettings();
+
+    const std::unique_ptr<QSettings> store = OpenUserSettingsFile();
+    EXPECT_TRUE(store->fileName().startsWith(home.path())) << store->fileName().toStdString();
+    Settings next;
+    LoadSettings(next, *store);
+    EXPECT_EQ(next.ByteOrder, 1);
+    EXPECT_EQ(next.FindFolderPath.toStdString(), "/cases/2024");
+    EXPECT_EQ(next.ShowLineNumbers, 0);
+}
+
+TEST(UserSettings, ColoursComeFromTheProfilePresetAndTheUserFile)
+{
+    ScratchHome home;
+    {
+        const std::unique_ptr<QSettings> store = OpenUserSettingsFile();
+        store->setValue("Colors/PlainText", 255);
+        QSettings profile(ProfileFilePath(), QSettings::IniFormat);
+        profile.setValue("Settings/Style", 1);
+    }
+    EXPECT_TRUE(ProfileFilePath().startsWith(home.path()));
+    EXPECT_EQ(GetColor(ColorRole::PlainText), Rgb(255, 0, 0));
+    EXPECT_EQ(GetColor(ColorRole::Background), Rgb(214, 232, 255)) << "preset 1 from the profile";
+    EXPECT_EQ(GetColor(ColorRole(-1)), 0u);
+    EXPECT_EQ(GetColor(ColorRole(ColorTableSize)), 0u);
 }
 
 TEST(Settings, FoldersAreResolvedAndCreated)

@@ -6,13 +6,26 @@
 
 #include <QSettings>
 #include <array>
+#include <cstddef>
+#include <memory>
 
-using ColorTable = std::array<ColorRef, ColorTableSize>;
+// One colour per role of the colour table.
+class ColorTable {
+public:
+    ColorRef operator[](ColorRole role) const { return entries_[size_t(role)]; }
+    ColorRef& operator[](ColorRole role) { return entries_[size_t(role)]; }
 
-// The user's settings file: INI, organisation "Veltrane", application "Orbvane".
-QSettings* OpenUserSettingsFile();
+private:
+    std::array<ColorRef, ColorTableSize> entries_{};
+};
+
+// The user's settings file: INI, organisation "Veltrane", application "Orbvane". The only
+// place that names it; everything that reads or writes the user's settings opens it here.
+std::unique_ptr<QSettings> OpenUserSettingsFile();
 // "Profile.ini" beside the settings file, holding "Settings"/"Style".
 QString ProfileFilePath();
+// The colour preset named by "Settings"/"Style" of the profile file at that path; 0 when absent.
+int ReadStylePreset(const QString& profileFile);
 
 void LoadSettings(Settings& s, QSettings& store);
 void SaveSettings(const Settings& s, QSettings& store);

@@ -1,18 +1,11 @@
 #pragma once
 // The program's one store of user preferences and resolved folders: created on first use,
-// loaded from the settings file, written back at exit.
+// loaded from the settings file, written back when the application quits.
+#include "Colors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-
-using ColorRef = uint32_t;  // red in the low byte, then green and blue
-
-constexpr ColorRef Rgb(int r, int g, int b)
-{
-    return uint32_t(r & 0xFF) | (uint32_t(g & 0xFF) << 8) | (uint32_t(b & 0xFF) << 16);
-}
-
-enum { ColorTableSize = 34 };
 
 struct Settings {
     int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
@@ -58,7 +51,9 @@ struct Settings {
 
 // The process-wide record, loaded on the first call.
 Settings& GetSettings();
-// Writes the fields that are kept across runs.
+// Writes the fields that are kept across runs to the user's settings file. The application
+// calls it once as it quits; nothing writes the record behind its back, so a record that was
+// never loaded writes nothing.
 void SaveSettings();
-// Entry 0..33 of the colour table (preset, then the "Colors" overrides).
-ColorRef GetColor(int index);
+// The colour table's entry for a role (preset, then the "Colors" overrides).
+ColorRef GetColor(ColorRole role);

@@ -33,11 +33,11 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QClipboard>
 #include <QTimer>
 #include <memory>
 
 namespace {
-constexpr int kIdleInterval = 200;  // ms between idle updates
 }
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
@@ -80,10 +80,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     RebuildOpenButton();
 
     connect(qApp, &QApplication::focusChanged, this, &CMainFrame::UpdateStatusPanes);
-    idle_ = new QTimer(this);
-    idle_->setInterval(kIdleInterval);
-    connect(idle_, &QTimer::timeout, this, &CMainFrame::OnIdle);
-    idle_->start();
+    // Enabling follows what changes it: the focus (pane search bars), the clipboard (Paste).
+    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleCommandUpdate);
     SetStatusMessage(MsgReady);
     UpdateWindowTitle();
     UpdateCommandStates();

@@ -129,7 +129,11 @@ private:
     void UpdateWindowTitle();
     void RefreshViewPanes(CZqView* view);
     void ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos);
-    void OnIdle();
+    // Commands' enabling, checks and texts once the current burst of changes is over (a
+    // replace-all tells thousands of changes; the ribbon needs one update).
+    void ScheduleCommandUpdate();
+    // The panes and path bars that follow the active document's state.
+    void RefreshStatePanes();
     bool IsCommandEnabled(CommandId id) const;
     // The frame's own commands: one enabled test and one action each. Commands without an
     // entry go to the active view.
@@ -160,7 +164,7 @@ private:
     QLabel* message_ = nullptr;
     QLabel* position_ = nullptr;   // pane 61446
     QLabel* overwrite_ = nullptr;  // pane 59140
-    QTimer* idle_ = nullptr;
+    bool commandUpdatePending_ = false;
     CZqMruFileManager mru_;
     QPointer<CZqView> activeView_;
     QPointer<CZqView> lastRefreshedView_;

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QTimer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -247,9 +248,20 @@ void CMainFrame::ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos)
         ExecuteViewCommand(frame->View(), static_cast<CommandId>(chosen->data().toInt()));
 }
 
-void CMainFrame::OnIdle()
+void CMainFrame::ScheduleCommandUpdate()
 {
-    UpdateCommandStates();
+    if (commandUpdatePending_)
+        return;
+    commandUpdatePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        commandUpdatePending_ = false;
+        UpdateCommandStates();
+        RefreshStatePanes();
+    });
+}
+
+void CMainFrame::RefreshStatePanes()
+{
     emptyPanes_[PaneDecode]->RefreshFor(GetActiveHexView());
     for (CZqChildFrame* frame : tabClient_->Frames())
         frame->PathBar()->UpdateState();

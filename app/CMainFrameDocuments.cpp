@@ -44,7 +44,12 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     connect(document, &CZqDocument::BookmarksChanged, this, [this, view] {
         if (view == ActiveView())
             OnBookmarksChanged();
+        ScheduleCommandUpdate();
     });
+    // Undo, Redo, Save and the edit commands follow the document and the selection.
+    connect(document, &CZqDocument::BytesChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    connect(document, &CZqDocument::ModifiedChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    connect(document, &CZqDocument::PathChanged, this, &CMainFrame::ScheduleCommandUpdate);
     view->SetViewHost(this);
     view->SetOwnModeShortcuts(false);  // the frame's Ctrl+H / Ctrl+T serve
     // Commands from the controls' context menus that the frame owns (save, find, ...).
@@ -53,13 +58,18 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     connect(view, &CZqView::SelectionChanged, this, [this] {
         UpdateStatusPanes();
         RefreshValues();
+        ScheduleCommandUpdate();
     });
     connect(view->TextControl(), &QsciScintilla::cursorPositionChanged, this, &CMainFrame::UpdateStatusPanes);
-    connect(view->TextControl(), &QsciScintilla::selectionChanged, this, &CMainFrame::UpdateStatusPanes);
+    connect(view->TextControl(), &QsciScintilla::selectionChanged, this, [this] {
+        UpdateStatusPanes();
+        ScheduleCommandUpdate();
+    });
     connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,
             [this, view](CommandId id) { ExecuteViewCommand(view, id); });
     tabClient_->AddFrame(frame, DisplayTitle(*document));
     UpdateTitles(view);
+    ScheduleCommandUpdate();
     // The user types into the bytes at once, without a click.
     view->VisibleControl()->setFocus();
     return view;
@@ -82,6 +92,7 @@ void CMainFrame::DetachView(CZqView* view)
     // A view may ask to be closed from its own menus: it goes once they have returned.
     frame->hide();
     frame->deleteLater();
+    ScheduleCommandUpdate();
 }
 
 void CMainFrame::UpdateTitles(CZqView* view)

@@ -211,3 +211,25 @@ TEST(FrameLayout, PanesComeBackWhenTheWindowGrowsAgain)
     EXPECT_GE(output->height(), outputHeight * 3 / 4) << "not collapsed to its title bar";
     EXPECT_GE(navigation->width(), navigationWidth * 3 / 4);
 }
+
+TEST(FrameEditing, CommandsFollowTheDocumentWithoutPolling)
+{
+    TempDir dir;
+    ShownFrame f;
+    f.frame.OpenDocument(dir.write("p.bin", QByteArray("\0\1\2\3", 4)));
+    QApplication::processEvents();
+    QAction* undo = f.frame.Action(CommandId::Undo);
+    QAction* copy = f.frame.Action(CommandId::Copy);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(copy->isEnabled());
+
+    QTest::keyClicks(f.frame.ActiveView()->HexControl(), "5");
+    QTest::keyClick(f.frame.ActiveView()->HexControl(), Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::processEvents();  // one pass of the event loop, no timer interval
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(copy->isEnabled());
+
+    f.frame.ActiveView()->Document()->Store().Undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(undo->isEnabled());
+}

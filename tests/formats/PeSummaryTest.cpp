@@ -135,28 +135,32 @@ TEST(PeSummary, OddSectionsAndImportDirectoriesFollowTheRules)
         std::vector<uint8_t> b = image;
         Put32(b, table + 16, uint32_t(b.size() + 1));
         Put32(b, table + 36, kScnWrite | kScnExecute);
-        const NavigationItem& text = Child(Child(Summarise(b), "Sections"), ".text");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& text = Child(Child(root, "Sections"), ".text");
         EXPECT_EQ(text.length, 1);
         EXPECT_EQ(text.value, "Write | Execute");
     }
     for (uint32_t size : {0u, 20u, 39u}) {   // too small for one descriptor and the terminator
         std::vector<uint8_t> b = image;
         Put32(b, directory + 4, size);
-        const NavigationItem& imports = Child(Summarise(b), "Imports");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& imports = Child(root, "Imports");
         EXPECT_EQ(imports.value, "0 Libraries") << size;
         EXPECT_TRUE(imports.children.empty()) << size;
     }
     {   // an import directory outside every section maps to 0
         std::vector<uint8_t> b = image;
         Put32(b, directory, 0x900000);
-        const NavigationItem& imports = Child(Summarise(b), "Imports");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& imports = Child(root, "Imports");
         EXPECT_EQ(imports.offset, 0);
         EXPECT_EQ(imports.value, "0 Libraries");
     }
     {   // an entry point outside every section selects offset 0
         std::vector<uint8_t> b = image;
         Put32(b, builder.OptionalHeaderOffset() + 16, 0x7000000);
-        const NavigationItem& entry = Child(Summarise(b), "Entry Point");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& entry = Child(root, "Entry Point");
         EXPECT_EQ(entry.offset, 0);
         EXPECT_EQ(entry.value, "VA 0x7400000");
     }

@@ -124,7 +124,7 @@ private:
 
     bool TakeItem()
     {
-        if (items_ >= itemLimit_) {
+        if (overLimit_ || items_ >= itemLimit_) {
             overLimit_ = true;
             return false;
         }
@@ -220,24 +220,37 @@ private:
             uint64_t thunk = thunkSize_ == 8 ? ReadLe64(raw) : ReadLe32(raw);
             if (thunk == 0 || !TakeItem())
                 break;
+            NavigationItem function;
+            if (!FunctionItem(map, thunk, c - thunkSize_, function))
+                break;
             ++functions;
-            library.Add(FunctionItem(map, thunk, c - thunkSize_));
+            library.Add(std::move(function));
         }
         library.value = Format("%lld Functions", functions);
         return library;
     }
 
-    NavigationItem FunctionItem(const SectionMap& map, uint64_t thunk, uint64_t thunkOffset)
+    // False when the names read so far would exceed the file: in a well-formed image each
+    // name has bytes of its own, so only thunks pointing into one another's names get there.
+    bool FunctionItem(const SectionMap& map, uint64_t thunk, uint64_t thunkOffset, NavigationItem& item)
     {
         uint64_t ordinalFlag = uint64_t(1) << (thunkSize_ * 8 - 1);
-        if (thunk & ordinalFlag)
-            return MakeRangeItem(Format("Ordinal: %lld", (long long)(thunk & 0xFFFF)), IconFunction,
+        if (thunk & ordinalFlag) {
+            item = MakeRangeItem(Format("Ordinal: %lld", (long long)(thunk & 0xFFFF)), IconFunction,
                                  NavigationKind::PeStructure, thunkOffset, 1);
+            return true;
+        }
         uint64_t nameOffset = uint64_t(map.ToFileOffset(uint32_t(thunk))) + 2;   // past the hint
         const uint8_t* name = nullptr;
         size_t length = reader_.TextLength(nameOffset, kPeNameLimit, &name);
-        return MakeRangeItem(Latin1ToUtf8(name, length), IconFunction, NavigationKind::PeStructure,
+        nameBytes_ += length;
+        if (nameBytes_ > reader_.Size()) {
+            overLimit_ = true;
+            return false;
+        }
+        item = MakeRangeItem(Latin1ToUtf8(name, length), IconFunction, NavigationKind::PeStructure,
                              nameOffset, length);
+        return true;
     }
 
     ByteSpanReader reader_;
@@ -246,6 +259,7 @@ private:
     size_t thunkSize_ = 4;
     size_t itemLimit_;
     size_t items_ = 0;
+    uint64_t nameBytes_ = 0;
     bool overLimit_ = false;
     size_t sectionsClaimed_ = 0;
     bool sectionsCut_ = false;

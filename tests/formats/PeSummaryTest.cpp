@@ -225,6 +225,14 @@ TEST(PeSummary, CutAndSelfReferencingImagesEndWithinTheData)
         NavigationItem root = Summarise(loop);
         EXPECT_LE(CountItems(root), std::min(kPeItemLimit, size / 4) + 100) << size;
         EXPECT_EQ(root.children.back().label, "Too many items: the listing stops here.") << size;
+        // Each thunk points at the same long name: the names read stay within the file.
+        uint64_t nameBytes = 0;
+        for (const NavigationItem& library : Child(root, "Imports").children) {
+            EXPECT_EQ(library.value, std::to_string(library.children.size()) + " Functions");
+            for (const NavigationItem& function : library.children)
+                nameBytes += function.length;
+        }
+        EXPECT_LE(nameBytes, size) << size;
     }
 }
 

@@ -45,3 +45,13 @@ asan: setup
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# `make fuzz`: builds every libFuzzer target (format summaries and header pipeline) with
+# clang-14, installing it when missing, and runs each for FUZZ_SECONDS, FUZZ_JOBS at a
+# time, from its seeds in fuzz/seeds/<target> into a scratch corpus under build-fuzz/;
+# prints the executions per target at the end. Details in fuzz/run_all.sh.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
+.PHONY: fuzz
+fuzz:
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run_all.sh

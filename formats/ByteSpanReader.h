@@ -33,6 +33,20 @@ public:
         return n;
     }
 
+    // The zero-terminated text at offset, at most limit bytes long and cut by the end of
+    // the data; the position does not move.
+    size_t TextLength(uint64_t offset, size_t limit, const uint8_t** text) const
+    {
+        *text = data_;
+        if (offset >= size_)
+            return 0;
+        size_t available = static_cast<size_t>(size_ - offset);
+        size_t n = limit < available ? limit : available;
+        *text = data_ + offset;
+        const void* zero = std::memchr(*text, 0, n);
+        return zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - *text) : n;
+    }
+
 private:
     const uint8_t* data_;
     size_t size_;

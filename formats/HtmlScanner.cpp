@@ -223,7 +223,9 @@ private:
                     e.AddChild(HtmlKind::Content, ReadScriptCode());
                     e.contentLength = int64_t(pos_) - e.contentStart;
                 } else if (!ReadAttribute(&e)) {
-                    throw QuietEnd();
+                    // A nameless attribute ends this script only: a page must not be able
+                    // to hide every later element behind one malformed tag.
+                    return;
                 }
                 break;
             }

@@ -3,7 +3,9 @@
 #include "ByteSpanReader.h"
 #include "SectionMap.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -15,6 +17,8 @@ constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kImportDescriptorSize = 20;
 constexpr uint32_t kSectionMemoryExecute = 0x20000000;
 constexpr uint32_t kSectionMemoryWrite = 0x80000000;
+// Items allowed beyond one per four bytes, for images smaller than their own headers.
+constexpr size_t kItemSlack = 64;
 
 // Where the two optional-header layouts keep the fields the summary uses, from the start
 // of the NT headers. PE32+ widens ImageBase to 64 bits and drops BaseOfData, which moves
@@ -53,7 +57,11 @@ std::string SectionAccess(uint32_t characteristics)
 
 class PeSummaryBuilder {
 public:
-    PeSummaryBuilder(const uint8_t* data, size_t size) : reader_(data, size) {}
+    // In a well-formed image every listed section, library and function has a structure
+    // of at least four bytes of its own, so the listing cannot need more items than the
+    // data has words. Hostile tables that point back into themselves reach this soon.
+    PeSummaryBuilder(const uint8_t* data, size_t size)
+        : reader_(data, size), itemLimit_(std::min(kPeItemLimit, size / 4 + kItemSlack)) {}
 
     void Build(NavigationItem& root)
     {
@@ -97,6 +105,9 @@ public:
         root.Add(std::move(entryPoint));
         root.Add(std::move(sections));
         root.Add(std::move(imports));
+        if (sectionsCut_)
+            root.Add(MakeMessageItem("The file ends inside the section table: " + std::to_string(headers_.size()) +
+                                     " of " + std::to_string(sectionsClaimed_) + " sections are listed."));
         if (overLimit_)
             root.Add(MakeMessageItem("Too many items: the listing stops here."));
     }
@@ -113,7 +124,7 @@ private:
 
     bool TakeItem()
     {
-        if (items_ >= kPeItemLimit) {
+        if (overLimit_ || items_ >= itemLimit_) {
             overLimit_ = true;
             return false;
         }
@@ -121,8 +132,17 @@ private:
         return true;
     }
 
+    // Headers that start past the end of the data are not read: the count is the image's
+    // claim, and a short file claiming 65535 sections must not cost 65535 items.
     void ReadSectionTable(uint16_t count)
     {
+        sectionsClaimed_ = count;
+        uint64_t available = reader_.Position() < reader_.Size() ? reader_.Size() - reader_.Position() : 0;
+        uint64_t present = (available + kSectionHeaderSize - 1) / kSectionHeaderSize;
+        if (present < count) {
+            sectionsCut_ = true;
+            count = uint16_t(present);
+        }
         headers_.resize(count);
         spans_.resize(count);
         for (uint16_t i = 0; i < count; ++i) {
@@ -200,36 +220,49 @@ private:
             uint64_t thunk = thunkSize_ == 8 ? ReadLe64(raw) : ReadLe32(raw);
             if (thunk == 0 || !TakeItem())
                 break;
+            NavigationItem function;
+            if (!FunctionItem(map, thunk, c - thunkSize_, function))
+                break;
             ++functions;
-            library.Add(FunctionItem(map, thunk, c - thunkSize_));
+            library.Add(std::move(function));
         }
         library.value = Format("%lld Functions", functions);
         return library;
     }
 
-    NavigationItem FunctionItem(const SectionMap& map, uint64_t thunk, uint64_t thunkOffset)
+    // False when the names read so far would exceed the file: in a well-formed image each
+    // name has bytes of its own, so only thunks pointing into one another's names get there.
+    bool FunctionItem(const SectionMap& map, uint64_t thunk, uint64_t thunkOffset, NavigationItem& item)
     {
         uint64_t ordinalFlag = uint64_t(1) << (thunkSize_ * 8 - 1);
-        if (thunk & ordinalFlag)
-            return MakeRangeItem(Format("Ordinal: %lld", (long long)(thunk & 0xFFFF)), IconFunction,
+        if (thunk & ordinalFlag) {
+            item = MakeRangeItem(Format("Ordinal: %lld", (long long)(thunk & 0xFFFF)), IconFunction,
                                  NavigationKind::PeStructure, thunkOffset, 1);
+            return true;
+        }
         uint64_t nameOffset = uint64_t(map.ToFileOffset(uint32_t(thunk))) + 2;   // past the hint
-        reader_.Seek(nameOffset);
-        uint8_t name[kPeNameLimit];
-        size_t length = 0;
-        uint8_t b = 0;
-        while (length < kPeNameLimit && reader_.Read(&b, 1) == 1 && b != 0)
-            name[length++] = b;
-        return MakeRangeItem(Latin1ToUtf8(name, length), IconFunction, NavigationKind::PeStructure,
+        const uint8_t* name = nullptr;
+        size_t length = reader_.TextLength(nameOffset, kPeNameLimit, &name);
+        nameBytes_ += length;
+        if (nameBytes_ > reader_.Size()) {
+            overLimit_ = true;
+            return false;
+        }
+        item = MakeRangeItem(Latin1ToUtf8(name, length), IconFunction, NavigationKind::PeStructure,
                              nameOffset, length);
+        return true;
     }
 
     ByteSpanReader reader_;
     std::vector<SectionHeader> headers_;
     std::vector<SectionSpan> spans_;
     size_t thunkSize_ = 4;
+    size_t itemLimit_;
     size_t items_ = 0;
+    uint64_t nameBytes_ = 0;
     bool overLimit_ = false;
+    size_t sectionsClaimed_ = 0;
+    bool sectionsCut_ = false;
 };
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "NavigationItem.h"
 
 // Listing stops (with a message item) after this many sections, libraries and functions,
-// so that import tables pointing back into themselves end quickly.
+// or after one per four bytes of the file when that is fewer, or once the imported names
+// read add up to more than the file, so that import tables pointing back into themselves
+// end quickly and the work follows the bytes the file has, not the counts it claims.
 constexpr size_t kPeItemLimit = 100000;
 // Longest imported name read; longer names are cut here.
 constexpr size_t kPeNameLimit = 512;

@@ -32,12 +32,10 @@ void SetOperator(CommonToken& token, int kind)
     token.kind = kind;
 }
 
-}  // namespace
-
-std::vector<CommonToken> PrepareConditionTokens(const std::string& text)
+// The prepared tokens of text, which must outlive them.
+void LexConditionTokens(const std::string& text, std::vector<CommonToken>& tokens)
 {
     static const char kZero[] = "0";
-    std::vector<CommonToken> tokens;
     CommonLexer lexer(text.data(), text.data() + text.size());
     lexer.SetSkipWhiteSpace(true);
     CommonToken token;
@@ -60,10 +58,9 @@ std::vector<CommonToken> PrepareConditionTokens(const std::string& text)
         }
         tokens.push_back(token);
     }
-    return tokens;
 }
 
-std::unique_ptr<CEXRootExpression> ParseCondition(const std::vector<CommonToken>& tokens)
+std::unique_ptr<CEXRootExpression> ParseTokenList(const std::vector<CommonToken>& tokens)
 {
     ConditionTokenCursor cursor(tokens);
     auto root = std::make_unique<CEXRootExpression>();
@@ -72,13 +69,26 @@ std::unique_ptr<CEXRootExpression> ParseCondition(const std::vector<CommonToken>
     return root;
 }
 
+}  // namespace
+
+ConditionTokens::ConditionTokens(std::string text) : m_text(std::make_unique<const std::string>(std::move(text)))
+{
+    LexConditionTokens(*m_text, m_tokens);
+}
+
+ConditionTokens PrepareConditionTokens(std::string text) { return ConditionTokens(std::move(text)); }
+
+std::unique_ptr<CEXRootExpression> ParseCondition(const ConditionTokens& tokens) { return ParseTokenList(tokens.List()); }
+
 bool CompileCondition(const CEXRootExpression& root, ConditionProgram& program) { return root.Compile(program); }
 
 bool EvaluateCondition(const std::string& text, const ConditionLookup& lookup, uint32_t& value)
 {
     value = 0;
-    const std::vector<CommonToken> tokens = PrepareConditionTokens(text);
-    const std::unique_ptr<CEXRootExpression> root = ParseCondition(tokens);
+    // text outlives the tokens here, so they need not copy it.
+    std::vector<CommonToken> tokens;
+    LexConditionTokens(text, tokens);
+    const std::unique_ptr<CEXRootExpression> root = ParseTokenList(tokens);
     ConditionProgram program;
     if (!root || !CompileCondition(*root, program))
         return false;

@@ -16,6 +16,8 @@ public:
     static constexpr int kMaxNesting = 256;
 
     explicit ConditionTokenCursor(const std::vector<Lexer::CommonToken>& tokens) : m_tokens(tokens) {}
+    // The cursor keeps a reference to the list, so the list may not be a temporary.
+    explicit ConditionTokenCursor(std::vector<Lexer::CommonToken>&& tokens) = delete;
 
     const Lexer::CommonToken* Current() const { return m_index < m_tokens.size() ? &m_tokens[m_index] : nullptr; }
     bool CurrentIs(int kind) const { return Current() && Current()->kind == kind; }

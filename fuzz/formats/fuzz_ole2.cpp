@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(file.data(), fixed, sizeof fixed);
         file[0x1C] = 0xFE;
         file[0x1D] = 0xFF;
-        file[0x1E] = (file[0x1E] & 1) ? 12 : 9;
+        if (file[0x1E] != 9 && file[0x1E] != 12)   // real files keep their own sector size
+            file[0x1E] = (file[0x1E] & 1) ? 12 : 9;
         file[0x1F] = 0;
         file[0x20] = 6;
         file[0x21] = 0;

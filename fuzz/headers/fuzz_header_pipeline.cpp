@@ -3,30 +3,16 @@
 #include "HeaderRun.h"
 #include "StructureCollector.h"
 
+#include "ScratchFolder.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string HeaderPath()
-{
-    static std::string path = [] {
-        std::string pattern = "/tmp/orbvane-fuzz-pipeline-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/main.h";
-    }();
-    return path;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = HeaderPath();
+    static const ScratchFolder folder;
+    static const std::string path = folder.Path() + "/main.h";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
 
     CodeAnalyzer::TypeRegistry registry;

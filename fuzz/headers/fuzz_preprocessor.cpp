@@ -3,26 +3,25 @@
 // other and themselves.
 #include "HeaderPreprocessor.h"
 
+#include "ScratchFolder.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-std::string ScratchFolder()
+// The folder of main.h and inc.h, with the sub folder for sub/deep.h.
+const std::string& Folder()
 {
-    static std::string folder = [] {
-        std::string pattern = "/tmp/orbvane-fuzz-pp-XXXXXX";
-        if (!mkdtemp(pattern.data()))
+    static const ScratchFolder scratch;
+    static const std::string folder = [] {
+        if (mkdir((scratch.Path() + "/sub").c_str(), 0700) != 0)
             std::abort();
-        const std::string sub = pattern + "/sub";
-        if (mkdir(sub.c_str(), 0700) != 0)
-            std::abort();
-        return pattern;
+        return scratch.Path();
     }();
     return folder;
 }
@@ -37,7 +36,7 @@ void WriteFile(const std::string& path, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::string folder = ScratchFolder();
+    const std::string& folder = Folder();
     const char* names[] = {"main.h", "inc.h", "sub/deep.h"};
     std::size_t start = 0;
     for (const char* name : names) {

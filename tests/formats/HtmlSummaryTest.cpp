@@ -105,6 +105,12 @@ TEST(HtmlSummary, ListsTheElementsWhereverTheyStand)
         {"page cut inside script code", "<script>var a = 1;", {{"script", "var a = 1;"}}},
         {"'=' with no attribute name is passed over", "<iframe =x src=y></iframe><embed src=z>",
          {{"iframe", ""}, {"embed", "z"}}},
+        {"a script with a nameless attribute ends there and the walk goes on",
+         "<script =\"x\">a()</script><iframe src=\"f.html\"></iframe><script>b()</script>",
+         {{"script", ""}, {"iframe", "f.html"}, {"script", "b()"}}},
+        {"the same script nested in other tags hides nothing after it",
+         "<div><p><script ='x'>a()</script></p></div><object data=o></object><embed src=e>",
+         {{"script", ""}, {"object", ""}, {"embed", "e"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(c.page), c.expected) << c.name;

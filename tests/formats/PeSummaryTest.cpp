@@ -135,28 +135,32 @@ TEST(PeSummary, OddSectionsAndImportDirectoriesFollowTheRules)
         std::vector<uint8_t> b = image;
         Put32(b, table + 16, uint32_t(b.size() + 1));
         Put32(b, table + 36, kScnWrite | kScnExecute);
-        const NavigationItem& text = Child(Child(Summarise(b), "Sections"), ".text");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& text = Child(Child(root, "Sections"), ".text");
         EXPECT_EQ(text.length, 1);
         EXPECT_EQ(text.value, "Write | Execute");
     }
     for (uint32_t size : {0u, 20u, 39u}) {   // too small for one descriptor and the terminator
         std::vector<uint8_t> b = image;
         Put32(b, directory + 4, size);
-        const NavigationItem& imports = Child(Summarise(b), "Imports");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& imports = Child(root, "Imports");
         EXPECT_EQ(imports.value, "0 Libraries") << size;
         EXPECT_TRUE(imports.children.empty()) << size;
     }
     {   // an import directory outside every section maps to 0
         std::vector<uint8_t> b = image;
         Put32(b, directory, 0x900000);
-        const NavigationItem& imports = Child(Summarise(b), "Imports");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& imports = Child(root, "Imports");
         EXPECT_EQ(imports.offset, 0);
         EXPECT_EQ(imports.value, "0 Libraries");
     }
     {   // an entry point outside every section selects offset 0
         std::vector<uint8_t> b = image;
         Put32(b, builder.OptionalHeaderOffset() + 16, 0x7000000);
-        const NavigationItem& entry = Child(Summarise(b), "Entry Point");
+        const NavigationItem root = Summarise(b);
+        const NavigationItem& entry = Child(root, "Entry Point");
         EXPECT_EQ(entry.offset, 0);
         EXPECT_EQ(entry.value, "VA 0x7400000");
     }
@@ -179,29 +183,57 @@ TEST(PeSummary, CutAndSelfReferencingImagesEndWithinTheData)
         Summarise(b);
     }
 
-    // 65535 sections in a file that holds three: the rest read as zeros.
+    // 65535 sections claimed by a file that holds three: headers are read while they start
+    // inside the file (the bytes after the table read as more headers), and the cut is shown.
     std::vector<uint8_t> many = image;
     Put16(many, PeImageBuilder::kLfanew + 6, 0xFFFF);
-    EXPECT_EQ(Child(Summarise(many), "Sections").children.size(), 0xFFFFu);
+    const size_t table = builder.SectionTableOffset();
+    for (size_t extra : {size_t(0), size_t(1), size_t(39), size_t(40)}) {
+        std::vector<uint8_t> b = many;
+        b.resize(b.size() + extra);
+        const size_t present = (b.size() - table + 39) / 40;
+        const NavigationItem root = Summarise(b);
+        EXPECT_EQ(Child(root, "Sections").children.size(), present) << extra;
+        EXPECT_EQ(root.children.back().label, "The file ends inside the section table: " +
+                                                  std::to_string(present) + " of 65535 sections are listed.")
+            << extra;
+    }
+    {   // a table that ends exactly with the file is listed whole, without a message
+        std::vector<uint8_t> b(image.begin(), image.begin() + table + 3 * 40);
+        const NavigationItem root = Summarise(b);
+        EXPECT_EQ(Labels(Child(root, "Sections")), (std::vector<std::string>{".text", ".idata", ".rdata"}));
+        EXPECT_EQ(root.children.back().label, "Imports");
+    }
 
     // Every descriptor and thunk non-zero and pointing at the file start: the import
-    // table would list the whole file for every descriptor. The listing stops.
-    std::vector<uint8_t> loop(1 << 20, 0x01);
-    loop[0] = 'M';
-    loop[1] = 'Z';
-    Put32(loop, 60, 0x40);
-    std::memcpy(&loop[0x40], "PE\0\0", 4);
-    Put16(loop, 0x40 + 6, 1);
-    Put16(loop, 0x40 + 20, 224);
-    Put32(loop, 0x40 + 24 + 96 + 8, 0x1000);   // import directory RVA
-    Put32(loop, 0x40 + 24 + 96 + 12, 0x1000);
-    size_t section = 0x40 + 248;
-    Put32(loop, section + 12, 0x1000);
-    Put32(loop, section + 16, 0x1000);
-    Put32(loop, section + 20, 0x400);
-    NavigationItem root = Summarise(loop);
-    EXPECT_LE(CountItems(root), kPeItemLimit + 10);
-    EXPECT_EQ(root.children.back().label, "Too many items: the listing stops here.");
+    // table would list the whole file for every descriptor. The listing stops: a small file
+    // after about as many items as it has four-byte words, a large one at the fixed limit.
+    for (size_t size : {size_t(4096), size_t(1) << 20}) {
+        std::vector<uint8_t> loop(size, 0x01);
+        loop[0] = 'M';
+        loop[1] = 'Z';
+        Put32(loop, 60, 0x40);
+        std::memcpy(&loop[0x40], "PE\0\0", 4);
+        Put16(loop, 0x40 + 6, 1);
+        Put16(loop, 0x40 + 20, 224);
+        Put32(loop, 0x40 + 24 + 96 + 8, 0x1000);   // import directory RVA
+        Put32(loop, 0x40 + 24 + 96 + 12, 0x1000);
+        size_t section = 0x40 + 248;
+        Put32(loop, section + 12, 0x1000);
+        Put32(loop, section + 16, 0x1000);
+        Put32(loop, section + 20, 0x400);
+        NavigationItem root = Summarise(loop);
+        EXPECT_LE(CountItems(root), std::min(kPeItemLimit, size / 4) + 100) << size;
+        EXPECT_EQ(root.children.back().label, "Too many items: the listing stops here.") << size;
+        // Each thunk points at the same long name: the names read stay within the file.
+        uint64_t nameBytes = 0;
+        for (const NavigationItem& library : Child(root, "Imports").children) {
+            EXPECT_EQ(library.value, std::to_string(library.children.size()) + " Functions");
+            for (const NavigationItem& function : library.children)
+                nameBytes += function.length;
+        }
+        EXPECT_LE(nameBytes, size) << size;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,40 @@ TEST(ConditionTokens, DropsDefinedAndRewritesComparisons)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Prepared(c.text), c.tokens) << c.text;
+}
+
+// A tree may only be parsed from tokens that outlive it, and tokens may not be copied
+// (the copy's tokens would point into the original's text).
+template <class T, class = void>
+struct ParsesFrom : std::false_type {};
+template <class T>
+struct ParsesFrom<T, std::void_t<decltype(ParseCondition(std::declval<T>()))>> : std::true_type {};
+static_assert(ParsesFrom<const ConditionTokens&>::value);
+static_assert(!ParsesFrom<ConditionTokens&&>::value);
+static_assert(!std::is_copy_constructible_v<ConditionTokens>);
+
+TEST(ConditionTokens, KeepTheirTextThroughTemporariesAndMoves)
+{
+    // Short texts live inside a string object, long ones on the heap: both must survive
+    // the caller's string going away and the tokens moving.
+    const std::string longName(64, 'N');
+    std::vector<ConditionTokens> kept;
+    for (const std::string& text : {std::string("X==1"), longName + " + 2 == true"}) {
+        kept.push_back(PrepareConditionTokens(std::string(text)));
+        kept.reserve(kept.capacity() + 8);   // moves what is kept
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].size(), 3u);
+    EXPECT_EQ(kept[0][0].Text(), "X");
+    EXPECT_EQ(kept[0][2].Text(), "1");
+    ASSERT_EQ(kept[1].size(), 5u);
+    EXPECT_EQ(kept[1][0].Text(), longName);
+    EXPECT_EQ(kept[1][3].Text(), "!=");
+    const auto root = ParseCondition(kept[0]);
+    ASSERT_TRUE(root);
+    ConditionProgram program;
+    ASSERT_TRUE(CompileCondition(*root, program));
+    EXPECT_EQ(program.names, (std::vector<std::string>{"X"}));
 }
 
 TEST(ConditionEvaluator, EvaluatesConditions)

@@ -82,7 +82,8 @@ public slots:
     void OnScriptEnded();
     // The n-th document (counted from 0) becomes active; false when there is none.
     bool ActivateDocument(int n);
-    CZqView* GetActiveHexView() const;
+    // The view the panes follow: the last one activated, whatever its mode.
+    CZqView* GetActiveDocumentView() const;
     void SetOutputText(const QString& text);
     void OpenDocuments(const QStringList& paths);
     void SetStatusMessage(int id);

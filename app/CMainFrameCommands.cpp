@@ -262,7 +262,7 @@ void CMainFrame::ScheduleCommandUpdate()
 
 void CMainFrame::RefreshStatePanes()
 {
-    emptyPanes_[PaneDecode]->RefreshFor(GetActiveHexView());
+    emptyPanes_[PaneDecode]->RefreshFor(GetActiveDocumentView());
     for (CZqChildFrame* frame : tabClient_->Frames())
         frame->PathBar()->UpdateState();
 }

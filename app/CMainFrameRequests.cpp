@@ -15,13 +15,13 @@
 
 void CMainFrame::RefreshValues()
 {
-    emptyPanes_[PaneValues]->RefreshFor(GetActiveHexView());
+    emptyPanes_[PaneValues]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::RefreshStructures()
 {
     lastRefreshedView_ = nullptr;
-    emptyPanes_[PaneStructures]->RefreshFor(GetActiveHexView());
+    emptyPanes_[PaneStructures]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::RefreshViewPanes(CZqView* view)
@@ -64,7 +64,7 @@ void CMainFrame::OnViewClosed(CZqView* view)
 
 void CMainFrame::OnBookmarksChanged()
 {
-    emptyPanes_[PaneBookmarks]->RefreshFor(GetActiveHexView());
+    emptyPanes_[PaneBookmarks]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::OnViewModeChanged()
@@ -94,7 +94,7 @@ bool CMainFrame::ActivateDocument(int n)
     return true;
 }
 
-CZqView* CMainFrame::GetActiveHexView() const
+CZqView* CMainFrame::GetActiveDocumentView() const
 {
     return activeView_;
 }

@@ -1,6 +1,6 @@
 #include "CZqRibbonBar.h"
 
-#include "CZqDummyControl.h"
+#include "CZqRibbonLogo.h"
 #include "CommandId.h"
 #include "RecentFileList.h"
 #include "RibbonLayout.h"
@@ -167,7 +167,7 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
         row->addWidget(separator);
     }
     row->addStretch(1);
-    row->addWidget(new CZqDummyControl(actionFor_(CommandId::Logo), page));
+    row->addWidget(new CZqRibbonLogo(actionFor_(CommandId::Logo), page));
     return page;
 }
 

@@ -61,7 +61,7 @@ int CZqScintillaView::SearchText(const TextSearchRequest& request)
     lastMatchStart_ = int32_t(text_->SendScintilla(QsciScintillaBase::SCI_GETTARGETSTART));
     lastMatchEnd_ = int32_t(text_->SendScintilla(QsciScintillaBase::SCI_GETTARGETEND));
     text_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, lastMatchStart_);
-    text_->SendScintilla(QsciScintillaBase::SCI_SETSEL, lastMatchStart_, lastMatchEnd_);
+    text_->SelectBytes(lastMatchStart_, lastMatchEnd_);
     return int(found);
 }
 

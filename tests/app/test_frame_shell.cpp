@@ -149,12 +149,12 @@ TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
     frame.SetStatusMessage(7201);
     EXPECT_EQ(frame.StatusMessage(), "Searching files, please wait ...");
     EXPECT_TRUE(frame.CloseView(first));
-    EXPECT_EQ(frame.GetActiveHexView(), second);
+    EXPECT_EQ(frame.GetActiveDocumentView(), second);
     frame.SetStatusMessage(7201);
     EXPECT_TRUE(frame.CloseView(second));
     for (int id : analysis)
         EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), nullptr) << id;
-    EXPECT_EQ(frame.GetActiveHexView(), nullptr);
+    EXPECT_EQ(frame.GetActiveDocumentView(), nullptr);
     EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");
     EXPECT_EQ(frame.windowTitle(), "Orbvane");
 }

@@ -1,4 +1,4 @@
-#include "CZqDummyControl.h"
+#include "CZqRibbonLogo.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -8,18 +8,18 @@
 #include <QPixmap>
 #include <QToolTip>
 
-CZqDummyControl::CZqDummyControl(QAction* logoCommand, QWidget* parent) : QWidget(parent), logoCommand_(logoCommand)
+CZqRibbonLogo::CZqRibbonLogo(QAction* logoCommand, QWidget* parent) : QWidget(parent), logoCommand_(logoCommand)
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 }
 
-QSize CZqDummyControl::sizeHint() const
+QSize CZqRibbonLogo::sizeHint() const
 {
     return Picture().size();
 }
 
-const QPixmap& CZqDummyControl::Picture()
+const QPixmap& CZqRibbonLogo::Picture()
 {
     static const QPixmap picture = [] {
         QPixmap p(228, 64);
@@ -49,29 +49,29 @@ const QPixmap& CZqDummyControl::Picture()
     return picture;
 }
 
-QRect CZqDummyControl::PictureRect() const
+QRect CZqRibbonLogo::PictureRect() const
 {
     const QSize size = Picture().size();
     return QRect(QPoint(width() - size.width(), (height() - size.height()) / 2), size);
 }
 
-void CZqDummyControl::paintEvent(QPaintEvent*)
+void CZqRibbonLogo::paintEvent(QPaintEvent*)
 {
     QPainter(this).drawPixmap(PictureRect().topLeft(), Picture());
 }
 
-void CZqDummyControl::mouseMoveEvent(QMouseEvent* event)
+void CZqRibbonLogo::mouseMoveEvent(QMouseEvent* event)
 {
     setCursor(PictureRect().contains(event->pos()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void CZqDummyControl::mouseReleaseEvent(QMouseEvent* event)
+void CZqRibbonLogo::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && PictureRect().contains(event->pos()))
         logoCommand_->trigger();
 }
 
-bool CZqDummyControl::event(QEvent* event)
+bool CZqRibbonLogo::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

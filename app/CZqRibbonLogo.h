@@ -5,10 +5,10 @@
 
 class QAction;
 
-class CZqDummyControl : public QWidget {
+class CZqRibbonLogo : public QWidget {
     Q_OBJECT
 public:
-    CZqDummyControl(QAction* logoCommand, QWidget* parent = nullptr);
+    CZqRibbonLogo(QAction* logoCommand, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
     // The 228 x 64 picture, made once for the process.

@@ -26,8 +26,8 @@ void CMainFrame::RefreshStructures()
 
 void CMainFrame::RefreshViewPanes(CZqView* view)
 {
-    for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks})
-        emptyPanes_[id]->RefreshFor(view);
+    for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks, PaneDecode})
+        emptyPanes_[id]->SetTarget(view ? view->Document() : nullptr, view);
 }
 
 void CMainFrame::OnViewActivated(bool force, CZqView* view)

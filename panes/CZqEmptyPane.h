@@ -1,18 +1,25 @@
 #pragma once
 // Stands in the dock of a pane whose contents are not there yet: it keeps the place in
-// the layout and remembers which view it was last refreshed for.
+// the layout, follows its target document like a real pane and counts its refreshes.
 #include "CZqPaneWithBorder.h"
 #include "ViewPane.h"
+
+#include <QMetaObject>
+#include <QPointer>
 
 class CZqEmptyPane : public CZqPaneWithBorder, public IViewPane {
 public:
     using CZqPaneWithBorder::CZqPaneWithBorder;
 
+    void SetTarget(CZqDocument* document, CZqView* view) override;
     void RefreshFor(CZqView* view) override { view_ = view; ++refreshCount_; }
     CZqView* RefreshedView() const { return view_; }
+    CZqDocument* TargetDocument() const { return document_; }
     int RefreshCount() const { return refreshCount_; }
 
 private:
     CZqView* view_ = nullptr;
+    QPointer<CZqDocument> document_;
+    QMetaObject::Connection bytes_, bookmarks_;
     int refreshCount_ = 0;
 };

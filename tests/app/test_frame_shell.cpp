@@ -138,6 +138,16 @@ TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
     for (int id : analysis)
         EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), second);
 
+    // The panes follow their target document's changes themselves.
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->TargetDocument(), second->Document());
+    const int untouched = frame.AnalysisPane(PaneValues)->RefreshCount();
+    first->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("a"), 1);
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), untouched) << "not its document";
+    second->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("b"), 1);
+    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), untouched + 1);
+    first->Document()->Store().Undo();  // nothing to save when they close below
+    second->Document()->Store().Undo();
+
     // Switching tabs refreshes only when the view really changes.
     const int before = frame.AnalysisPane(PaneValues)->RefreshCount();
     frame.OnViewActivated(false, second);
@@ -152,8 +162,10 @@ TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
     EXPECT_EQ(frame.GetActiveDocumentView(), second);
     frame.SetStatusMessage(7201);
     EXPECT_TRUE(frame.CloseView(second));
-    for (int id : analysis)
+    for (int id : analysis) {
         EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), nullptr) << id;
+        EXPECT_EQ(frame.AnalysisPane(id)->TargetDocument(), nullptr) << id;
+    }
     EXPECT_EQ(frame.GetActiveDocumentView(), nullptr);
     EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");
     EXPECT_EQ(frame.windowTitle(), "Orbvane");

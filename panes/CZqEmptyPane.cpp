@@ -1,0 +1,17 @@
+#include "CZqEmptyPane.h"
+
+#include "CZqDocument.h"
+
+void CZqEmptyPane::SetTarget(CZqDocument* document, CZqView* view)
+{
+    if (document != document_) {
+        disconnect(bytes_);
+        disconnect(bookmarks_);
+        document_ = document;
+        if (document) {
+            bytes_ = connect(document, &CZqDocument::BytesChanged, this, [this] { RefreshFor(view_); });
+            bookmarks_ = connect(document, &CZqDocument::BookmarksChanged, this, [this] { RefreshFor(view_); });
+        }
+    }
+    RefreshFor(view);
+}

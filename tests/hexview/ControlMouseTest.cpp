@@ -51,7 +51,9 @@ TEST_F(ControlMouse, DragBelowTheWindowAutoScrolls)
     Open(Counting(16 * 500));
     QTest::mousePress(control->viewport(), Qt::LeftButton, Qt::NoModifier, HexPoint(0));
     QTest::mouseMove(control->viewport(), QPoint(HexPoint(0).x(), control->viewport()->height() + 50));
-    QTest::qWait(60);
+    // The auto-scroll timer ticks every few milliseconds; on a busy machine the first tick
+    // may come late, so wait for it rather than for a fixed time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->TopRow() > 0; }, 5000));
     EXPECT_GT(control->TopRow(), 0);
     EXPECT_GT(Sel().second, int64_t(16) * control->VisibleRows());
     QTest::mouseRelease(control->viewport(), Qt::LeftButton);

@@ -22,6 +22,8 @@ void HeadlessByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
     end = std::clamp<Offset>(end, start, GetLength());
     size_t from = size_t(start);
     const size_t to = size_t(end);
+    if (to <= from)
+        return;
     if (from < gapStart_) {
         const size_t n = std::min(to, gapStart_) - from;
         std::memcpy(out, buffer_.data() + from, n);
@@ -66,8 +68,11 @@ void HeadlessByteStore::EnsureGap(size_t needed)
     const size_t gap = std::max(needed, std::max<size_t>(content / 2, 4096));
     const size_t tail = buffer_.size() - gapEnd_;
     std::vector<uint8_t> grown(content + gap);
-    std::memcpy(grown.data(), buffer_.data(), gapStart_);
-    std::memcpy(grown.data() + gapStart_ + gap, buffer_.data() + gapEnd_, tail);
+    // An empty buffer has no data pointer at all: copy only what exists.
+    if (gapStart_ > 0)
+        std::memcpy(grown.data(), buffer_.data(), gapStart_);
+    if (tail > 0)
+        std::memcpy(grown.data() + gapStart_ + gap, buffer_.data() + gapEnd_, tail);
     buffer_.swap(grown);
     gapEnd_ = gapStart_ + gap;
 }

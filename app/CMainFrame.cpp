@@ -276,7 +276,6 @@ void CMainFrame::StoreSettingsAtClose()
     WriteWebSettings(*store, web);
     Settings& s = GetSettings();
     s.RibbonBarMinimized = ribbon_->IsMinimized() ? 1 : 0;
-    mru_.Write(*store);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -286,7 +285,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // Files saved under new names in the prompts just now belong in the recent list too.
+    // Written after the prompts: files saved under new names there belong in the list too.
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
     mru_.Write(*store);
     store.reset();

@@ -50,6 +50,21 @@ int PrintCommandHelp(const std::string& name)
     return CliOk;
 }
 
+int CollectFileOperands(const std::string& command, const std::vector<std::string>& args,
+                        std::vector<std::string>& files)
+{
+    bool operandsOnly = false;
+    for (const std::string& arg : args) {
+        if (!operandsOnly && arg == "--")
+            operandsOnly = true;
+        else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
+            return UsageError(command, "unknown option '" + arg + "'");
+        else
+            files.push_back(arg);
+    }
+    return files.empty() ? UsageError(command, "missing FILE") : int(CliOk);
+}
+
 int UsageError(const std::string& name, const std::string& message)
 {
     std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), message.c_str());
@@ -177,9 +192,10 @@ bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& h
     return true;
 }
 
-bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error)
+namespace {
+// What standard input is; a folder given with "<" cannot be read.
+bool StatStandardInput(struct stat& info, std::string& error)
 {
-    struct stat info {};
     if (::fstat(STDIN_FILENO, &info) != 0) {
         error = std::strerror(errno);
         return false;
@@ -188,6 +204,15 @@ bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>
         error = std::strerror(EISDIR);
         return false;
     }
+    return true;
+}
+}  // namespace
+
+bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error)
+{
+    struct stat info {};
+    if (!StatStandardInput(info, error))
+        return false;
     // Small enough to stay in the cache between the read and the work on it.
     std::vector<uint8_t> piece(size_t(256) << 10);
     for (;;) {
@@ -274,14 +299,8 @@ bool LoadedBytes::LoadStandardInput(int64_t maxSize, std::string& error)
 {
     Release();
     struct stat info {};
-    if (::fstat(STDIN_FILENO, &info) != 0) {
-        error = std::strerror(errno);
+    if (!StatStandardInput(info, error))
         return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = std::strerror(EISDIR);
-        return false;
-    }
     if (S_ISREG(info.st_mode)) {
         // A file given with "<" is mapped from where the descriptor stands.
         off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);

@@ -27,6 +27,10 @@ int PrintCommandHelp(const std::string& command);
 int UsageError(const std::string& command, const std::string& message);
 // "orbvane-cli COMMAND: message" on standard error; CliUsage.
 int InputError(const std::string& command, const std::string& message);
+// The FILE operands of a subcommand that takes no options: every argument, "--" ending
+// the options; CliOk, or the usage error for an unknown option or no file at all.
+int CollectFileOperands(const std::string& command, const std::vector<std::string>& args,
+                        std::vector<std::string>& files);
 // "cannot read 'path': reason".
 std::string CannotRead(const std::string& path, const std::string& reason);
 

@@ -4,7 +4,7 @@
 #include "CliSupport.h"
 #include "DecodeKey.h"
 #include "DecodeOperation.h"
-#include "MappedFile.h"
+#include "RegularFile.h"
 #include "Md5Digest.h"
 #include "RunDecode.h"
 

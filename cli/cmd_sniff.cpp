@@ -2,7 +2,7 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 #include "ContentSniffer.h"
-#include "MappedFile.h"
+#include "RegularFile.h"
 
 #include <cstdio>
 
@@ -16,17 +16,8 @@ int RunSniff(const std::vector<std::string>& args)
     if (WantsHelp(args))
         return PrintCommandHelp(kName);
     std::vector<std::string> files;
-    bool operandsOnly = false;
-    for (const std::string& arg : args) {
-        if (!operandsOnly && arg == "--")
-            operandsOnly = true;
-        else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
-            return UsageError(kName, "unknown option '" + arg + "'");
-        else
-            files.push_back(arg);
-    }
-    if (files.empty())
-        return UsageError(kName, "missing FILE");
+    if (const int status = CollectFileOperands(kName, args, files); status != CliOk)
+        return status;
     int status = CliOk;
     std::string out;
     for (const std::string& path : files) {

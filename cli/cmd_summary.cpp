@@ -2,7 +2,7 @@
 #include "CliCommand.h"
 #include "CliSupport.h"
 
-#include "MappedFile.h"
+#include "RegularFile.h"
 #include "NavigationBuilder.h"
 
 #include <nlohmann/json.hpp>

@@ -175,17 +175,12 @@ void HeadlessByteStore::LoadBytes(const uint8_t* data, Offset length)
     length = data ? std::max<Offset>(length, 0) : 0;
     if (GetLength() == 0) {
         // A first load is not an edit: no history, so no copy of the bytes is kept.
-        if (length > 0 && onChange)
-            onChange();
-        buffer_.assign(data, data + length);
-        gapStart_ = gapEnd_ = buffer_.size();
-        undo_.clear();
-        redo_.clear();
-        savedSteps_ = 0;
-        const auto listeners = listeners_;
-        if (length > 0)
-            for (auto* l : listeners) l->BytesInserted(0, length, ChangeOrigin::User);
-        TellSavePoint(IsAtSavePoint());
+        Offset at = 0;
+        LoadFrom(length, [&](uint8_t* out, Offset count) {
+            std::memcpy(out, data + at, size_t(count));
+            at += count;
+            return count;
+        });
         return;
     }
     BeginUndoGroup();
@@ -198,7 +193,7 @@ Offset HeadlessByteStore::LoadFrom(Offset length, const ByteSource& source)
 {
     if (GetLength() > 0 || length < 0)
         return -1;
-    if (onChange)
+    if (length > 0 && onChange)
         onChange();
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     Offset got = 0;

@@ -216,11 +216,10 @@ bool CZqView::PathIsExistingFile() const
 
 bool CZqView::IsEditCommandEnabled(CommandId command) const
 {
-    if (mode_ == ViewMode::Hex) {
-        if (command == CommandId::Paste)  // from the ribbon the focus is elsewhere for a moment
-            return QApplication::clipboard()->mimeData() && QApplication::clipboard()->mimeData()->hasText();
-        return hex_->IsCommandEnabled(command);
-    }
+    const QMimeData* clipboard = QApplication::clipboard()->mimeData();
+    const bool clipboardHasText = clipboard && clipboard->hasText();
+    if (mode_ == ViewMode::Hex)  // from the ribbon the focus is elsewhere for a moment: no focus test
+        return command == CommandId::Paste ? clipboardHasText : hex_->IsCommandEnabled(command);
     if (mode_ != ViewMode::Text)
         return false;
     switch (command) {
@@ -228,8 +227,7 @@ bool CZqView::IsEditCommandEnabled(CommandId command) const
     case CommandId::Redo: return text_->isRedoAvailable();
     case CommandId::Cut: return text_->hasSelectedText() && !text_->isReadOnly();
     case CommandId::Copy: return text_->hasSelectedText();
-    case CommandId::Paste: return !text_->isReadOnly() && QApplication::clipboard()->mimeData() &&
-                          QApplication::clipboard()->mimeData()->hasText();
+    case CommandId::Paste: return !text_->isReadOnly() && clipboardHasText;
     case CommandId::SelectAll: return text_->ByteLength() > 0;
     default: return false;
     }

@@ -1,5 +1,7 @@
 #include "CMainFrame.h"
 
+#include "AnalysisPanes.h"
+
 #include "CZqChildFrame.h"
 #include "CZqDocument.h"
 #include "CZqEmptyPane.h"
@@ -159,9 +161,9 @@ void CMainFrame::CreatePanes()
             });
             window = output_;
         } else {
-            auto* pane = new CZqEmptyPane(dock);
-            emptyPanes_.insert(info.id, pane);
-            window = pane;
+            const AnalysisPane pane = CreateAnalysisPane(info.id, *this, dock);
+            viewPanes_.insert(info.id, pane.follower);
+            window = pane.window;
         }
         window->setObjectName(QStringLiteral("paneWindow%1").arg(info.childId));
         dock->setWidget(window);

@@ -17,7 +17,7 @@
 
 class CZqChildFrame;
 class CZqDocument;
-class CZqEmptyPane;
+class IViewPane;
 class CZqOutputPane;
 class CZqRibbonBar;
 class CZqTabClientWnd;
@@ -60,7 +60,11 @@ public:
     CZqRibbonBar* Ribbon() const { return ribbon_; }
     CZqOutputPane* OutputPane() const { return output_; }
     QDockWidget* Pane(int id) const { return docks_.value(id); }
-    CZqEmptyPane* AnalysisPane(int id) const { return emptyPanes_.value(id); }
+    // The pane's follower side (the frame's target document and refresh requests).
+    IViewPane* ViewPane(int id) const { return viewPanes_.value(id); }
+    // Puts another follower in the place of pane `id` (tests watch the frame's requests
+    // through it). It must outlive the frame or be replaced again before it goes.
+    void SetViewPane(int id, IViewPane* pane) { viewPanes_.insert(id, pane); }
     QString StatusMessage() const;
     int BusyCount() const { return busyCount_; }
 
@@ -159,7 +163,7 @@ private:
     CZqTabClientWnd* tabClient_ = nullptr;
     CZqOutputPane* output_ = nullptr;
     QHash<int, QDockWidget*> docks_;
-    QHash<int, CZqEmptyPane*> emptyPanes_;
+    QHash<int, IViewPane*> viewPanes_;
     QHash<int, QAction*> actions_;
     QHash<int, CommandHandler> handlers_;
     QLabel* message_ = nullptr;

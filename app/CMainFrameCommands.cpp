@@ -6,7 +6,7 @@
 #include "CZqChildFrame.h"
 #include "CZqDocManager.h"
 #include "CZqDocument.h"
-#include "CZqEmptyPane.h"
+#include "ViewPane.h"
 #include "CZqOutputPane.h"
 #include "CZqPathToolbar.h"
 #include "CZqRibbonBar.h"
@@ -262,7 +262,7 @@ void CMainFrame::ScheduleCommandUpdate()
 
 void CMainFrame::RefreshStatePanes()
 {
-    emptyPanes_[PaneDecode]->RefreshFor(GetActiveDocumentView());
+    viewPanes_[PaneDecode]->RefreshFor(GetActiveDocumentView());
     for (CZqChildFrame* frame : tabClient_->Frames())
         frame->PathBar()->UpdateState();
 }

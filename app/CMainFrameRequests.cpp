@@ -4,7 +4,7 @@
 
 #include "CZqChildFrame.h"
 #include "CZqDocument.h"
-#include "CZqEmptyPane.h"
+#include "ViewPane.h"
 #include "CZqOutputPane.h"
 #include "CZqTabClientWnd.h"
 #include "CZqView.h"
@@ -15,19 +15,19 @@
 
 void CMainFrame::RefreshValues()
 {
-    emptyPanes_[PaneValues]->RefreshFor(GetActiveDocumentView());
+    viewPanes_[PaneValues]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::RefreshStructures()
 {
     lastRefreshedView_ = nullptr;
-    emptyPanes_[PaneStructures]->RefreshFor(GetActiveDocumentView());
+    viewPanes_[PaneStructures]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::RefreshViewPanes(CZqView* view)
 {
     for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks, PaneDecode})
-        emptyPanes_[id]->SetTarget(view ? view->Document() : nullptr, view);
+        viewPanes_[id]->SetTarget(view ? view->Document() : nullptr, view);
 }
 
 void CMainFrame::OnViewActivated(bool force, CZqView* view)
@@ -64,7 +64,7 @@ void CMainFrame::OnViewClosed(CZqView* view)
 
 void CMainFrame::OnBookmarksChanged()
 {
-    emptyPanes_[PaneBookmarks]->RefreshFor(GetActiveDocumentView());
+    viewPanes_[PaneBookmarks]->RefreshFor(GetActiveDocumentView());
 }
 
 void CMainFrame::OnViewModeChanged()

@@ -1,6 +1,7 @@
 #pragma once
 // Stands in the dock of a pane whose contents are not there yet: it keeps the place in
 // the layout, follows its target document like a real pane and counts its refreshes.
+#include "CZqDocument.h"
 #include "CZqPaneWithBorder.h"
 #include "ViewPane.h"
 

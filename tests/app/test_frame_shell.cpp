@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -129,32 +130,39 @@ TEST(FrameStatus, TextCaretShowsTheLineAfterTheCaret)
 
 TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
 {
+    // Stand-ins in the analysis panes' places record what the frame asks of them.
+    const int analysis[] = {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks};
+    std::map<int, std::unique_ptr<CZqEmptyPane>> spies;
+    for (int id : analysis)
+        spies[id] = std::make_unique<CZqEmptyPane>();
     CMainFrame frame;
+    for (int id : analysis)
+        frame.SetViewPane(id, spies[id].get());
+    auto EmptyPane = [&spies](CMainFrame&, int id) { return spies.at(id).get(); };
     frame.NewDocument();
     CZqView* first = frame.ActiveView();
     frame.NewDocument();
     CZqView* second = frame.ActiveView();
-    const int analysis[] = {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks};
     for (int id : analysis)
-        EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), second);
+        EXPECT_EQ(EmptyPane(frame, id)->RefreshedView(), second);
 
     // The panes follow their target document's changes themselves.
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->TargetDocument(), second->Document());
-    const int untouched = frame.AnalysisPane(PaneValues)->RefreshCount();
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->TargetDocument(), second->Document());
+    const int untouched = EmptyPane(frame, PaneValues)->RefreshCount();
     first->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("a"), 1);
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), untouched) << "not its document";
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->RefreshCount(), untouched) << "not its document";
     second->Document()->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("b"), 1);
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), untouched + 1);
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->RefreshCount(), untouched + 1);
     first->Document()->Store().Undo();  // nothing to save when they close below
     second->Document()->Store().Undo();
 
     // Switching tabs refreshes only when the view really changes.
-    const int before = frame.AnalysisPane(PaneValues)->RefreshCount();
+    const int before = EmptyPane(frame, PaneValues)->RefreshCount();
     frame.OnViewActivated(false, second);
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), before);
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->RefreshCount(), before);
     frame.ActivateDocument(0);
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshedView(), first);
-    EXPECT_EQ(frame.AnalysisPane(PaneValues)->RefreshCount(), before + 1);
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->RefreshedView(), first);
+    EXPECT_EQ(EmptyPane(frame, PaneValues)->RefreshCount(), before + 1);
 
     frame.SetStatusMessage(7201);
     EXPECT_EQ(frame.StatusMessage(), "Searching files, please wait ...");
@@ -163,8 +171,8 @@ TEST(FramePanes, ClosingTheLastDocumentClearsThePanesAndTheStatus)
     frame.SetStatusMessage(7201);
     EXPECT_TRUE(frame.CloseView(second));
     for (int id : analysis) {
-        EXPECT_EQ(frame.AnalysisPane(id)->RefreshedView(), nullptr) << id;
-        EXPECT_EQ(frame.AnalysisPane(id)->TargetDocument(), nullptr) << id;
+        EXPECT_EQ(EmptyPane(frame, id)->RefreshedView(), nullptr) << id;
+        EXPECT_EQ(EmptyPane(frame, id)->TargetDocument(), nullptr) << id;
     }
     EXPECT_EQ(frame.GetActiveDocumentView(), nullptr);
     EXPECT_EQ(frame.StatusMessage(), "Press F1 for help");

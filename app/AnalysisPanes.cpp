@@ -3,11 +3,33 @@
 #include "CMainFrame.h"
 #include "CZqDocument.h"
 #include "CZqEmptyPane.h"
+#include "CZqNavigationPane.h"
+#include "CZqStructurePane.h"
+#include "CZqValuePane.h"
+#include "Settings.h"
+
+#include <QAction>
 
 AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
 {
-    Q_UNUSED(frame);
     switch (id) {
+    case PaneValues: {
+        auto* pane = new CZqValuePane(parent);
+        pane->AddToolbarActions({frame.Action(CommandId::SwitchByteOrder), frame.Action(CommandId::SwitchNumberFormat)});
+        return {pane, pane};
+    }
+    case PaneStructures: {
+        auto* pane = new CZqStructurePane(parent);
+        pane->AddToolbarActions({frame.Action(CommandId::OpenHeaderFile), frame.Action(CommandId::SwitchByteOrder),
+                                 frame.Action(CommandId::SwitchNumberFormat)});
+        QObject::connect(&frame, &CMainFrame::HeaderFilesChosen, pane, &CZqStructurePane::ParseHeaderFiles);
+        pane->LoadStructHeaders(GetSettings().HeaderFolder());
+        return {pane, pane};
+    }
+    case PaneNavigation: {
+        auto* pane = new CZqNavigationPane(parent);
+        return {pane, pane};
+    }
     // Panes whose contents are not there yet keep their place in the layout.
     default: {
         auto* pane = new CZqEmptyPane(parent);

@@ -14,6 +14,7 @@
 #include "CZqTabClientWnd.h"
 #include "CZqView.h"
 #include "CommandId.h"
+#include "PaneIcons.h"
 #include "PaneIds.h"
 #include "Settings.h"
 #include "TabContextMenu.h"
@@ -161,12 +162,19 @@ void CMainFrame::UpdateSwitchTexts()
     QAction* format = Action(CommandId::SwitchNumberFormat);
     format->setToolTip(s.ValueFormat == 0 ? QStringLiteral("Switch Number Format To Hexadecimal")
                                           : QStringLiteral("Switch Number Format To Decimal"));
+    // The pictures show the state the switches are in.
+    if (switchIconsShown_ != (s.ByteOrder != 0 ? 1 : 0) + (s.ValueFormat != 0 ? 2 : 0)) {
+        switchIconsShown_ = (s.ByteOrder != 0 ? 1 : 0) + (s.ValueFormat != 0 ? 2 : 0);
+        order->setIcon(ByteOrderIcon(s.ByteOrder != 0));
+        format->setIcon(NumberFormatIcon(s.ValueFormat != 0));
+    }
 }
 
 void CMainFrame::SwitchByteOrder()
 {
     Settings& s = GetSettings();
     s.ByteOrder = s.ByteOrder ? 0 : 1;
+    UpdateSwitchTexts();
     RefreshStructures();
     RefreshValues();
 }
@@ -175,6 +183,7 @@ void CMainFrame::SwitchNumberFormat()
 {
     Settings& s = GetSettings();
     s.ValueFormat = s.ValueFormat ? 0 : 1;
+    UpdateSwitchTexts();
     RefreshStructures();
     RefreshValues();
 }

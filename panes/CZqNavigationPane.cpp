@@ -1,0 +1,168 @@
+#include "CZqNavigationPane.h"
+
+#include "CZqDocument.h"
+#include "CZqView.h"
+#include "NavigationModel.h"
+
+#include <QHeaderView>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+// How long a build waits for a script thread that holds the document; the tree stays empty
+// when the document cannot be had in that time.
+constexpr std::chrono::milliseconds kLockWait(200);
+
+}  // namespace
+
+CZqNavigationPane::CZqNavigationPane(QWidget* parent) : CZqPaneWithBorder(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    tree_ = new QTreeView(this);
+    tree_->setObjectName(QStringLiteral("navigationTree"));
+    model_ = new NavigationModel(this);
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    tree_->setUniformRowHeights(true);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->setDragEnabled(true);
+    tree_->setDragDropMode(QAbstractItemView::DragOnly);
+    tree_->setDefaultDropAction(Qt::CopyAction);
+    tree_->setIconSize(QSize(16, 16));
+    tree_->header()->setStretchLastSection(true);
+    tree_->header()->setSectionResizeMode(NavigationModel::LabelColumn, QHeaderView::ResizeToContents);
+    layout->addWidget(tree_);
+
+    rebuildTimer_ = new QTimer(this);
+    rebuildTimer_->setSingleShot(true);
+    rebuildTimer_->setInterval(kRebuildDelayMs);
+    connect(rebuildTimer_, &QTimer::timeout, this, &CZqNavigationPane::Rebuild);
+
+    connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex& index) { ChooseItem(index, true); });
+    connect(tree_, &QTreeView::activated, this, [this](const QModelIndex& index) { ChooseItem(index, true); });
+    // Keyboard moves select the range too, but leave the focus in the tree so that the
+    // next key still moves in it.
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ChooseItem(current, false); });
+    connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) { model_->SetExpanded(i, true); });
+    connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& i) { model_->SetExpanded(i, false); });
+
+    model_->SetSnapshot(NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
+}
+
+CZqNavigationPane::~CZqNavigationPane()
+{
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+void CZqNavigationPane::SetTarget(CZqDocument* document, CZqView* view)
+{
+    if (document != document_) {
+        disconnect(bytes_);
+        document_ = document;
+        if (document) {
+            // One rebuild after a burst of edits, not one per keystroke.
+            bytes_ = connect(document, &CZqDocument::BytesChanged, this, [this] {
+                if (!rebuildTimer_->isActive())
+                    rebuildTimer_->start();
+            });
+        }
+    }
+    if (view == view_ && view)
+        return;
+    view_ = view;
+    rebuildTimer_->stop();
+    Rebuild();
+}
+
+void CZqNavigationPane::RefreshFor(CZqView* view)
+{
+    view_ = view;
+    Rebuild();
+}
+
+bool CZqNavigationPane::ShowsOle2() const
+{
+    const NavigationSnapshot* snapshot = model_->Snapshot();
+    return snapshot && snapshot->result.format == FormatOle2;
+}
+
+void CZqNavigationPane::Rebuild()
+{
+    ++generation_;
+    if (building_) {
+        rebuildWanted_ = true;  // started when the running build ends
+        return;
+    }
+    rebuildWanted_ = false;
+    StartBuild();
+}
+
+void CZqNavigationPane::StartBuild()
+{
+    CZqDocument* document = view_ ? view_->Document() : nullptr;
+    if (!document || document->Store().GetLength() == 0) {
+        Apply(generation_, NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
+        return;
+    }
+    // The worker reads a copy: the document may change or close while it builds.
+    IByteStore& store = document->Store();
+    std::vector<uint8_t> bytes;
+    {
+        std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
+        if (!lock.try_lock_for(kLockWait)) {
+            Apply(generation_, std::make_shared<NavigationSnapshot>());
+            return;
+        }
+        bytes = store.GetBytes(0, store.GetLength());
+    }
+    const std::string title = document->GetTitle().toStdString();
+    const int generation = generation_;
+    building_ = true;
+    workers_.emplace_back([this, generation, title, bytes = std::move(bytes)]() mutable {
+        std::shared_ptr<NavigationSnapshot> snapshot = NavigationSnapshot::Build(title, std::move(bytes));
+        QMetaObject::invokeMethod(this, [this, generation, snapshot] { Apply(generation, snapshot); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void CZqNavigationPane::Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot)
+{
+    if (building_) {
+        building_ = false;
+        // The worker posted this as its last act.
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
+    }
+    if (rebuildWanted_ || generation != generation_) {
+        rebuildWanted_ = false;
+        StartBuild();
+        return;
+    }
+    model_->SetSnapshot(std::move(snapshot));
+    const QModelIndex first = model_->index(0, 0);
+    if (first.isValid())
+        tree_->expand(first);
+    ++buildCount_;
+    emit TreeBuilt();
+}
+
+void CZqNavigationPane::ChooseItem(const QModelIndex& index, bool focusView)
+{
+    const NavigationItem* item = model_->ItemAt(index);
+    if (!item || !item->hasRange || !view_ || item->offset < 0)
+        return;
+    view_->SelectRange(item->offset, item->offset + item->length);
+    if (focusView)
+        view_->VisibleControl()->setFocus();
+}

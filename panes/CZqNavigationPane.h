@@ -1,0 +1,66 @@
+#pragma once
+// The navigation pane: the structure of the active document as a tree (PE, OLE2, HTML,
+// Flash). Choosing an item selects its bytes in the view. The tree is built on a worker
+// thread from a copy of the bytes, and rebuilt when the view changes or, once a burst of
+// edits is over, when the document changed since the last build.
+#include "CZqPaneWithBorder.h"
+#include "ViewPane.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CZqDocument;
+class CZqView;
+class NavigationModel;
+struct NavigationSnapshot;
+class QTimer;
+class QTreeView;
+
+class CZqNavigationPane : public CZqPaneWithBorder, public IViewPane {
+    Q_OBJECT
+public:
+    // How long after an edit the tree is rebuilt; later edits within it join the same rebuild.
+    static constexpr int kRebuildDelayMs = 500;
+
+    explicit CZqNavigationPane(QWidget* parent = nullptr);
+    ~CZqNavigationPane() override;
+
+    void SetTarget(CZqDocument* document, CZqView* view) override;
+    // Forces a rebuild for the view.
+    void RefreshFor(CZqView* view) override;
+
+    QTreeView* Tree() const { return tree_; }
+    NavigationModel* Model() const { return model_; }
+    // The tree shows an OLE2 summary.
+    bool ShowsOle2() const;
+    // No build is running or waiting.
+    bool IsIdle() const { return !building_ && !rebuildWanted_; }
+    // Builds completed so far (tests wait on it).
+    int BuildCount() const { return buildCount_; }
+
+signals:
+    void TreeBuilt();
+
+private:
+    void Rebuild();
+    void StartBuild();
+    void Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot);
+    void ChooseItem(const QModelIndex& index, bool focusView);
+
+    QTreeView* tree_ = nullptr;
+    NavigationModel* model_ = nullptr;
+    QTimer* rebuildTimer_ = nullptr;
+    QPointer<CZqDocument> document_;
+    QPointer<CZqView> view_;
+    QMetaObject::Connection bytes_;
+    std::vector<std::thread> workers_;
+    int generation_ = 0;
+    int buildCount_ = 0;
+    bool building_ = false;
+    bool rebuildWanted_ = false;
+};

@@ -3,6 +3,7 @@
 #include "CZqByteControl.h"
 #include "CZqDocument.h"
 #include "CZqView.h"
+#include "ReadingOffset.h"
 #include "HeaderLoader.h"
 #include "Settings.h"
 #include "StructureCollector.h"
@@ -188,7 +189,7 @@ void CZqStructurePane::RefreshFor(CZqView* view)
     } else {
         const IByteStore& store = view->Document()->Store();
         const Offset length = store.GetLength();
-        const Offset caret = std::clamp<Offset>(view->HexControl()->CaretOffset(), 0, length);
+        const Offset caret = std::clamp<Offset>(ReadingOffset(*view), 0, length);
         const Offset count = std::min<Offset>(StructureWindowSize, length - caret);
         if (count < 1)
             return;  // the rows keep their values

@@ -3,6 +3,7 @@
 #include "CZqByteControl.h"
 #include "CZqDocument.h"
 #include "CZqView.h"
+#include "ReadingOffset.h"
 #include "Settings.h"
 #include "ValueRows.h"
 
@@ -77,7 +78,7 @@ void CZqValuePane::RefreshFor(CZqView* view)
     }
     const IByteStore& store = view->Document()->Store();
     const Offset length = store.GetLength();
-    const Offset caret = std::clamp<Offset>(view->HexControl()->CaretOffset(), 0, length);
+    const Offset caret = std::clamp<Offset>(ReadingOffset(*view), 0, length);
     const Offset count = std::min<Offset>(Offset(ValueWindowSize), length - caret);
     uint8_t bytes[ValueWindowSize] = {};
     if (count > 0)

@@ -73,6 +73,10 @@ TEST(ValuePane, RowsEmptyWithoutAHexViewAndFollowEdits)
     target.view->SetViewMode(ViewMode::Hex);
     pane.RefreshFor(target.view.get());
     EXPECT_EQ(pane.RowText(0), "67");
+    // A selection reads from its start, wherever its caret end is.
+    target.view->SelectRange(1, 2);
+    pane.RefreshFor(target.view.get());
+    EXPECT_EQ(pane.RowText(0), "68");
     pane.SetTarget(nullptr, nullptr);
     EXPECT_EQ(Rows(pane), QStringList({"", "", "", "", ""})) << "the last view closed";
 }

@@ -1,6 +1,8 @@
 // The navigation pane: the tree of a PE and an HTML document, the range a click selects,
 // rebuilding after a target change and, once per burst, after edits.
 #include "CZqNavigationPane.h"
+#include "../formats/CompoundFileBuilder.h"
+#include "PaneIcons.h"
 #include "NavigationModel.h"
 #include "PaneTestSupport.h"
 
@@ -174,4 +176,46 @@ TEST(NavigationPane, RebuildsOnTargetChangeAndOnceAfterABurstOfEdits)
     ASSERT_TRUE(WaitForTree(pane, 5));
     EXPECT_EQ(pane.Model()->rowCount(), 1);
     EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "Supported for HTML, OLE2 and PE.");
+}
+
+TEST(NavigationPane, Ole2StoragesOpenAndStreamsSelectTheirFirstBytes)
+{
+    std::vector<uint8_t> vba(3000), text(100);
+    for (size_t i = 0; i < vba.size(); ++i)
+        vba[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = uint8_t('a' + i % 26);
+    const std::vector<uint8_t> file = CompoundFileBuilder().Build(
+        {CfbNode::Storage("Macros", {CfbNode::Stream("VBA", vba)}), CfbNode::Stream("WordDocument", text)});
+    PaneTarget target(QByteArray(reinterpret_cast<const char*>(file.data()), int(file.size())), ViewMode::Hex, "report.doc");
+    CZqNavigationPane pane;
+    ShowActive(pane);
+    pane.SetTarget(target.document.get(), target.view.get());
+    ASSERT_TRUE(WaitForTree(pane, 1));
+    EXPECT_TRUE(pane.ShowsOle2());
+    const NavigationModel& model = *pane.Model();
+    EXPECT_EQ(model.index(0, 0).data().toString(), "report.doc");
+
+    const QModelIndex macros = Find(model, {"Macros"});
+    ASSERT_TRUE(macros.isValid()) << ChildLabels(model, model.index(0, 0)).join(',').toStdString();
+    const auto iconKey = [](const QModelIndex& i) { return i.data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
+    EXPECT_EQ(iconKey(macros), NavigationIconAt(IconStorage).cacheKey());
+    pane.Tree()->expand(macros);
+    EXPECT_EQ(iconKey(macros), NavigationIconAt(IconStorageExpanded).cacheKey()) << "an open storage";
+    pane.Tree()->collapse(macros);
+    EXPECT_EQ(iconKey(macros), NavigationIconAt(IconStorage).cacheKey());
+
+    const struct {
+        QStringList path;
+        const std::vector<uint8_t>& data;
+    } streams[] = {{{"Macros", "VBA"}, vba}, {{"WordDocument"}, text}};
+    for (const auto& s : streams) {
+        const QModelIndex index = Find(model, s.path);
+        ASSERT_TRUE(index.isValid()) << s.path.join('/').toStdString();
+        pane.Tree()->expand(index.parent());
+        Click(*pane.Tree(), index);
+        const int64_t at = std::search(file.begin(), file.end(), s.data.begin(), s.data.begin() + 64) - file.begin();
+        EXPECT_EQ(Selection(target), std::make_pair(at, at + int64_t(s.data.size()))) << s.path.join('/').toStdString();
+        EXPECT_EQ(index.siblingAtColumn(1).data().toString(), QString::number(s.data.size()));
+    }
 }

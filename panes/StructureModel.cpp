@@ -48,8 +48,10 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
         rows_.push_back(std::move(row));
     }
     std::stable_sort(topLevel_.begin(), topLevel_.end(), CaptionLess);
-    for (size_t i = 0; i < topLevel_.size(); ++i)
+    for (size_t i = 0; i < topLevel_.size(); ++i) {
         places_[topLevel_[i]] = {&main_, 0};
+        topRows_[topLevel_[i]] = int(i);
+    }
     QModelIndexList after;
     for (size_t i = 0; i < rowsBefore.size(); ++i) {
         const CZqPropertyGridItemBase* row = rowsBefore[i];
@@ -58,9 +60,9 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
             after.append(index(0, column));
             continue;
         }
-        const auto top = std::find(topLevel_.begin(), topLevel_.end(), row);
-        if (top != topLevel_.end()) {
-            after.append(createIndex(int(top - topLevel_.begin()), column, const_cast<CZqPropertyGridItemBase*>(row)));
+        const auto top = topRows_.constFind(row);
+        if (top != topRows_.constEnd()) {
+            after.append(createIndex(*top, column, const_cast<CZqPropertyGridItemBase*>(row)));
             continue;
         }
         // Deeper rows keep their row number under an unchanged parent.
@@ -137,7 +139,10 @@ QModelIndex StructureModel::parent(const QModelIndex& child) const
         return {};
     if (it->parent == &main_)
         return MainIndex();
-    return createIndex(it->parentRow, 0, const_cast<CZqPropertyGridItemBase*>(it->parent));
+    // A top-level parent moves when later headers' rows sort in before it.
+    const auto top = topRows_.constFind(it->parent);
+    const int parentRow = top != topRows_.constEnd() ? *top : it->parentRow;
+    return createIndex(parentRow, 0, const_cast<CZqPropertyGridItemBase*>(it->parent));
 }
 
 int StructureModel::rowCount(const QModelIndex& parent) const

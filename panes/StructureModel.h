@@ -49,4 +49,5 @@ private:
     std::vector<const CZqPropertyGridItemBase*> topLevel_;  // sorted by caption
     // Filled as the view asks for children: where each row shown so far hangs.
     mutable QHash<const CZqPropertyGridItemBase*, Place> places_;
+    QHash<const CZqPropertyGridItemBase*, int> topRows_;  // the row of each top-level structure
 };

@@ -132,3 +132,26 @@ TEST(StructurePane, ShippedHeadersLoadWithTypesFirst)
     pane.SetTarget(target.document.get(), target.view.get());
     EXPECT_EQ(pane.Model()->index(0, 1, dos).data().toString(), "23117 (\"MZ\")");
 }
+
+TEST(StructurePane, RowsOfALaterHeaderSortInAndHeldFieldsFollowTheirParents)
+{
+    auto row = [](const char* caption, std::vector<const char*> fields) {
+        auto top = std::make_unique<CZqPropertyGridItemStruct>(true);
+        top->SetCaption(caption);
+        for (const char* field : fields)
+            top->AddChild(std::make_unique<CZqPropertyGridItemByte>(false, 4)).SetCaption(field);
+        std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows;
+        rows.push_back(std::move(top));
+        return rows;
+    };
+    StructureModel model;
+    model.AddRows(row("Zed", {"a", "b"}));
+    const QPersistentModelIndex b = model.index(1, 0, model.FindTopLevel("Zed"));
+    model.AddRows(row("alpha", {"c"}));  // sorts before "Zed", whatever the case
+
+    const QModelIndex zed = model.FindTopLevel("Zed");
+    EXPECT_EQ(zed.row(), 1);
+    EXPECT_EQ(model.parent(b), zed) << "a field held from before finds its parent's new row";
+    EXPECT_EQ(b.data().toString(), "b");
+    EXPECT_EQ(model.index(0, 0, model.MainIndex()).data().toString(), "alpha");
+}

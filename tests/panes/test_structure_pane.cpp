@@ -5,6 +5,7 @@
 #include "StructureModel.h"
 #include "TempDir.h"
 
+#include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -154,4 +155,27 @@ TEST(StructurePane, RowsOfALaterHeaderSortInAndHeldFieldsFollowTheirParents)
     EXPECT_EQ(model.parent(b), zed) << "a field held from before finds its parent's new row";
     EXPECT_EQ(b.data().toString(), "b");
     EXPECT_EQ(model.index(0, 0, model.MainIndex()).data().toString(), "alpha");
+}
+
+TEST(StructurePane, AHeaderThatFailsShowsOneMessageAndTheOthersStillLoad)
+{
+    TempDir dir;
+    CZqStructurePane pane;
+    pane.ParseHeaderFiles({dir.write("bad.h", "struct B { int x;\nstruct C { Unknown1 u; Unknown2 v; };\n"),
+                           dir.write("good.h", "struct G { int g; };\n")});
+    pane.WaitForHeaders();
+    EXPECT_TRUE(pane.Model()->FindTopLevel("G").isValid());
+    ASSERT_FALSE(pane.Errors().isEmpty());
+    for (const QString& error : pane.Errors())
+        EXPECT_TRUE(error.startsWith(dir.file("bad.h"))) << error.toStdString();
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            ++boxes;
+            EXPECT_TRUE(box->text().startsWith("bad.h:")) << box->text().toStdString();
+            EXPECT_FALSE(box->isModal()) << "start-up errors never stop the window";
+            box->close();
+        }
+    }
+    EXPECT_EQ(boxes, 1) << "one message for the failing header";
 }

@@ -70,11 +70,10 @@ void CZqNavigationPane::SetTarget(CZqDocument* document, CZqView* view)
         disconnect(bytes_);
         document_ = document;
         if (document) {
-            // One rebuild after a burst of edits, not one per keystroke.
-            bytes_ = connect(document, &CZqDocument::BytesChanged, this, [this] {
-                if (!rebuildTimer_->isActive())
-                    rebuildTimer_->start();
-            });
+            // One rebuild once a burst of edits is over, not one per keystroke: every
+            // edit puts the rebuild off again, so steady typing in a large document does
+            // not copy it over and over.
+            bytes_ = connect(document, &CZqDocument::BytesChanged, rebuildTimer_, qOverload<>(&QTimer::start));
         }
     }
     if (view == view_ && view)

@@ -24,7 +24,7 @@ class QTreeView;
 class CZqNavigationPane : public CZqPaneWithBorder, public IViewPane {
     Q_OBJECT
 public:
-    // How long after an edit the tree is rebuilt; later edits within it join the same rebuild.
+    // How long after the last of a burst of edits the tree is rebuilt.
     static constexpr int kRebuildDelayMs = 500;
 
     explicit CZqNavigationPane(QWidget* parent = nullptr);

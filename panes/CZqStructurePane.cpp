@@ -81,7 +81,7 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree_->header()->setStretchLastSection(true);
     tree_->header()->setSectionResizeMode(StructureModel::CaptionColumn, QHeaderView::Interactive);
-    tree_->header()->resizeSection(StructureModel::CaptionColumn, 180);
+    tree_->header()->resizeSection(StructureModel::CaptionColumn, 200);
     tree_->expand(model_->MainIndex());
     help_ = new QLabel(splitter);
     help_->setObjectName(QStringLiteral("structuresHelp"));
@@ -90,6 +90,9 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     help_->setTextFormat(Qt::PlainText);
     help_->setMargin(4);
     help_->setMinimumHeight(36);
+    // The pane paints itself in the line colour; the help area is a page of its own.
+    help_->setAutoFillBackground(true);
+    help_->setBackgroundRole(QPalette::Base);
     splitter->addWidget(tree_);
     splitter->addWidget(help_);
     splitter->setStretchFactor(0, 1);

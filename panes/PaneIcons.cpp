@@ -178,12 +178,3 @@ QIcon NumberFormatIcon(bool hexadecimal)
     return QIcon(hexadecimal ? SwitchPixmap(QStringLiteral("0x"), QColor(120, 70, 160))
                              : SwitchPixmap(QStringLiteral("10"), QColor(60, 140, 80)));
 }
-
-QIcon OpenHeaderIcon()
-{
-    QPixmap pixmap = Blank();
-    QPainter p(&pixmap);
-    Page(p, Qt::white);
-    Letters(p, QRect(3, 4, 11, 10), QStringLiteral(".h"), QColor(30, 80, 160), 7);
-    return QIcon(pixmap);
-}

@@ -7,4 +7,3 @@
 QIcon NavigationIconAt(int index);
 QIcon ByteOrderIcon(bool bigEndian);
 QIcon NumberFormatIcon(bool hexadecimal);
-QIcon OpenHeaderIcon();

@@ -2,6 +2,7 @@
 
 #include "CZqDocument.h"
 #include "CZqView.h"
+#include "NavigationItemDelegate.h"
 #include "NavigationModel.h"
 
 #include <QHeaderView>
@@ -37,8 +38,16 @@ CZqNavigationPane::CZqNavigationPane(QWidget* parent) : CZqPaneWithBorder(parent
     tree_->setDragDropMode(QAbstractItemView::DragOnly);
     tree_->setDefaultDropAction(Qt::CopyAction);
     tree_->setIconSize(QSize(16, 16));
+    // One column as wide as the pane: the delegate draws each value just after its label,
+    // clipped to the row.
+    tree_->setItemDelegate(new NavigationItemDelegate(tree_));
+    QPalette palette = tree_->palette();  // the branch area beside a selected row matches it
+    palette.setColor(QPalette::Active, QPalette::Highlight, SelectedRowColor(true));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, SelectedRowColor(false));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    tree_->setPalette(palette);
+    tree_->setColumnHidden(NavigationModel::ValueColumn, true);
     tree_->header()->setStretchLastSection(true);
-    tree_->header()->setSectionResizeMode(NavigationModel::LabelColumn, QHeaderView::ResizeToContents);
     layout->addWidget(tree_);
 
     rebuildTimer_ = new QTimer(this);

@@ -28,6 +28,7 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
     }
     case PaneNavigation: {
         auto* pane = new CZqNavigationPane(parent);
+        pane->SetOle2RootActions({frame.Action(CommandId::ExtractVbaScript)});
         return {pane, pane};
     }
     // Panes whose contents are not there yet keep their place in the layout.

@@ -6,6 +6,7 @@
 #include "NavigationModel.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -64,7 +65,22 @@ CZqNavigationPane::CZqNavigationPane(QWidget* parent) : CZqPaneWithBorder(parent
     connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) { model_->SetExpanded(i, true); });
     connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& i) { model_->SetExpanded(i, false); });
 
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QList<QAction*> actions = ContextActions();
+        if (!actions.isEmpty())
+            QMenu::exec(actions, tree_->viewport()->mapToGlobal(pos), nullptr, tree_);
+    });
+
     model_->SetSnapshot(NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
+}
+
+QList<QAction*> CZqNavigationPane::ContextActions() const
+{
+    const QModelIndex current = tree_->currentIndex();
+    const bool rootSelected = current.isValid() && !current.parent().isValid() && current.row() == 0 &&
+                              tree_->selectionModel()->isSelected(current);
+    return ShowsOle2() && rootSelected ? ole2RootActions_ : QList<QAction*>();
 }
 
 CZqNavigationPane::~CZqNavigationPane()

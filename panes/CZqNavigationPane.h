@@ -6,6 +6,7 @@
 #include "CZqPaneWithBorder.h"
 #include "ViewPane.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -18,6 +19,7 @@ class CZqDocument;
 class CZqView;
 class NavigationModel;
 struct NavigationSnapshot;
+class QAction;
 class QTimer;
 class QTreeView;
 
@@ -33,6 +35,11 @@ public:
     void SetTarget(CZqDocument* document, CZqView* view) override;
     // Forces a rebuild for the view.
     void RefreshFor(CZqView* view) override;
+
+    // The entries of the menu a right click opens while the root of an OLE2 summary is selected.
+    void SetOle2RootActions(const QList<QAction*>& actions) { ole2RootActions_ = actions; }
+    // The menu's entries for a right click now (none: no menu).
+    QList<QAction*> ContextActions() const;
 
     QTreeView* Tree() const { return tree_; }
     NavigationModel* Model() const { return model_; }
@@ -58,6 +65,7 @@ private:
     QPointer<CZqDocument> document_;
     QPointer<CZqView> view_;
     QMetaObject::Connection bytes_;
+    QList<QAction*> ole2RootActions_;
     std::vector<std::thread> workers_;
     int generation_ = 0;
     int buildCount_ = 0;

@@ -6,6 +6,7 @@
 #include "NavigationModel.h"
 #include "PaneTestSupport.h"
 
+#include <QAction>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -140,6 +141,10 @@ TEST(NavigationPane, HtmlElementsSelectTheirBytesAndDragOutAsText)
         sawScript = sawScript || bytes.contains("var a = 1;");
     }
     EXPECT_TRUE(sawScript) << ChildLabels(model, root).join(',').toStdString();
+    QAction extract("Extract VBA Script");
+    pane.SetOle2RootActions({&extract});
+    pane.Tree()->setCurrentIndex(root);
+    EXPECT_TRUE(pane.ContextActions().isEmpty()) << "not for a page";
 }
 
 TEST(NavigationPane, RebuildsOnTargetChangeAndOnceAfterABurstOfEdits)
@@ -196,6 +201,12 @@ TEST(NavigationPane, Ole2StoragesOpenAndStreamsSelectTheirFirstBytes)
     const NavigationModel& model = *pane.Model();
     EXPECT_EQ(model.index(0, 0).data().toString(), "report.doc");
 
+    // Only the root of an OLE2 summary offers "Extract VBA Script".
+    QAction extract("Extract VBA Script");
+    pane.SetOle2RootActions({&extract});
+    pane.Tree()->setCurrentIndex(model.index(0, 0));
+    EXPECT_EQ(pane.ContextActions(), QList<QAction*>({&extract}));
+
     const QModelIndex macros = Find(model, {"Macros"});
     ASSERT_TRUE(macros.isValid()) << ChildLabels(model, model.index(0, 0)).join(',').toStdString();
     const auto iconKey = [](const QModelIndex& i) { return i.data(Qt::DecorationRole).value<QIcon>().cacheKey(); };
@@ -217,5 +228,6 @@ TEST(NavigationPane, Ole2StoragesOpenAndStreamsSelectTheirFirstBytes)
         const int64_t at = std::search(file.begin(), file.end(), s.data.begin(), s.data.begin() + 64) - file.begin();
         EXPECT_EQ(Selection(target), std::make_pair(at, at + int64_t(s.data.size()))) << s.path.join('/').toStdString();
         EXPECT_EQ(index.siblingAtColumn(1).data().toString(), QString::number(s.data.size()));
+        EXPECT_TRUE(pane.ContextActions().isEmpty());
     }
 }

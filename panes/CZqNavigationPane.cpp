@@ -138,22 +138,52 @@ void CZqNavigationPane::StartBuild()
         Apply(generation_, NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
         return;
     }
-    // The worker reads a copy: the document may change or close while it builds.
+    // The worker reads a copy: the document may change or close while it builds. Fresh
+    // memory costs a page fault per page when first written, which for a large document
+    // takes many times longer than the copy itself; a worker takes those faults, so that
+    // the user-interface thread copies into memory that is ready.
+    const size_t length = size_t(document->Store().GetLength());
+    const int generation = generation_;
+    building_ = true;
+    workers_.emplace_back([this, generation, length] {
+        auto buffer = std::make_shared<std::vector<uint8_t>>(length);  // zero-filled: every page touched
+        QMetaObject::invokeMethod(this, [this, generation, buffer] { Fill(generation, buffer); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void CZqNavigationPane::JoinWorkers()
+{
+    // Each worker posts its result as its last act: joining waits no longer than that.
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+void CZqNavigationPane::Fill(int generation, std::shared_ptr<std::vector<uint8_t>> buffer)
+{
+    JoinWorkers();
+    CZqDocument* document = view_ ? view_->Document() : nullptr;
+    // Another build was asked for, or the length changed since the buffer was asked for.
+    if (rebuildWanted_ || generation != generation_ || !document ||
+        document->Store().GetLength() != Offset(buffer->size())) {
+        building_ = false;
+        rebuildWanted_ = false;
+        StartBuild();
+        return;
+    }
     IByteStore& store = document->Store();
-    std::vector<uint8_t> bytes;
     {
         std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
         if (!lock.try_lock_for(kLockWait)) {
-            Apply(generation_, std::make_shared<NavigationSnapshot>());
+            Apply(generation, std::make_shared<NavigationSnapshot>());
             return;
         }
-        bytes = store.GetBytes(0, store.GetLength());
+        store.GetBytes(0, Offset(buffer->size()), buffer->data());
     }
     const std::string title = document->GetTitle().toStdString();
-    const int generation = generation_;
-    building_ = true;
-    workers_.emplace_back([this, generation, title, bytes = std::move(bytes)]() mutable {
-        std::shared_ptr<NavigationSnapshot> snapshot = NavigationSnapshot::Build(title, std::move(bytes));
+    workers_.emplace_back([this, generation, title, buffer] {
+        std::shared_ptr<NavigationSnapshot> snapshot = NavigationSnapshot::Build(title, std::move(*buffer));
         QMetaObject::invokeMethod(this, [this, generation, snapshot] { Apply(generation, snapshot); },
                                   Qt::QueuedConnection);
     });
@@ -161,13 +191,8 @@ void CZqNavigationPane::StartBuild()
 
 void CZqNavigationPane::Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot)
 {
-    if (building_) {
-        building_ = false;
-        // The worker posted this as its last act.
-        for (std::thread& worker : workers_)
-            worker.join();
-        workers_.clear();
-    }
+    building_ = false;
+    JoinWorkers();
     if (rebuildWanted_ || generation != generation_) {
         rebuildWanted_ = false;
         StartBuild();

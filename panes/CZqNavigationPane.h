@@ -56,6 +56,9 @@ signals:
 private:
     void Rebuild();
     void StartBuild();
+    // The buffer for the copy is ready: copy the bytes into it and build on a worker.
+    void Fill(int generation, std::shared_ptr<std::vector<uint8_t>> buffer);
+    void JoinWorkers();
     void Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot);
     void ChooseItem(const QModelIndex& index, bool focusView);
 

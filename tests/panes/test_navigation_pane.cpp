@@ -231,3 +231,23 @@ TEST(NavigationPane, Ole2StoragesOpenAndStreamsSelectTheirFirstBytes)
         EXPECT_TRUE(pane.ContextActions().isEmpty());
     }
 }
+
+TEST(NavigationPane, AnEditWhileTheCopyIsPreparedGivesATreeOfTheNewBytes)
+{
+    for (const bool sameLength : {false, true}) {
+        const QByteArray before(40, 'w');
+        PaneTarget target(before, ViewMode::Text, "c.html");
+        CZqNavigationPane pane;
+        pane.SetTarget(target.document.get(), target.view.get());
+        // Before the worker's buffer comes back: the bytes change under the build.
+        // A shorter page must not be read up to the old length.
+        QByteArray page("<html><script>x</script></html>");
+        if (sameLength)
+            page = page.leftJustified(before.size(), ' ');
+        IByteStore& store = target.document->Store();
+        store.DeleteRange(0, store.GetLength());
+        store.InsertBytes(0, reinterpret_cast<const uint8_t*>(page.constData()), page.size());
+        ASSERT_TRUE(WaitForTree(pane, 1));
+        EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "c.html") << "same length " << sameLength;
+    }
+}

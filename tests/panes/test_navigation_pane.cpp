@@ -249,5 +249,6 @@ TEST(NavigationPane, AnEditWhileTheCopyIsPreparedGivesATreeOfTheNewBytes)
         store.InsertBytes(0, reinterpret_cast<const uint8_t*>(page.constData()), page.size());
         ASSERT_TRUE(WaitForTree(pane, 1));
         EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "c.html") << "same length " << sameLength;
+        EXPECT_EQ(pane.Model()->Snapshot()->bytes, std::vector<uint8_t>(page.begin(), page.end()));
     }
 }

@@ -82,6 +82,7 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::SwitchByteOrder, always, [this] { SwitchByteOrder(); });
     on(CommandId::SwitchNumberFormat, always, [this] { SwitchNumberFormat(); });
     on(CommandId::OpenHeaderFile, always, [this] { OpenHeaderFiles(); });
+    on(CommandId::SelectPopup, always, [] {});  // opens its popup; the entries decide
     on(CommandId::UrlBox, always, [] {});
     on(CommandId::ProxyMode, always, [] {});
     on(CommandId::ProxyAddress, [this] { return ribbon_ && ribbon_->ProxyModeBox()->currentIndex() == 2; }, [] {});

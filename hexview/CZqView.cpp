@@ -28,7 +28,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(this);
     text_->ShowStore(document_.Store());
-    hex_ = new CZqByteControl(document_, this);
+    hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);

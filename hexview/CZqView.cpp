@@ -26,7 +26,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    text_ = new CZqTextControl(this);
+    text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
     text_->ShowStore(document_.Store());
     hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
     stack_->addWidget(text_);

@@ -1,16 +1,15 @@
 #include "CZqTextControl.h"
 
 #include "ScintillaByteStore.h"
-#include "Settings.h"
-#include "ToQColor.h"
 
 #include <QFont>
 #include <algorithm>
 #include <cstring>
 
-CZqTextControl::CZqTextControl(QWidget* parent) : QsciScintilla(parent)
+CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent) : QsciScintilla(parent)
 {
     ApplyCreationSettings();
+    ApplyAppearance(appearance);
 }
 
 CZqTextControl::~CZqTextControl() = default;
@@ -22,24 +21,26 @@ void CZqTextControl::ApplyCreationSettings()
     SendScintilla(SCI_SETCODEPAGE, 0);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0);
     SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+}
 
-    const Settings& s = GetSettings();
-    QFont font(s.DefaultFontFace, s.DefaultFontSize);
+void CZqTextControl::ApplyAppearance(const TextAppearance& a)
+{
+    QFont font(a.FontFace, a.FontSize);
     font.setStyleHint(QFont::Monospace);
     setFont(font);
-    setColor(ToQColor(GetColor(ColorRole::PlainText)));
-    setPaper(ToQColor(GetColor(ColorRole::Background)));
-    setSelectionForegroundColor(ToQColor(GetColor(ColorRole::SelectedTextFore)));
-    setSelectionBackgroundColor(ToQColor(GetColor(ColorRole::SelectedTextBack)));
-    setMarginsForegroundColor(ToQColor(GetColor(ColorRole::LineNumbers)));
-    if (s.ShowLineNumbers) {
+    setColor(a.Text);
+    setPaper(a.Back);
+    setSelectionForegroundColor(a.SelectionText);
+    setSelectionBackgroundColor(a.SelectionBack);
+    setMarginsForegroundColor(a.LineNumbers);
+    if (a.LineNumbersShown) {
         setMarginLineNumbers(0, true);
         setMarginWidth(0, QStringLiteral("0000000"));
     } else {
         setMarginWidth(0, 0);
     }
     setMarginWidth(1, 0);
-    SendScintilla(SCI_SETINDENTATIONGUIDES, s.IndentationGuidesStyle);
+    SendScintilla(SCI_SETINDENTATIONGUIDES, a.IndentationGuides);
 }
 
 void CZqTextControl::ShowStore(IByteStore& store)

@@ -3,13 +3,14 @@
 // the component document of the document's byte store, so its own typing, undo and redo
 // land in the document's one history.
 #include "ByteStore.h"
+#include "TextAppearance.h"
 
 #include <Qsci/qsciscintilla.h>
 
 class CZqTextControl : public QsciScintilla {
     Q_OBJECT
 public:
-    explicit CZqTextControl(QWidget* parent = nullptr);
+    explicit CZqTextControl(const TextAppearance& appearance, QWidget* parent = nullptr);
     ~CZqTextControl() override;
 
     // Shows the store's bytes (a store of the editing component; other stores cannot be
@@ -25,6 +26,8 @@ public:
     // The bytes of [start, end), clamped to the text.
     QByteArray Bytes(Offset start, Offset end) const;
     void SetOvertype(bool on);
+    // Colours, font, line numbers and indentation guides.
+    void ApplyAppearance(const TextAppearance& appearance);
 
 private:
     void ApplyCreationSettings();

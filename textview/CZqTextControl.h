@@ -6,6 +6,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <vector>
+
 class CZqTextControl : public QsciScintilla {
     Q_OBJECT
 public:
@@ -25,6 +27,15 @@ public:
     // The bytes of [start, end), clamped to the text.
     QByteArray Bytes(Offset start, Offset end) const;
     void SetOvertype(bool on);
+
+    struct MarkedRange {
+        Offset start;
+        Offset length;
+        uint32_t backColor;  // red in the low byte
+    };
+    // Bookmarked bytes: each range drawn in its colour behind the text, replacing any earlier
+    // marks. An indicator rather than a style, so that the lexers' colouring stays.
+    void MarkRanges(const std::vector<MarkedRange>& ranges);
 
 private:
     void ApplyCreationSettings();

@@ -24,6 +24,7 @@ CZqCalculatorPane::CZqCalculatorPane(QWidget* parent) : CZqPaneWithBorder(parent
     setFocusPolicy(Qt::StrongFocus);
     toolbar_ = new QToolBar(this);
     toolbar_->setIconSize(QSize(16, 16));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     hexMode_ = toolbar_->addAction(tr("Hex"));
     hexMode_->setCheckable(true);
     hexMode_->setToolTip(tr("Switch between decimal and hexadecimal"));

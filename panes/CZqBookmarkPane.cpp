@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolBar>
@@ -89,6 +91,19 @@ CBookmarkListBox::CBookmarkListBox(QWidget* parent) : QListWidget(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(false);
+}
+
+void CBookmarkListBox::wheelEvent(QWheelEvent* event)
+{
+    const int dy = event->angleDelta().y();
+    if (dy == 0) {
+        QListWidget::wheelEvent(event);
+        return;
+    }
+    // Scrolling is by items here, so the scroll bar's value is the first item shown.
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + (dy > 0 ? -3 : 3));
+    event->accept();
 }
 
 CZqBookmarkPane::CZqBookmarkPane(QWidget* parent) : CZqPaneWithBorder(parent)

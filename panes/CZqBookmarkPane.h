@@ -19,6 +19,10 @@ class CBookmarkListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit CBookmarkListBox(QWidget* parent = nullptr);
+
+protected:
+    // Three items per wheel message, whatever its distance.
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 class CZqBookmarkPane : public CZqPaneWithBorder, public IViewPane {

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -294,4 +296,32 @@ TEST(CalculatorPane, CopyAndPasteGoThroughTheClipboard)
     EXPECT_FALSE(pane.Key(CalcKey::Paste)->isEnabled());
     pane.HexModeAction()->trigger();
     EXPECT_TRUE(pane.Key(CalcKey::Paste)->isEnabled());  // any text in hex mode
+}
+
+TEST_F(PaneFixture, BookmarkListScrollsThreeItemsPerWheelMessageWithinItsItems)
+{
+    CZqBookmarkPane pane;
+    pane.resize(300, 24 * 5 + 40);
+    pane.show();
+    pane.SetTarget(document.get(), view.get());
+    for (int i = 0; i < 12; ++i)
+        Mark(i * 10, i * 10 + 1);
+    QApplication::processEvents();
+    QScrollBar* bar = pane.List()->verticalScrollBar();
+    auto wheel = [&](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, pane.List()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane.List()->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 3);
+    wheel(-480);  // the distance does not matter
+    EXPECT_EQ(bar->value(), 6);
+    for (int i = 0; i < 5; ++i)
+        wheel(-120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LT(bar->maximum(), 12);
+    wheel(120);
+    EXPECT_EQ(bar->value(), bar->maximum() - 3);
 }

@@ -71,6 +71,8 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
 
     ResetAfterLoad();
     SetViewMode(document_.InitialViewMode());
+    // A view made for a document that is already open shows the bookmarks it already has.
+    RefreshTextMarkers();
 }
 
 void CZqView::SetOwnModeShortcuts(bool enabled)

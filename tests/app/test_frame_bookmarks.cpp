@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CZqBookmarkPane.h"
 #include "CZqByteControl.h"
+#include "CZqTextControl.h"
 #include "CZqDocument.h"
 #include "CZqView.h"
 #include "CommandId.h"
@@ -57,6 +58,14 @@ TEST(FrameBookmarks, TwoBookmarksComeBackAfterSaveCloseAndReopenAndF2WalksThem)
     EXPECT_EQ(document->Bookmarks().At(0)->Offset, 11u);  // moved by the inserted byte
     ASSERT_EQ(pane->List()->count(), 2);
     EXPECT_EQ(document->Bookmarks().At(1)->Preview, QByteArray("YZABCDEFGHIJKLM..."));
+    // The text control marks the reopened bookmarks too.
+    auto marked = [&](long position) {
+        return (view->TextControl()->SendScintilla(QsciScintillaBase::SCI_INDICATORALLONFOR, position) >> 30) & 1;
+    };
+    EXPECT_EQ(marked(10), 0);
+    EXPECT_EQ(marked(11), 1);
+    EXPECT_EQ(marked(20), 1);
+    EXPECT_EQ(marked(21), 0);
 
     view->SetViewMode(ViewMode::Hex);
     view->HexControl()->setFocus();

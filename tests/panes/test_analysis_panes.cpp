@@ -4,6 +4,7 @@
 #include "CZqBookmarkPane.h"
 #include "CZqCalculatorPane.h"
 #include "CZqDecodePane.h"
+#include "CZqTextControl.h"
 #include "CZqView.h"
 #include "DecodeOperation.h"
 #include "ScintillaByteStore.h"
@@ -82,6 +83,20 @@ TEST_F(PaneFixture, SetBookmarkTakesTheSelectionOrTheCaretByteAndRefusesTheSameR
     EXPECT_EQ(list.At(1)->Offset, 10u);
     EXPECT_EQ(list.At(1)->Length, 10u);
     EXPECT_EQ(list.At(1)->Name, "Bookmark");
+}
+
+TEST_F(PaneFixture, TextControlMarksBookmarkedBytesInTheirColour)
+{
+    auto value = [&](long position) {
+        return view->TextControl()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 30, position);
+    };
+    Mark(40, 45);
+    EXPECT_EQ(value(39), 0);
+    EXPECT_EQ(value(40), long(QsciScintillaBase::SC_INDICVALUEBIT | 0xE8C8B3));
+    EXPECT_EQ(value(44), long(QsciScintillaBase::SC_INDICVALUEBIT | 0xE8C8B3));
+    EXPECT_EQ(value(45), 0);
+    view->ExecuteCommand(CommandId::RemoveAllBookmarks);
+    EXPECT_EQ(value(40), 0);
 }
 
 TEST_F(PaneFixture, NextAndPreviousBothWalkBackwardsAndWrap)

@@ -193,8 +193,9 @@ void CZqDocument::LoadBookmarks()
         return;
     }
     QFile file(path);
-    // A valid file is never larger than this; anything after it cannot hold entries a writer made.
-    constexpr qint64 kLargestFile = 15 + qint64(kMaxStoredBookmarks) * kBookmarkEntrySize;
+    // Entries start at a 16-bit offset and there are at most 65535 of them: nothing after this
+    // can be part of a bookmark, so a huge file costs no more than a full one.
+    constexpr qint64 kLargestFile = 0xFFFF + qint64(kMaxStoredBookmarks) * kBookmarkEntrySize;
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(kLargestFile);

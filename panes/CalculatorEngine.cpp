@@ -222,10 +222,8 @@ void CalculatorEngine::Digit(QChar digit, bool hexDigit)
     }
     if (digit == QLatin1Char('0') && entry_.isEmpty() && pending_ != CalcKey::ShiftLeft && pending_ != CalcKey::ShiftRight)
         return;
-    if (hexDigit) {
+    if (hexDigit)
         pointOrFull_ = true;
-        ++hexDigits_;
-    }
     entry_ += digit;
     display_ = entry_;
     lastKey_ = 0;
@@ -269,7 +267,7 @@ void CalculatorEngine::Equals()
     }
     entry_.clear();
     pointOrFull_ = freshEntry_ = false;
-    digits_ = hexDigits_ = 0;
+    digits_ = 0;
     pending_ = lastKey_ = 0;
     afterEquals_ = true;
 }
@@ -296,7 +294,7 @@ void CalculatorEngine::OneKeyFunction(int key)
 void CalculatorEngine::ClearAll()
 {
     accumulator_ = operand_ = lastResult_ = savedOperand_ = 0;
-    hexDigits_ = digits_ = 0;
+    digits_ = 0;
     entry_.clear();
     pending_ = lastOperator_ = lastKey_ = 0;
     pointOrFull_ = afterEquals_ = freshEntry_ = false;

@@ -65,7 +65,6 @@ private:
     QString display_ = QStringLiteral("0");
     bool pointOrFull_ = false;
     int digits_ = 0;
-    int hexDigits_ = 0;
     double operand_ = 0;
     double accumulator_ = 0;
     double lastResult_ = 0;

@@ -9,8 +9,46 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace {
+
+// The drop-down list: headings in bold across a shaded band with a line under it, operations
+// indented beneath them.
+class DecodeChoiceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(Qt::UserRole).toInt() >= 0) {
+            QStyleOptionViewItem indented = option;
+            indented.rect.adjust(kIndent, 0, 0, 0);
+            QStyledItemDelegate::paint(p, indented, index);
+            return;
+        }
+        const QRect r = option.rect;
+        p->save();
+        p->fillRect(r, QColor(230, 233, 238));
+        p->setPen(QColor(160, 166, 175));
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        QFont bold = option.font;
+        bold.setBold(true);
+        p->setFont(bold);
+        p->setPen(option.palette.color(QPalette::Active, QPalette::Text));
+        p->drawText(r.adjusted(kHeadingInset, 0, 0, -1), Qt::AlignVCenter | Qt::AlignLeft, index.data().toString());
+        p->restore();
+    }
+
+private:
+    static constexpr int kHeadingInset = 10;
+    static constexpr int kIndent = 14;
+};
+
+}  // namespace
 
 CZqDecodePane::CZqDecodePane(QWidget* parent) : CZqPaneWithBorder(parent)
 {
@@ -26,20 +64,14 @@ CZqDecodePane::CZqDecodePane(QWidget* parent) : CZqPaneWithBorder(parent)
     for (const DecodeChoice& choice : DecodePaneChoices()) {
         auto* item = new QStandardItem(QString::fromLatin1(choice.text));
         item->setData(choice.value, Qt::UserRole);
-        if (choice.value < 0) {
-            // A heading: drawn bold on a shaded band, and neither selectable nor enabled, so
-            // neither the mouse nor the keys can make it the value.
-            QFont bold = method_->font();
-            bold.setBold(true);
-            item->setFont(bold);
-            item->setBackground(QColor(230, 233, 238));
+        // A heading is neither selectable nor enabled, so neither the mouse nor the keys can
+        // make it the value.
+        if (choice.value < 0)
             item->setFlags(Qt::NoItemFlags);
-        } else {
-            item->setText(QStringLiteral("    ") + item->text());
-        }
         model->appendRow(item);
     }
     method_->setModel(model);
+    method_->setItemDelegate(new DecodeChoiceDelegate(method_));
     SetOperation(DecodeXor);
 
     key_ = new QLineEdit(grid);

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -339,4 +340,37 @@ TEST_F(PaneFixture, BookmarkListScrollsThreeItemsPerWheelMessageWithinItsItems)
     EXPECT_LT(bar->maximum(), 12);
     wheel(120);
     EXPECT_EQ(bar->value(), bar->maximum() - 3);
+}
+
+TEST_F(PaneFixture, DoubleClickEditsTheBookmarkAndThePaneShowsTheNewName)
+{
+    CZqBookmarkPane pane;
+    pane.resize(300, 200);
+    pane.show();
+    pane.SetTarget(document.get(), view.get());
+    Mark(40, 45);
+    QListWidget* list = pane.List();
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+
+    // The user types a name and applies it.
+    int answered = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<CZqBookmarkDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++answered;
+        dialog->NameEdit()->setText("PE header");
+        dialog->accept();
+    });
+    answer.start();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    answer.stop();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(document->Bookmarks().At(0)->Name, "PE header");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "PE header");
+    EXPECT_EQ(pane.SelectedBookmark(), document->Bookmarks().At(0));
 }

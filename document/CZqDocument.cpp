@@ -207,7 +207,10 @@ void CZqDocument::LoadBookmarks()
     const auto records = ReadBookmarkRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     {
         const QSignalBlocker quiet(this);  // one notification for the whole list
-        for (const BookmarkRecord& r : records) {
+        // The file holds the list from last to first: reading it backwards appends in list
+        // order, which keeps bookmarks at equal offsets in their order and each insertion cheap.
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            const BookmarkRecord& r = *it;
             auto bookmark = std::make_unique<CZqBookmark>();
             bookmark->Offset = r.Offset;
             bookmark->Length = r.Length;

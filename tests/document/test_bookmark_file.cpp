@@ -200,6 +200,18 @@ TEST_F(DocumentFixture, ThreeBookmarksRoundTripThroughSaveAndOpen)
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("\n").toStdString();
 }
 
+TEST_F(DocumentFixture, BookmarksAtTheSameOffsetKeepTheirOrder)
+{
+    auto doc = Open(file);
+    Add(*doc, 5, 3, "first");
+    Add(*doc, 5, 1, "second");
+    ASSERT_TRUE(doc->DoSave(file));
+    auto again = Open(file);
+    ASSERT_EQ(again->Bookmarks().Count(), 2);
+    EXPECT_EQ(again->Bookmarks().At(0)->Name, "first");
+    EXPECT_EQ(again->Bookmarks().At(1)->Name, "second");
+}
+
 TEST_F(DocumentFixture, EmptyListWritesNineBytesAndARenamedFileFindsNoBookmarks)
 {
     auto doc = Open(file);

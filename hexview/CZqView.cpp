@@ -32,8 +32,10 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
+    connect(&document_, &CZqDocument::BookmarksChanged, this, &CZqView::RefreshTextMarkers);
     connect(&document_, &CZqDocument::Loaded, this, [this] {
         ResetAfterLoad();
+        RefreshTextMarkers();
         SetViewMode(document_.InitialViewMode());
     });
 
@@ -69,6 +71,8 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
 
     ResetAfterLoad();
     SetViewMode(document_.InitialViewMode());
+    // A view made for a document that is already open shows the bookmarks it already has.
+    RefreshTextMarkers();
 }
 
 void CZqView::SetOwnModeShortcuts(bool enabled)
@@ -317,7 +321,7 @@ void CZqView::ExecuteCommand(CommandId command)
     }
 }
 
-void CZqView::ApplyDecode(int operation)
+void CZqView::ApplyDecode(int operation, const std::vector<uint8_t>& key)
 {
     DecodeApplyOutcome outcome;
     {
@@ -325,7 +329,7 @@ void CZqView::ApplyDecode(int operation)
         std::lock_guard<DocumentLock> lock(document_.Store().Lock());
         const auto [start, end] = GetSelectionRange();
         setUpdatesEnabled(false);
-        outcome = ApplyDecodeToSelection(document_.Store(), start, end, operation, {});
+        outcome = ApplyDecodeToSelection(document_.Store(), start, end, operation, key);
         setUpdatesEnabled(true);
         if (outcome.changed) {
             SelectRange(outcome.selectionStart, outcome.selectionEnd);
@@ -346,19 +350,21 @@ int CZqView::SetBookmark()
         start = mode_ == ViewMode::Hex ? hex_->CaretOffset() : text_->CaretOffset();
         end = start + 1;
     }
-    const int64_t length = document_.Store().GetLength();
-    if (end > length)
-        return -1;
     auto bookmark = std::make_unique<CZqBookmark>();
     bookmark->Offset = uint32_t(start);
     bookmark->Length = uint32_t(end - start);
-    // The pane shows the first bytes of the range.
-    bookmark->Preview = start + 15 > length
-                            ? QByteArray("Error: Out Of Bounds.")
-                            : QByteArray(reinterpret_cast<const char*>(document_.Store().GetBytes(start, start + 15).data()), 15) + "...";
-    const int index = Bookmarks().Insert(std::move(bookmark));
-    document_.NotifyBookmarksChanged();
-    return index;
+    return document_.AddBookmark(std::move(bookmark));
+}
+
+void CZqView::RefreshTextMarkers()
+{
+    std::vector<CZqTextControl::MarkedRange> ranges;
+    const BookmarkList& list = Bookmarks();
+    ranges.reserve(size_t(list.Count()));
+    // Later ranges paint over earlier ones: the first bookmark holding a byte wins, as in hex.
+    for (int i = list.Count(); i-- > 0;)
+        ranges.push_back({list.At(i)->Offset, list.At(i)->Length, list.At(i)->BackColor});
+    text_->MarkRanges(ranges);
 }
 
 void CZqView::PreviousBookmark()

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class CZqByteControl;
 class CZqTextControl;
@@ -61,6 +62,11 @@ public:
     // Bookmarks the selection, or the byte at the caret; returns the index or -1.
     int SetBookmark();
     void PreviousBookmark();
+    // The text control's marks over the bookmarked bytes.
+    void RefreshTextMarkers();
+    // A decode operation over the selection, replaced in place as one undo step; the result is
+    // selected so that running it again works on the result.
+    void ApplyDecode(int operation, const std::vector<uint8_t>& key = {});
 
 signals:
     void ViewModeChanged(ViewMode mode);
@@ -79,8 +85,6 @@ private:
     // Undo, redo, clipboard and select-all on the visible control.
     bool IsEditCommandEnabled(CommandId command) const;
     void RunEditCommand(CommandId command);
-    // A key-less decode operation over the selection, replaced in place as one undo step.
-    void ApplyDecode(int operation);
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);
 

@@ -43,6 +43,29 @@ void CZqTextControl::ApplyAppearance(const TextAppearance& a)
     SendScintilla(SCI_SETINDENTATIONGUIDES, a.IndentationGuides);
 }
 
+namespace {
+constexpr int kBookmarkIndicator = 30;
+}
+
+void CZqTextControl::MarkRanges(const std::vector<MarkedRange>& ranges)
+{
+    SendScintilla(SCI_INDICSETSTYLE, kBookmarkIndicator, INDIC_FULLBOX);
+    SendScintilla(SCI_INDICSETALPHA, kBookmarkIndicator, 160);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, kBookmarkIndicator, 160);
+    SendScintilla(SCI_INDICSETUNDER, kBookmarkIndicator, 1);
+    // Each range carries its own colour in the indicator's value.
+    SendScintilla(SCI_INDICSETFLAGS, kBookmarkIndicator, SC_INDICFLAG_VALUEBEFORE);
+    SendScintilla(SCI_SETINDICATORCURRENT, kBookmarkIndicator);
+    const Offset length = ByteLength();
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0, length);
+    for (const MarkedRange& r : ranges) {
+        if (r.start >= length)
+            continue;
+        SendScintilla(SCI_SETINDICATORVALUE, static_cast<unsigned long>(SC_INDICVALUEBIT | (r.backColor & SC_INDICVALUEMASK)));
+        SendScintilla(SCI_INDICATORFILLRANGE, r.start, std::min(r.length, length - r.start));
+    }
+}
+
 void CZqTextControl::ShowStore(IByteStore& store)
 {
     auto* scintillaStore = dynamic_cast<ScintillaByteStore*>(&store);

@@ -7,6 +7,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <vector>
+
 class CZqTextControl : public QsciScintilla {
     Q_OBJECT
 public:
@@ -28,6 +30,15 @@ public:
     void SetOvertype(bool on);
     // Colours, font, line numbers and indentation guides.
     void ApplyAppearance(const TextAppearance& appearance);
+
+    struct MarkedRange {
+        Offset start;
+        Offset length;
+        uint32_t backColor;  // red in the low byte
+    };
+    // Bookmarked bytes: each range drawn in its colour behind the text, replacing any earlier
+    // marks. An indicator rather than a style, so that the lexers' colouring stays.
+    void MarkRanges(const std::vector<MarkedRange>& ranges);
 
 private:
     void ApplyCreationSettings();

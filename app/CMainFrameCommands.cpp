@@ -279,8 +279,15 @@ void CMainFrame::RefreshStatePanes()
 
 void CMainFrame::ShowFindDialog()
 {
-    if (!findDialog_)
+    if (!findDialog_) {
         findDialog_ = new CZqFindDialog(this);
+        // The match is selected without the view telling anyone; the status bar and the
+        // ribbon catch up here.
+        connect(findDialog_, &CZqFindDialog::ViewChanged, this, [this] {
+            UpdateStatusPanes();
+            ScheduleCommandUpdate();
+        });
+    }
     findDialog_->ShowFor(ActiveView());
 }
 

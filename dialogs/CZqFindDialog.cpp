@@ -172,6 +172,8 @@ void CZqFindDialog::FindNext()
         view->VisibleControl()->setFocus();
     }
     find_->setText(foundOnce_ ? QStringLiteral("Find Next") : QStringLiteral("Find"));
+    if (view)
+        emit ViewChanged();
 }
 
 void CZqFindDialog::Replace()
@@ -180,6 +182,7 @@ void CZqFindDialog::Replace()
     if (!view || !view->HasSelection())
         return;
     view->ReplaceSelection(replacement_->currentText().toLocal8Bit());
+    emit ViewChanged();
 }
 
 void CZqFindDialog::ReplaceAll()
@@ -194,6 +197,7 @@ void CZqFindDialog::ReplaceAll()
     find_->setText(QStringLiteral("Find"));
     replace_->setEnabled(false);
     ShowMessage(NoMoreText);
+    emit ViewChanged();
 }
 
 void CZqFindDialog::ShowMessage(const QString& text)

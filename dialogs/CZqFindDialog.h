@@ -49,6 +49,10 @@ public:
     QPushButton* ReplaceAllButton() const { return replaceAll_; }
     QLabel* MessageLabel() const { return message_; }
 
+signals:
+    // The target view's selection or bytes changed through the dialog.
+    void ViewChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 
 #include <memory>
@@ -127,6 +128,16 @@ void CZqFindDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     search_->setFocus();
+}
+
+void CZqFindDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Without this the keys would go nowhere until the user clicks the document.
+    if (target_ && !event->spontaneous()) {
+        target_->window()->activateWindow();
+        target_->VisibleControl()->setFocus();
+    }
 }
 
 bool CZqFindDialog::ReadSearchText()

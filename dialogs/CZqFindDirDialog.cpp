@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +138,13 @@ void CZqFindDirDialog::ShowDialog()
     raise();
     activateWindow();
     (folder_->text().isEmpty() ? folder_ : search_)->setFocus();
+}
+
+void CZqFindDirDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (parentWidget() && !event->spontaneous())
+        parentWidget()->window()->activateWindow();
 }
 
 void CZqFindDirDialog::BrowseFolder()

@@ -53,6 +53,9 @@ signals:
     // After the three above (or after a cancel).
     void SearchEnded();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     class Listener;
     void BrowseFolder();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QHBoxLayout>
@@ -170,6 +171,12 @@ bool CZqFindDirDialog::StartSearch()
     }
     if (folder_->text().isEmpty() || search_->text().isEmpty())
         return false;
+    const QString folder = QDir::fromNativeSeparators(folder_->text());
+    if (!QFileInfo(folder).isDir()) {
+        status_->setText(QStringLiteral("'%1' is not a folder that can be searched.").arg(folder_->text()));
+        status_->show();
+        return false;
+    }
     const FolderPattern pattern = ReadFolderPattern(search_->text().toStdString());
     if (!pattern.error.empty()) {
         status_->setText(QString::fromStdString(pattern.error));
@@ -182,7 +189,7 @@ bool CZqFindDirDialog::StartSearch()
 
     GetSettings().FindFolderPath = folder_->text();
     FolderSearchRequest request;
-    request.folder = QFile::encodeName(QDir::fromNativeSeparators(folder_->text())).toStdString();
+    request.folder = QFile::encodeName(folder).toStdString();
     request.pattern = pattern.bytes;
     request.isHex = pattern.isHex;
     request.matchCase = matchCase_->isChecked();

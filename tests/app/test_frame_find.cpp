@@ -165,6 +165,16 @@ TEST(FrameFindInFolders, TextsThatOnlyLookHexadecimalAreSearchedAsText)
     ASSERT_TRUE(ended.wait(20000));
     EXPECT_EQ(ResultLines(f.frame).size(), 3);
     EXPECT_TRUE(d->StatusLabel()->text().isEmpty());
+
+    // A folder that is not there, or a file, is refused where the user typed it.
+    for (const QString& folder : {dir.file("missing"), hit}) {
+        d->ShowDialog();
+        d->FolderEdit()->setText(folder);
+        EXPECT_FALSE(d->StartSearch());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->StatusLabel()->text().contains("is not a folder")) << d->StatusLabel()->text().toStdString();
+    }
+    EXPECT_EQ(ResultLines(f.frame).size(), 3) << "the last results stay";
 }
 
 TEST(FrameFindInFolders, CancelStopsALargeSearchAndASecondSearchIsRefusedMeanwhile)

@@ -193,7 +193,10 @@ TEST_F(FindDialogTest, AReplacementHoldingThePatternEndsAfterOneRound)
 TEST_F(FindDialogTest, HistoryComesBackSortedAndIsStoredScrambled)
 {
     Load("zeta alpha mid", ViewMode::Text);
-    for (const char* text : {"zeta", "alpha", "mid", "alpha", "a,b"})
+    // A first character that the seed turns into half a surrogate pair must survive the file.
+    const QString wide = QString(QChar(0x8234)) + QStringLiteral("x");
+    for (const QString& text : {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid"),
+                                QStringLiteral("alpha"), wide, QStringLiteral("a,b")})
         Find(text);
     EXPECT_EQ(dialog->SearchBox()->itemText(0), "a,b") << "the newest text goes to the top";
     dialog.reset();  // as at exit
@@ -201,13 +204,13 @@ TEST_F(FindDialogTest, HistoryComesBackSortedAndIsStoredScrambled)
     const QString stored = OpenUserSettingsFile()->value(QStringLiteral("FindDialog/FindWhat")).toString();
     EXPECT_FALSE(stored.isEmpty());
     EXPECT_FALSE(stored.contains(QStringLiteral("alpha")));
-    EXPECT_EQ(UnscrambleFindWhat(stored), "a,b,alpha,mid,zeta");
+    EXPECT_EQ(UnscrambleFindWhat(stored), "a,b,alpha,mid,zeta," + wide);
 
     CZqFindDialog again(nullptr);
     QStringList items;
     for (int i = 0; i < again.SearchBox()->count(); ++i)
         items << again.SearchBox()->itemText(i);
-    EXPECT_EQ(items, QStringList({"a", "alpha", "b", "mid", "zeta"}));  // "a,b" comes back split
+    EXPECT_EQ(items, QStringList({"a", "alpha", "b", "mid", "zeta", wide}));  // "a,b" comes back split
     EXPECT_TRUE(again.SearchBox()->currentText().isEmpty());
     EXPECT_FALSE(again.FindButton()->isEnabled());
 }

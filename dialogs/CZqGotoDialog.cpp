@@ -69,4 +69,7 @@ void RunGotoDialog(CZqView& view, QWidget* parent)
 {
     CZqGotoDialog dialog(view, parent);
     dialog.exec();
+    // The keys go back to the document, whether a window manager hands the focus back or not.
+    view.window()->activateWindow();
+    view.VisibleControl()->setFocus();
 }

@@ -87,6 +87,9 @@ TEST(FrameFind, CtrlFTakesTheSelectionAndF3Repeats)
         f.Run(CommandId::FindNext);
         EXPECT_EQ(dialog->MessageLabel()->text(), CZqFindDialog::NoMoreText);
         dialog->hide();
+        QTest::keyClick(view->VisibleControl(), Qt::Key_F, Qt::ControlModifier);  // the key reaches the frame
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->hide();
     }
     f.frame.Action(CommandId::Close)->trigger();
     EXPECT_FALSE(f.frame.FindDialog()->isVisible());
@@ -98,16 +101,26 @@ TEST(FrameFind, CtrlGRunsTheModalGoToDialog)
     TempDir dir;
     Frame f;
     ASSERT_TRUE(f.frame.OpenDocument(dir.write("g.bin", QByteArray(100, '\0'))));
-    f.frame.ActiveView()->SetViewMode(ViewMode::Hex);
-    GetSettings().GoToFormat[0] = 0;
-    QTimer::singleShot(50, [] {
+    CZqView* view = f.frame.ActiveView();
+    view->SetViewMode(ViewMode::Hex);
+    GetSettings().GoToFormat[0] = 0;  // Absolute
+    GetSettings().GoToFormat[1] = 1;  // Relative, from the Begin
+    GetSettings().GoToOffset[1] = 0;
+    auto answer = [] {
         auto* dialog = qobject_cast<CZqGotoDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         dialog->NumberEdit()->setText("0x0A");
         dialog->GoButton()->click();
-    });
+    };
+    QTimer::singleShot(50, answer);
     f.Run(CommandId::GoTo);
-    EXPECT_EQ(f.frame.ActiveView()->GetSelectionRange(), Range(10, 11));
+    EXPECT_EQ(view->GetSelectionRange(), Range(10, 11));
+
+    view->SetViewMode(ViewMode::Text);
+    QTimer::singleShot(50, answer);
+    QApplication::setActiveWindow(&f.frame);  // the offscreen platform gives no window back the activation
+    QTest::keyClick(view->VisibleControl(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view->GetSelectionRange(), Range(10, 10)) << "position ten in the text view";
 }
 
 TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)

@@ -308,6 +308,8 @@ void CMainFrame::ShowFindDirDialog()
         findDirDialog_ = new CZqFindDirDialog(this, statusBar());
         connect(findDirDialog_, &CZqFindDirDialog::StatusMessageRequested, this, &CMainFrame::SetStatusMessage);
         connect(findDirDialog_, &CZqFindDirDialog::ResultsReady, this, &CMainFrame::SetOutputText);
+        connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, this,
+                [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), 0); });
         connect(findDirDialog_, &CZqFindDirDialog::OpenRequested, this, &CMainFrame::OpenDocuments);
     }
     findDirDialog_->ShowDialog();

@@ -205,6 +205,7 @@ bool CZqFindDirDialog::StartSearch()
     cancelSearch_->setEnabled(true);
     searching_ = true;
     emit StatusMessageRequested(kMsgSearchingFiles);
+    emit ResultsReady(QStringLiteral("Results:\n"));
     job_->Start(std::move(request), *listener_);
     return true;
 }
@@ -220,6 +221,12 @@ void CZqFindDirDialog::CancelSearch()
 
 void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
 {
+    if (!progress.newMatches.empty()) {
+        QString lines;
+        for (const std::string& path : progress.newMatches)
+            lines += PathText(path) + QLatin1Char('\n');
+        emit ResultsGrew(lines);
+    }
     if (!cancelSearch_->isEnabled())
         return;  // "Cancelling ..." stays until the end
     QString folder = PathText(progress.currentPath);

@@ -46,8 +46,11 @@ public:
 signals:
     // Status bar texts by their message number (searching, ready).
     void StatusMessageRequested(int id);
-    // The results text for the output pane, in place of its text.
+    // The results text for the output pane, in place of its text: "Results:\n" at the start,
+    // the whole list at the end.
     void ResultsReady(const QString& text);
+    // Matching files found since the last time, one per line, to append while the search runs.
+    void ResultsGrew(const QString& lines);
     // The files to open, in the order found.
     void OpenRequested(const QStringList& paths);
     // After the three above (or after a cancel).

@@ -1,7 +1,6 @@
-// From pressing "Find" in the Find in Folders dialog to the results shown in the output
-// pane, through the real frame (offscreen), against grep -rlF over the same tree in the
-// same run: grep's first line and its whole run. The dialog hands the list over when the
-// walk ends, so its first result shows with its last.
+// From pressing "Find" in the Find in Folders dialog to the first matching file shown in the
+// output pane, and to the whole list shown, through the real frame (offscreen), against
+// grep -rlF over the same tree in the same run: its first line and its whole run.
 #include "BenchTiming.h"
 #include "BenchTree.h"
 #include "CMainFrame.h"
@@ -16,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,7 +29,8 @@ struct GrepTimes {
 
 GrepTimes RunGrep(const std::string& pattern, const std::string& tree)
 {
-    const std::string command = "LC_ALL=C grep -rlF '" + pattern + "' " + tree;
+    // Line-buffered, or a pipe would hold grep's first line back until its buffer fills.
+    const std::string command = "LC_ALL=C grep --line-buffered -rlF '" + pattern + "' " + tree;
     const auto start = std::chrono::steady_clock::now();
     auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     GrepTimes t;
@@ -76,12 +77,24 @@ int main(int argc, char** argv)
     dialog->MatchCaseBox()->setChecked(true);
     dialog->OpenMatchingBox()->setChecked(false);
 
+    // The frame's own connections come first, so the pane holds the text when these run.
+    QElapsedTimer clock;
+    double firstShown = 0;
+    QObject::connect(dialog, &CZqFindDirDialog::ResultsGrew, [&] {
+        if (firstShown == 0)
+            firstShown = clock.nsecsElapsed() / 1e9;
+    });
+    double bestFirst = 1e30;
     auto pressFind = [&] {
         QEventLoop loop;
         QObject::connect(dialog, &CZqFindDirDialog::SearchEnded, &loop, &QEventLoop::quit);
+        firstShown = 0;
+        clock.start();
         dialog->FindButton()->click();
         loop.exec();
         QApplication::processEvents();  // the pane paints its new text
+        if (firstShown > 0)
+            bestFirst = std::min(bestFirst, firstShown);
     };
     pressFind();  // warm the cache
     if (!frame.GetOutputText().startsWith("Results:\n/")) {
@@ -94,9 +107,10 @@ int main(int argc, char** argv)
         if (grep.total == 0 || t.total < grep.total)
             grep = t;
     });
-    std::printf("%-34s %8s %8s %7s\n", "press Find to results shown", "ours s", "grep s", "ratio");
-    std::printf("%-34s %8.3f %8.3f %7.2f\n", "  vs grep -rlF first line", best.ours, grep.firstLine,
-                best.ours / grep.firstLine);
-    std::printf("%-34s %8.3f %8.3f %7.2f\n", "  vs grep -rlF whole run", best.ours, grep.total, best.ours / grep.total);
+    std::printf("%-40s %8s %8s %7s\n", "press Find to results shown", "ours s", "grep s", "ratio");
+    std::printf("%-40s %8.3f %8.3f %7.2f\n", "first result vs grep -rlF first line", bestFirst, grep.firstLine,
+                bestFirst / grep.firstLine);
+    std::printf("%-40s %8.3f %8.3f %7.2f\n", "all results vs grep -rlF whole run", best.ours, grep.total,
+                best.ours / grep.total);
     return 0;
 }

@@ -135,8 +135,11 @@ TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)
     Frame f;
     GetSettings().FolderCase = 0;
     GetSettings().FolderWord = 0;
+    Frame* frame = &f;
+    QStringList shownWhileRunning;
     CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "mz", true);
     QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    QObject::connect(d, &CZqFindDirDialog::ResultsGrew, [&] { shownWhileRunning = ResultLines(frame->frame); });
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(f.frame.StatusMessage(), "Searching files, please wait ...");
     ASSERT_TRUE(ended.wait(20000));
@@ -144,6 +147,8 @@ TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.takeFirst(), "Results:");
     EXPECT_EQ(lines.size(), 60);
+    // The list grows in the pane while the search runs; the last growth shows it all.
+    EXPECT_EQ(shownWhileRunning, QStringList("Results:") + lines);
     EXPECT_EQ(f.frame.Views().size(), 50);
     EXPECT_EQ(f.frame.OpenPaths(), lines.mid(0, 50)) << "the first fifty found, in order";
     EXPECT_EQ(f.frame.StatusMessage(), "Press F1 for help");

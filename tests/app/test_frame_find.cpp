@@ -184,6 +184,20 @@ TEST(FrameFindInFolders, TextsThatOnlyLookHexadecimalAreSearchedAsText)
     EXPECT_EQ(ResultLines(f.frame).size(), 3);
     EXPECT_TRUE(d->StatusLabel()->text().isEmpty());
 
+    // "Find" needs both texts; the check boxes are stored as they change.
+    d->ShowDialog();
+    d->SearchEdit()->clear();
+    EXPECT_FALSE(d->FindButton()->isEnabled());
+    d->SearchEdit()->setText("x");
+    d->FolderEdit()->clear();
+    EXPECT_FALSE(d->FindButton()->isEnabled());
+    for (bool on : {true, false}) {
+        d->MatchCaseBox()->setChecked(on);
+        d->MatchWordBox()->setChecked(on);
+        EXPECT_EQ(GetSettings().FolderCase, on ? 1 : 0);
+        EXPECT_EQ(GetSettings().FolderWord, on ? 1 : 0);
+    }
+
     // A folder that is not there, or a file, is refused where the user typed it.
     for (const QString& folder : {dir.file("missing"), hit}) {
         d->ShowDialog();

@@ -21,6 +21,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <climits>
+
 
 CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), document_(document)
 {
@@ -377,4 +380,72 @@ void CZqView::PreviousBookmark()
     const CZqBookmark* b = list.At(list.CurrentIndex);
     const int64_t start = b->Offset, end = int64_t(b->Offset) + b->Length;
     SelectRange(start, end);
+}
+
+int64_t CZqView::Find(const FindParameters& params)
+{
+    if ((mode_ != ViewMode::Hex && mode_ != ViewMode::Text) || params.Pattern.isEmpty())
+        return -1;
+    // Hex mode starts at the active end, so after a match the next search begins right after it.
+    const Offset caret = mode_ == ViewMode::Hex ? hex_->GetSelection().ActiveEnd() : text_->CaretOffset();
+    const Offset found = FindInStore(document_.Store(), params, caret);
+    if (found < 0)
+        return -1;
+    const Offset end = found + params.PatternLength();
+    if (mode_ == ViewMode::Hex)
+        hex_->SetSelection(found, end, false);
+    else
+        text_->SelectBytes(found, end);
+    return found;
+}
+
+bool CZqView::ReplaceSelection(const QByteArray& replacement)
+{
+    if (mode_ != ViewMode::Hex && mode_ != ViewMode::Text)
+        return false;
+    const auto [start, end] = GetSelectionRange();
+    const Offset caret = ::ReplaceSelection(document_.Store(), {start, end}, replacement);
+    if (caret < 0)
+        return false;
+    SelectRange(caret, caret);
+    return true;
+}
+
+ReplaceAllResult CZqView::ReplaceAll(const FindParameters& params, const QByteArray& replacement)
+{
+    if ((mode_ != ViewMode::Hex && mode_ != ViewMode::Text) || params.Pattern.isEmpty())
+        return {};
+    const auto [start, end] = GetSelectionRange();
+    const Offset caret = mode_ == ViewMode::Hex ? hex_->GetSelection().ActiveEnd() : text_->CaretOffset();
+    const ReplaceAllResult result = ::ReplaceAll(document_.Store(), params, {start, end}, caret, replacement);
+    SelectRange(result.caret, result.caret);
+    return result;
+}
+
+void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QByteArray& text)
+{
+    const int32_t n = ReadGoToNumber(text, format);
+    const int64_t length = document_.Store().GetLength();
+    const int32_t length32 = int32_t(std::min<int64_t>(length, INT32_MAX));
+    if (mode_ == ViewMode::Hex) {
+        const int64_t activeEnd = hex_->GetSelection().ActiveEnd();
+        const HexGoToTarget target = HexGoTo(type, origin, n, int32_t(std::min<int64_t>(activeEnd, INT32_MAX)), length32);
+        if (target.selectsByte)
+            hex_->GoToOffset(target.offset);
+        else
+            hex_->MoveCaret(length, true);
+        hex_->setFocus();
+    } else if (mode_ == ViewMode::Text) {
+        const int64_t position = text_->CaretOffset();
+        const TextGoToTarget target =
+            TextGoTo(type, origin, n, int32_t(std::min<int64_t>(position, INT32_MAX)), length32);
+        if (target.isLine) {
+            // The component counts lines from 0; a line before the first lands on the first.
+            text_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(std::max(target.value - 1, 0)));
+        } else {
+            text_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                 static_cast<unsigned long>(std::clamp<int64_t>(target.value, 0, text_->ByteLength())));
+        }
+        text_->setFocus();
+    }
 }

@@ -5,6 +5,9 @@
 #include "CommandId.h"
 #include "ByteStore.h"
 #include "CZqDocument.h"
+#include "DocumentFind.h"
+#include "FindParameters.h"
+#include "GoToReading.h"
 
 #include <QList>
 #include <QWidget>
@@ -59,6 +62,18 @@ public:
 
     bool IsCommandEnabled(CommandId command) const;
     void ExecuteCommand(CommandId command);
+    // Searches forward from the caret (from 0 when the caret is at the end) and selects the
+    // match; returns its offset or -1. Only the hex and text modes search.
+    int64_t Find(const FindParameters& params);
+    // Replaces the visible control's selection as one undo step, leaving the caret after the
+    // inserted bytes; false when nothing is selected.
+    bool ReplaceSelection(const QByteArray& replacement);
+    // Replaces the selection and every later match as one undo step; the caret ends at 0,
+    // where a failed search leaves it.
+    ReplaceAllResult ReplaceAll(const FindParameters& params, const QByteArray& replacement);
+    // Hex mode: an offset (absolute or relative); text mode: a line or a position.
+    void GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QByteArray& text);
+
     // Bookmarks the selection, or the byte at the caret; returns the index or -1.
     int SetBookmark();
     void PreviousBookmark();

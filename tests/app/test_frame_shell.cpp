@@ -306,9 +306,10 @@ TEST(FrameRibbon, EnablingFollowsTheActiveView)
     CMainFrame frame;
     frame.UpdateCommandStates();
     for (CommandId id : {CommandId::ViewAsHex, CommandId::ViewAsText, CommandId::Close, CommandId::Save, CommandId::CloseAll, CommandId::WebGet,
-                   CommandId::FindInFolders, CommandId::FindInProject, CommandId::GoTo, CommandId::SetBookmark, CommandId::PluginGallery})
+                   CommandId::FindInProject, CommandId::GoTo, CommandId::FindNext, CommandId::SetBookmark, CommandId::PluginGallery})
         EXPECT_FALSE(frame.Action(id)->isEnabled()) << Id(id);
-    for (CommandId id : {CommandId::New, CommandId::Open, CommandId::Help, CommandId::SwitchByteOrder, CommandId::SwitchNumberFormat, CommandId::OpenHeaderFile})
+    for (CommandId id : {CommandId::New, CommandId::Open, CommandId::Help, CommandId::SwitchByteOrder, CommandId::SwitchNumberFormat, CommandId::OpenHeaderFile,
+                         CommandId::FindInFolders})
         EXPECT_TRUE(frame.Action(id)->isEnabled()) << Id(id);
 
     frame.NewDocument();

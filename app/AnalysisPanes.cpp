@@ -2,6 +2,9 @@
 
 #include "CMainFrame.h"
 #include "CZqDocument.h"
+#include "CZqBookmarkPane.h"
+#include "CZqCalculatorPane.h"
+#include "CZqDecodePane.h"
 #include "CZqEmptyPane.h"
 #include "CZqNavigationPane.h"
 #include "CZqStructurePane.h"
@@ -29,6 +32,18 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
     case PaneNavigation: {
         auto* pane = new CZqNavigationPane(parent);
         pane->SetOle2RootActions({frame.Action(CommandId::ExtractVbaScript)});
+        return {pane, pane};
+    }
+    case PaneBookmarks: {
+        auto* pane = new CZqBookmarkPane(parent);
+        return {pane, pane};
+    }
+    case PaneDecode: {
+        auto* pane = new CZqDecodePane(parent);
+        return {pane, pane};
+    }
+    case PaneCalculator: {
+        auto* pane = new CZqCalculatorPane(parent);
         return {pane, pane};
     }
     // Panes whose contents are not there yet keep their place in the layout.

@@ -16,6 +16,8 @@
 #include <memory>
 
 class CZqChildFrame;
+class CZqFindDialog;
+class CZqFindDirDialog;
 class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
@@ -66,6 +68,9 @@ public:
     // through it). It must outlive the frame or be replaced again before it goes.
     void SetViewPane(int id, IViewPane* pane) { viewPanes_.insert(id, pane); }
     QString StatusMessage() const;
+    // The search dialogs, made on first use (null until then).
+    CZqFindDialog* FindDialog() const { return findDialog_; }
+    CZqFindDirDialog* FindDirDialog() const { return findDirDialog_; }
     int BusyCount() const { return busyCount_; }
 
     // IDocumentPrompts
@@ -156,6 +161,9 @@ private:
     void RebuildOpenButton();
     void OpenRecentFile(int index);
     void ShowPane(int id);
+    void ShowFindDialog();
+    void FindNext();
+    void ShowFindDirDialog();
     // Panes squeezed to their title bars by a small window get a usable size back.
     void RestoreSqueezedPanes();
 
@@ -167,6 +175,8 @@ private:
     QHash<int, QAction*> actions_;
     QHash<int, CommandHandler> handlers_;
     QLabel* message_ = nullptr;
+    CZqFindDialog* findDialog_ = nullptr;
+    CZqFindDirDialog* findDirDialog_ = nullptr;
     QLabel* position_ = nullptr;   // pane 61446
     QLabel* overwrite_ = nullptr;  // pane 59140
     bool commandUpdatePending_ = false;

@@ -4,6 +4,9 @@
 
 #include "CZqBuiltInSearchWindow.h"
 #include "CZqChildFrame.h"
+#include "CZqFindDialog.h"
+#include "CZqFindDirDialog.h"
+#include "CZqGotoDialog.h"
 #include "CZqDocManager.h"
 #include "CZqDocument.h"
 #include "ViewPane.h"
@@ -90,6 +93,7 @@ void CMainFrame::RegisterCommandHandlers()
         if (lock.try_lock_for(std::chrono::milliseconds(200)))
             lock.unlock();
     });
+    on(CommandId::SelectPopup, always, [] {});  // opens its popup; the entries decide
     on(CommandId::UrlBox, always, [] {});
     on(CommandId::ProxyMode, always, [] {});
     on(CommandId::ProxyAddress, [this] { return ribbon_ && ribbon_->ProxyModeBox()->currentIndex() == 2; }, [] {});
@@ -99,17 +103,24 @@ void CMainFrame::RegisterCommandHandlers()
        [this] { tabClient_->NewGroup(Qt::Horizontal); });
     on(CommandId::NewVerticalTabGroup, [this] { return tabClient_->CanCreateGroup(); },
        [this] { tabClient_->NewGroup(Qt::Vertical); });
-    // Find in the pane text views' own search bar, else in the document (when that can).
-    on(CommandId::Find, [this] { return FocusedScintillaView() || (ActiveView() && ViewCommandEnabled(*ActiveView(), CommandId::Find)); },
+    // Find in the pane text views' own search bar, else in the document.
+    auto searchable = [this] {
+        CZqView* view = ActiveView();
+        return view && (view->GetViewMode() == ViewMode::Hex || view->GetViewMode() == ViewMode::Text);
+    };
+    on(CommandId::Find, [searchable] { return FocusedScintillaView() || searchable(); },
        [this] {
            if (CZqScintillaView* paneView = FocusedScintillaView())
                paneView->ToggleSearchBar();
            else
-               RunViewCommand(*ActiveView(), CommandId::Find);
+               ShowFindDialog();
        });
-    // Downloads, find in folders and the plugins arrive with their own parts of the program;
-    // "Find in Project" has no handler at all.
-    for (CommandId later : {CommandId::WebGet, CommandId::FindInFolders, CommandId::FindInProject, CommandId::PluginGallery})
+    on(CommandId::FindNext, searchable, [this] { FindNext(); });
+    on(CommandId::GoTo, searchable, [this] { RunGotoDialog(*ActiveView(), this); });
+    on(CommandId::FindInFolders, always, [this] { ShowFindDirDialog(); });
+    // Downloads and the plugins arrive with their own parts of the program; "Find in
+    // Project" has no handler at all.
+    for (CommandId later : {CommandId::WebGet, CommandId::FindInProject, CommandId::PluginGallery})
         on(later, [] { return false; }, [] {});
 }
 
@@ -281,4 +292,42 @@ void CMainFrame::RefreshStatePanes()
     viewPanes_[PaneDecode]->RefreshFor(GetActiveDocumentView());
     for (CZqChildFrame* frame : tabClient_->Frames())
         frame->PathBar()->UpdateState();
+}
+
+void CMainFrame::ShowFindDialog()
+{
+    if (!findDialog_) {
+        findDialog_ = new CZqFindDialog(this);
+        // The match is selected without the view telling anyone; the status bar and the
+        // ribbon catch up here.
+        connect(findDialog_, &CZqFindDialog::ViewChanged, this, [this] {
+            UpdateStatusPanes();
+            ScheduleCommandUpdate();
+        });
+    }
+    findDialog_->ShowFor(ActiveView());
+}
+
+void CMainFrame::FindNext()
+{
+    // F3 before anything was asked opens the dialog instead.
+    if (!findDialog_ || findDialog_->SearchBox()->currentText().isEmpty()) {
+        ShowFindDialog();
+        return;
+    }
+    findDialog_->SetTargetView(ActiveView());
+    findDialog_->FindNext();
+}
+
+void CMainFrame::ShowFindDirDialog()
+{
+    if (!findDirDialog_) {
+        findDirDialog_ = new CZqFindDirDialog(this, statusBar());
+        connect(findDirDialog_, &CZqFindDirDialog::StatusMessageRequested, this, &CMainFrame::SetStatusMessage);
+        connect(findDirDialog_, &CZqFindDirDialog::ResultsReady, this, &CMainFrame::SetOutputText);
+        connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, this,
+                [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), 0); });
+        connect(findDirDialog_, &CZqFindDirDialog::OpenRequested, this, &CMainFrame::OpenDocuments);
+    }
+    findDirDialog_->ShowDialog();
 }

@@ -23,6 +23,7 @@ std::unique_ptr<CZqDocument> CMainFrame::CreateDocument()
 {
     auto document = std::make_unique<CZqDocument>(CreateScintillaByteStore());
     document->SetPrompts(this);
+    document->SetBookmarksFolder(GetSettings().BookmarksFolder);
     return document;
 }
 

@@ -4,6 +4,7 @@
 
 #include "CZqChildFrame.h"
 #include "CZqDocument.h"
+#include "CZqFindDialog.h"
 #include "ViewPane.h"
 #include "CZqOutputPane.h"
 #include "CZqTabClientWnd.h"
@@ -35,6 +36,8 @@ void CMainFrame::OnViewActivated(bool force, CZqView* view)
     if (force)
         lastRefreshedView_ = nullptr;
     activeView_ = view;
+    if (findDialog_)
+        findDialog_->SetTargetView(view);
     if (!view) {
         lastRefreshedView_ = nullptr;
     } else if (view != lastRefreshedView_) {
@@ -56,6 +59,10 @@ void CMainFrame::OnViewClosed(CZqView* view)
         return;
     }
     activeView_ = nullptr;
+    if (findDialog_) {
+        findDialog_->SetTargetView(nullptr);
+        findDialog_->hide();
+    }
     SetStatusMessage(MsgReady);
     RefreshViewPanes(nullptr);
     UpdateStatusPanes();

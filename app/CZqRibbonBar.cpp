@@ -118,8 +118,6 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
                     button->setPopupMode(control.kind == RibbonControlKind::SplitButton ? QToolButton::MenuButtonPopup
                                                                                         : QToolButton::InstantPopup);
                 }
-                if (control.caption)
-                    button->setText(QString::fromLatin1(control.caption));
                 if (control.kind == RibbonControlKind::OpenButton)
                     openButton_ = button;
                 columns->addWidget(button, 0, Qt::AlignTop);

@@ -45,6 +45,8 @@ int RunFind(const std::vector<std::string>& args)
     const FolderPattern pattern = ReadFolderPattern(operands[0]);
     if (!pattern.error.empty())
         return UsageError(kName, pattern.error);
+    if (pattern.hexReadAsText)
+        std::fprintf(stderr, "orbvane-cli %s: %s\n", kName, pattern.note.c_str());
     const std::string& folder = operands[1];
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
@@ -84,7 +86,9 @@ const CliRegistration registration(
     kName, "[--case] [--word] [--] PATTERN FOLDER",
     "Searches every file below FOLDER for PATTERN and prints the results text of the output pane.",
     "PATTERN is text (UTF-8; ASCII letters match either case unless --case), or hexadecimal bytes\n"
-    "after 0x (0x4D5A90), which always compare exactly. Each matching file is listed once.\n"
+    "after 0x or before a final h (0x4D5A90, 4D5A90h), which always compare exactly. A PATTERN\n"
+    "that looks hexadecimal but is not (push, 0xZZ) is searched as text, said on standard error.\n"
+    "Each matching file is listed once.\n"
     "\n"
     "Options:\n"
     "  --case       text patterns match case exactly\n"

@@ -9,21 +9,6 @@
 #include <exception>
 #include <new>
 
-std::vector<CliCommand>& CliCommands()
-{
-    static std::vector<CliCommand> commands;
-    return commands;
-}
-
-const CliCommand* FindCliCommand(const std::string& name)
-{
-    for (const auto& c : CliCommands()) {
-        if (c.name == name)
-            return &c;
-    }
-    return nullptr;
-}
-
 static void printUsage(FILE* out)
 {
     auto commands = CliCommands();

@@ -11,6 +11,16 @@ int BookmarkList::Insert(std::unique_ptr<CZqBookmark> bookmark)
     return index;
 }
 
+bool BookmarkList::HasRange(uint32_t offset, uint32_t length) const
+{
+    auto at = std::lower_bound(items_.begin(), items_.end(), offset,
+                               [](const auto& b, uint32_t value) { return b->Offset < value; });
+    for (; at != items_.end() && (*at)->Offset == offset; ++at)
+        if ((*at)->Length == length)
+            return true;
+    return false;
+}
+
 void BookmarkList::Remove(const CZqBookmark* bookmark)
 {
     items_.erase(std::remove_if(items_.begin(), items_.end(),

@@ -32,6 +32,8 @@ public:
     void Remove(const CZqBookmark* bookmark);
     void Clear();
 
+    // True when a bookmark covers exactly [offset, offset + length).
+    bool HasRange(uint32_t offset, uint32_t length) const;
     // The first bookmark in list order that contains the offset, or null.
     CZqBookmark* FindBookmarkAt(int64_t offset) const;
     // Bookmarks touching [start, end), in list order.

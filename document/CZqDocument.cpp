@@ -1,13 +1,17 @@
 #include "CZqDocument.h"
 
+#include "BookmarkFile.h"
+
 #include "ContentSniffer.h"
 #include "RegularFile.h"
 #include "PathHash.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <chrono>
@@ -90,6 +94,7 @@ bool CZqDocument::OnOpenDocument(const QString& path)
     SetPathName(full, true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
+    LoadBookmarks();
     emit Loaded();
     return true;
 }
@@ -147,8 +152,107 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     SetPathName(path, true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
+    // The bytes are safe on disk whatever happens to the bookmark file.
+    SaveBookmarks();
     return true;
 }
+
+int CZqDocument::AddBookmark(std::unique_ptr<CZqBookmark> bookmark)
+{
+    const int64_t length = store_->GetLength();
+    const int64_t end = int64_t(bookmark->Offset) + bookmark->Length;
+    if (bookmark->Length == 0 || end > length)
+        return -1;
+    if (bookmarks_.HasRange(bookmark->Offset, bookmark->Length))
+        return -1;
+    const int64_t start = bookmark->Offset;
+    if (start + 15 > length) {
+        bookmark->Preview = QByteArrayLiteral("Error: Out Of Bounds.");
+    } else {
+        const std::vector<uint8_t> head = store_->GetBytes(start, start + 15);
+        bookmark->Preview = QByteArray(reinterpret_cast<const char*>(head.data()), int(head.size())) + "...";
+    }
+    const int index = bookmarks_.Insert(std::move(bookmark));
+    emit BookmarksChanged();
+    return index;
+}
+
+QString CZqDocument::BookmarkFilePath() const
+{
+    if (bookmarksFolder_.isEmpty() || path_.isEmpty())
+        return QString();
+    return bookmarksFolder_ + QLatin1Char('/') + pathHash_ + QStringLiteral(".zq");
+}
+
+void CZqDocument::LoadBookmarks()
+{
+    const QString path = BookmarkFilePath();
+    bookmarks_.Clear();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        emit BookmarksChanged();
+        return;
+    }
+    QFile file(path);
+    // Entries start at a 16-bit offset and there are at most 65535 of them: nothing after this
+    // can be part of a bookmark, so a huge file costs no more than a full one.
+    constexpr qint64 kLargestFile = 0xFFFF + qint64(kMaxStoredBookmarks) * kBookmarkEntrySize;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.read(kLargestFile);
+    if (file.error() != QFileDevice::NoError) {
+        ReportError(QStringLiteral("Failed to read the bookmarks of '%1' from '%2'\n%3").arg(path_, path, file.errorString()));
+        emit BookmarksChanged();
+        return;
+    }
+    const auto records = ReadBookmarkRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    {
+        const QSignalBlocker quiet(this);  // one notification for the whole list
+        // The file holds the list from last to first: reading it backwards appends in list
+        // order, which keeps bookmarks at equal offsets in their order and each insertion cheap.
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            const BookmarkRecord& r = *it;
+            auto bookmark = std::make_unique<CZqBookmark>();
+            bookmark->Offset = r.Offset;
+            bookmark->Length = r.Length;
+            bookmark->BackColor = r.BackColor;
+            bookmark->TextColor = r.TextColor;
+            bookmark->Name = QString::fromUtf16(r.Name.data(), qsizetype(r.Name.size()));
+            AddBookmark(std::move(bookmark));  // what no longer fits the bytes is dropped
+        }
+        bookmarks_.CurrentIndex = -1;
+    }
+    emit BookmarksChanged();
+}
+
+void CZqDocument::SaveBookmarks()
+{
+    const QString path = BookmarkFilePath();
+    if (path.isEmpty())
+        return;
+    std::vector<BookmarkRecord> records;
+    records.reserve(size_t(bookmarks_.Count()));
+    for (int i = 0; i < bookmarks_.Count(); ++i) {
+        const CZqBookmark* b = bookmarks_.At(i);
+        BookmarkRecord r{b->Offset, b->Length, b->BackColor, b->TextColor, {}};
+        r.Name.assign(reinterpret_cast<const char16_t*>(b->Name.utf16()), size_t(std::min<qsizetype>(b->Name.size(), kBookmarkNameUnits)));
+        records.push_back(std::move(r));
+    }
+    const std::vector<uint8_t> bytes = WriteBookmarkRecords(records);
+    QDir().mkpath(bookmarksFolder_);  // the user may have removed it since the start
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
+        !out.commit()) {
+        ReportError(QStringLiteral("The file was saved, but its bookmarks could not be written to '%1'\n%2").arg(path, out.errorString()));
+        return;
+    }
+    if (records.size() > kMaxStoredBookmarks && !bookmarkLimitReported_) {
+        bookmarkLimitReported_ = true;
+        ReportError(QStringLiteral("'%1' has %2 bookmarks; the bookmark file holds at most %3, so only the first %3 were kept.")
+                        .arg(title_).arg(records.size()).arg(kMaxStoredBookmarks));
+    }
+}
+
 
 void CZqDocument::SetModifiedFlag(bool modified)
 {

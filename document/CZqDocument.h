@@ -25,6 +25,13 @@ public:
     const BookmarkList& Bookmarks() const { return bookmarks_; }
     // Tell listeners after changing the bookmark list directly.
     void NotifyBookmarksChanged() { emit BookmarksChanged(); }
+    // Inserts in offset order and builds the preview; returns the index, or -1 (and drops the
+    // bookmark) when it is empty, reaches past the end, or the same range is already marked.
+    int AddBookmark(std::unique_ptr<CZqBookmark> bookmark);
+    // Where bookmark files live; without a folder (the command line) none is read or written.
+    void SetBookmarksFolder(const QString& folder) { bookmarksFolder_ = folder; }
+    // The bookmark file for the current path, or empty.
+    QString BookmarkFilePath() const;
 
     // Questions and error reports for the user; without prompts, a save needs a path,
     // the write protection stays and errors are only kept in LastError().
@@ -76,6 +83,8 @@ private:
     bool WriteBuffer(const QString& path, QString* error);
     void ReportError(const QString& message);
     void WaitForLock();
+    void LoadBookmarks();
+    void SaveBookmarks();
 
     std::unique_ptr<IByteStore> store_;
     BookmarkList bookmarks_;
@@ -85,9 +94,11 @@ private:
     QString title_;
     QString pathHash_;
     QString url_;
+    QString bookmarksFolder_;
     ViewMode initialMode_ = ViewMode::Text;
     bool modified_ = false;
     bool askBeforeClose_ = true;
+    bool bookmarkLimitReported_ = false;
 };
 
 Q_DECLARE_METATYPE(ChangeOrigin)

@@ -1,6 +1,5 @@
 #include "CZqByteControl.h"
 
-#include "Settings.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -21,8 +20,12 @@ constexpr int WheelRows = 3;
 constexpr int TooltipDelayMs = 900;
 }
 
-CZqByteControl::CZqByteControl(CZqDocument& document, QWidget* parent)
-    : QAbstractScrollArea(parent), document_(document), store_(document.Store()), bookmarks_(document.Bookmarks())
+CZqByteControl::CZqByteControl(CZqDocument& document, const HexAppearance& appearance, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      document_(document),
+      store_(document.Store()),
+      bookmarks_(document.Bookmarks()),
+      appearance_(appearance)
 {
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
@@ -32,8 +35,7 @@ CZqByteControl::CZqByteControl(CZqDocument& document, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    palette_ = HexPalette::FromSettings();
-    fontSize_ = std::clamp(GetSettings().DefaultFontSize, MinFontSize, MaxFontSize);
+    fontSize_ = std::clamp(appearance_.FontSize, MinFontSize, MaxFontSize);
     CreateFonts();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -91,7 +93,7 @@ void CZqByteControl::CreateFonts()
 {
     // Pixel height from the point size at the screen's vertical resolution.
     const int pixels = int(std::lround(fontSize_ * logicalDpiY() / 72.0));
-    font_ = QFont(GetSettings().DefaultFontFace);
+    font_ = QFont(appearance_.FontFace);
     font_.setPixelSize(std::max(1, pixels));
     font_.setWeight(QFont::Medium);
     font_.setStyleHint(QFont::TypeWriter, QFont::PreferAntialias);
@@ -103,7 +105,7 @@ void CZqByteControl::CreateFonts()
 
 void CZqByteControl::SetFontSize(int delta)
 {
-    const int wanted = delta > 0 ? fontSize_ + 1 : delta < 0 ? fontSize_ - 1 : GetSettings().DefaultFontSize;
+    const int wanted = delta > 0 ? fontSize_ + 1 : delta < 0 ? fontSize_ - 1 : appearance_.FontSize;
     fontSize_ = std::clamp(wanted, MinFontSize, MaxFontSize);
     setUpdatesEnabled(false);
     CreateFonts();
@@ -185,7 +187,7 @@ void CZqByteControl::paintEvent(QPaintEvent*)
 
     HexPaintInput in;
     in.Layout = &layout_;
-    in.Palette = &palette_;
+    in.Palette = &appearance_.Palette;
     in.Font = &font_;
     in.Glyphs = &glyphs_;
     in.Width = std::max(client.width(), layout_.TotalWidth + 1);
@@ -200,7 +202,7 @@ void CZqByteControl::paintEvent(QPaintEvent*)
     in.CaretOffset = caret_.Offset();
     in.CaretArea = caret_.Area;
     in.Hover = hoverOffset_;
-    in.Interlaced = GetSettings().Interlaced != 0;
+    in.Interlaced = appearance_.Interlaced;
     in.Bookmarks = bookmarks_.Intersecting(firstByte, firstByte + int64_t(visibleRows_) * 16);
     in.HexOutline = hexOutline_;
     in.CharOutline = charOutline_;

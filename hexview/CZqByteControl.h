@@ -24,13 +24,13 @@ class CZqByteControl : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // Shows and edits the document's bytes; the document outlives the control.
-    explicit CZqByteControl(CZqDocument& document, QWidget* parent = nullptr);
+    CZqByteControl(CZqDocument& document, const HexAppearance& appearance, QWidget* parent = nullptr);
     ~CZqByteControl() override;
 
     CZqDocument& Document() const { return document_; }
     IByteStore& Store() const { return store_; }
     const HexLayout& Layout() const { return layout_; }
-    const HexPalette& Palette() const { return palette_; }
+    const HexPalette& Palette() const { return appearance_.Palette; }
 
     // +1 / -1 point, 0 back to the default size; always within 8..40.
     void SetFontSize(int delta);
@@ -120,7 +120,7 @@ private:
     IByteStore& store_;
     BookmarkList& bookmarks_;
     HexLayout layout_;
-    HexPalette palette_;
+    HexAppearance appearance_;
     HexGlyphs glyphs_;
     QFont font_;
     int fontSize_ = 12;

@@ -1,6 +1,7 @@
 // Undo, redo, clipboard, bookmarks under the click and the context menu of the hex control.
 #include "CZqByteControl.h"
 
+#include "CommandTable.h"
 #include "DecodeMenu.h"
 #include "HexClipboardText.h"
 #include "CommandId.h"
@@ -165,22 +166,18 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
         connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
         return action;
     };
-    add(menu.get(), CommandId::Undo, tr("Undo"));
-    add(menu.get(), CommandId::Redo, tr("Redo"));
-    menu->addSeparator();
-    add(menu.get(), CommandId::Cut, tr("Cut"));
-    add(menu.get(), CommandId::Copy, tr("Copy"));
-    add(menu.get(), CommandId::Paste, tr("Paste"));
-    add(menu.get(), CommandId::Erase, tr("Erase"));
-    menu->addSeparator();
-    add(menu.get(), CommandId::SelectAll, tr("Select All"));
-    add(menu.get(), CommandId::ViewAsText, tr("View as Text"));
-    menu->addSeparator();
-    if (contextBookmark_)
-        add(menu.get(), CommandId::DeleteBookmark, tr("Delete Bookmark"));
-    else
-        add(menu.get(), CommandId::SetBookmark, tr("Set Bookmark"));
-    menu->addSeparator();
+    // The entries carry the captions of the command table, like the ribbon's.
+    const CommandId bookmarkEntry = contextBookmark_ ? CommandId::DeleteBookmark : CommandId::SetBookmark;
+    const CommandId entries[] = {CommandId::Undo,      CommandId::Redo,       CommandId(0),  CommandId::Cut,
+                                 CommandId::Copy,      CommandId::Paste,      CommandId::Erase, CommandId(0),
+                                 CommandId::SelectAll, CommandId::ViewAsText, CommandId(0),  bookmarkEntry,
+                                 CommandId(0)};
+    for (CommandId entry : entries) {
+        if (entry == CommandId(0))
+            menu->addSeparator();
+        else
+            add(menu.get(), entry, CommandCaption(entry));
+    }
     QMenu* decode = menu->addMenu(tr("Decode"));
     // The view runs these on its selection; there must be at least one byte to decode.
     for (const DecodeMenuCommand& item : DecodeMenuCommands())

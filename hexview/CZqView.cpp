@@ -21,19 +21,24 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <climits>
+
 
 CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), document_(document)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    text_ = new CZqTextControl(this);
+    text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
     text_->ShowStore(document_.Store());
-    hex_ = new CZqByteControl(document_, this);
+    hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
+    connect(&document_, &CZqDocument::BookmarksChanged, this, &CZqView::RefreshTextMarkers);
     connect(&document_, &CZqDocument::Loaded, this, [this] {
         ResetAfterLoad();
+        RefreshTextMarkers();
         SetViewMode(document_.InitialViewMode());
     });
 
@@ -69,6 +74,8 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
 
     ResetAfterLoad();
     SetViewMode(document_.InitialViewMode());
+    // A view made for a document that is already open shows the bookmarks it already has.
+    RefreshTextMarkers();
 }
 
 void CZqView::SetOwnModeShortcuts(bool enabled)
@@ -317,7 +324,7 @@ void CZqView::ExecuteCommand(CommandId command)
     }
 }
 
-void CZqView::ApplyDecode(int operation)
+void CZqView::ApplyDecode(int operation, const std::vector<uint8_t>& key)
 {
     DecodeApplyOutcome outcome;
     {
@@ -325,7 +332,7 @@ void CZqView::ApplyDecode(int operation)
         std::lock_guard<DocumentLock> lock(document_.Store().Lock());
         const auto [start, end] = GetSelectionRange();
         setUpdatesEnabled(false);
-        outcome = ApplyDecodeToSelection(document_.Store(), start, end, operation, {});
+        outcome = ApplyDecodeToSelection(document_.Store(), start, end, operation, key);
         setUpdatesEnabled(true);
         if (outcome.changed) {
             SelectRange(outcome.selectionStart, outcome.selectionEnd);
@@ -346,19 +353,21 @@ int CZqView::SetBookmark()
         start = mode_ == ViewMode::Hex ? hex_->CaretOffset() : text_->CaretOffset();
         end = start + 1;
     }
-    const int64_t length = document_.Store().GetLength();
-    if (end > length)
-        return -1;
     auto bookmark = std::make_unique<CZqBookmark>();
     bookmark->Offset = uint32_t(start);
     bookmark->Length = uint32_t(end - start);
-    // The pane shows the first bytes of the range.
-    bookmark->Preview = start + 15 > length
-                            ? QByteArray("Error: Out Of Bounds.")
-                            : QByteArray(reinterpret_cast<const char*>(document_.Store().GetBytes(start, start + 15).data()), 15) + "...";
-    const int index = Bookmarks().Insert(std::move(bookmark));
-    document_.NotifyBookmarksChanged();
-    return index;
+    return document_.AddBookmark(std::move(bookmark));
+}
+
+void CZqView::RefreshTextMarkers()
+{
+    std::vector<CZqTextControl::MarkedRange> ranges;
+    const BookmarkList& list = Bookmarks();
+    ranges.reserve(size_t(list.Count()));
+    // Later ranges paint over earlier ones: the first bookmark holding a byte wins, as in hex.
+    for (int i = list.Count(); i-- > 0;)
+        ranges.push_back({list.At(i)->Offset, list.At(i)->Length, list.At(i)->BackColor});
+    text_->MarkRanges(ranges);
 }
 
 void CZqView::PreviousBookmark()
@@ -371,4 +380,72 @@ void CZqView::PreviousBookmark()
     const CZqBookmark* b = list.At(list.CurrentIndex);
     const int64_t start = b->Offset, end = int64_t(b->Offset) + b->Length;
     SelectRange(start, end);
+}
+
+int64_t CZqView::Find(const FindParameters& params)
+{
+    if ((mode_ != ViewMode::Hex && mode_ != ViewMode::Text) || params.Pattern.isEmpty())
+        return -1;
+    // Hex mode starts at the active end, so after a match the next search begins right after it.
+    const Offset caret = mode_ == ViewMode::Hex ? hex_->GetSelection().ActiveEnd() : text_->CaretOffset();
+    const Offset found = FindInStore(document_.Store(), params, caret);
+    if (found < 0)
+        return -1;
+    const Offset end = found + params.PatternLength();
+    if (mode_ == ViewMode::Hex)
+        hex_->SetSelection(found, end, false);
+    else
+        text_->SelectBytes(found, end);
+    return found;
+}
+
+bool CZqView::ReplaceSelection(const QByteArray& replacement)
+{
+    if (mode_ != ViewMode::Hex && mode_ != ViewMode::Text)
+        return false;
+    const auto [start, end] = GetSelectionRange();
+    const Offset caret = ::ReplaceSelection(document_.Store(), {start, end}, replacement);
+    if (caret < 0)
+        return false;
+    SelectRange(caret, caret);
+    return true;
+}
+
+ReplaceAllResult CZqView::ReplaceAll(const FindParameters& params, const QByteArray& replacement)
+{
+    if ((mode_ != ViewMode::Hex && mode_ != ViewMode::Text) || params.Pattern.isEmpty())
+        return {};
+    const auto [start, end] = GetSelectionRange();
+    const Offset caret = mode_ == ViewMode::Hex ? hex_->GetSelection().ActiveEnd() : text_->CaretOffset();
+    const ReplaceAllResult result = ::ReplaceAll(document_.Store(), params, {start, end}, caret, replacement);
+    SelectRange(result.caret, result.caret);
+    return result;
+}
+
+void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QByteArray& text)
+{
+    const int32_t n = ReadGoToNumber(text, format);
+    const int64_t length = document_.Store().GetLength();
+    const int32_t length32 = int32_t(std::min<int64_t>(length, INT32_MAX));
+    if (mode_ == ViewMode::Hex) {
+        const int64_t activeEnd = hex_->GetSelection().ActiveEnd();
+        const HexGoToTarget target = HexGoTo(type, origin, n, int32_t(std::min<int64_t>(activeEnd, INT32_MAX)), length32);
+        if (target.selectsByte)
+            hex_->GoToOffset(target.offset);
+        else
+            hex_->MoveCaret(length, true);
+        hex_->setFocus();
+    } else if (mode_ == ViewMode::Text) {
+        const int64_t position = text_->CaretOffset();
+        const TextGoToTarget target =
+            TextGoTo(type, origin, n, int32_t(std::min<int64_t>(position, INT32_MAX)), length32);
+        if (target.isLine) {
+            // The component counts lines from 0; a line before the first lands on the first.
+            text_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(std::max(target.value - 1, 0)));
+        } else {
+            text_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                                 static_cast<unsigned long>(std::clamp<int64_t>(target.value, 0, text_->ByteLength())));
+        }
+        text_->setFocus();
+    }
 }

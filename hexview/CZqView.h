@@ -5,11 +5,15 @@
 #include "CommandId.h"
 #include "ByteStore.h"
 #include "CZqDocument.h"
+#include "DocumentFind.h"
+#include "FindParameters.h"
+#include "GoToReading.h"
 
 #include <QList>
 #include <QWidget>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class CZqByteControl;
 class CZqTextControl;
@@ -58,9 +62,26 @@ public:
 
     bool IsCommandEnabled(CommandId command) const;
     void ExecuteCommand(CommandId command);
+    // Searches forward from the caret (from 0 when the caret is at the end) and selects the
+    // match; returns its offset or -1. Only the hex and text modes search.
+    int64_t Find(const FindParameters& params);
+    // Replaces the visible control's selection as one undo step, leaving the caret after the
+    // inserted bytes; false when nothing is selected.
+    bool ReplaceSelection(const QByteArray& replacement);
+    // Replaces the selection and every later match as one undo step; the caret ends at 0,
+    // where a failed search leaves it.
+    ReplaceAllResult ReplaceAll(const FindParameters& params, const QByteArray& replacement);
+    // Hex mode: an offset (absolute or relative); text mode: a line or a position.
+    void GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QByteArray& text);
+
     // Bookmarks the selection, or the byte at the caret; returns the index or -1.
     int SetBookmark();
     void PreviousBookmark();
+    // The text control's marks over the bookmarked bytes.
+    void RefreshTextMarkers();
+    // A decode operation over the selection, replaced in place as one undo step; the result is
+    // selected so that running it again works on the result.
+    void ApplyDecode(int operation, const std::vector<uint8_t>& key = {});
 
 signals:
     void ViewModeChanged(ViewMode mode);
@@ -79,8 +100,6 @@ private:
     // Undo, redo, clipboard and select-all on the visible control.
     bool IsEditCommandEnabled(CommandId command) const;
     void RunEditCommand(CommandId command);
-    // A key-less decode operation over the selection, replaced in place as one undo step.
-    void ApplyDecode(int operation);
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);
 

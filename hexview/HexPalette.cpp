@@ -36,3 +36,14 @@ HexPalette HexPalette::FromSettings()
     p.Interlace = ToQColor(GetSettings().InterlaceColor);
     return p;
 }
+
+HexAppearance HexAppearance::FromSettings()
+{
+    const Settings& settings = GetSettings();
+    HexAppearance a;
+    a.Palette = HexPalette::FromSettings();
+    a.FontFace = settings.DefaultFontFace;
+    a.FontSize = settings.DefaultFontSize;
+    a.Interlaced = settings.Interlaced != 0;
+    return a;
+}

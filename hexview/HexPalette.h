@@ -1,6 +1,8 @@
 #pragma once
-// The colours the hex control paints with, taken from the settings' colour table.
+// The colours and the font the hex control paints with. The control is told them; the view
+// that creates it reads them from the settings.
 #include <QColor>
+#include <QString>
 
 // Each channel x becomes x + (255 - x) * 96 / 255, rounded.
 QColor Lighten96(const QColor& c);
@@ -22,4 +24,13 @@ struct HexPalette {
     QColor Dots = QColor(192, 192, 192);
 
     static HexPalette FromSettings();
+};
+
+struct HexAppearance {
+    HexPalette Palette;
+    QString FontFace = QStringLiteral("Courier New");
+    int FontSize = 12;  // points; also where Ctrl+0 returns to
+    bool Interlaced = false;
+
+    static HexAppearance FromSettings();
 };

@@ -11,7 +11,7 @@ CZqScintillaView::CZqScintillaView(QWidget* parent) : QWidget(parent)
 {
     toolBar_ = new QToolBar(this);
     toolBar_->setIconSize(QSize(16, 16));
-    text_ = new CZqTextControl(this);
+    text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
     searchBar_ = new CZqBuiltInSearchWindow(this);
     searchBar_->hide();
     status_ = new QLabel(this);

@@ -1,16 +1,15 @@
 #include "CZqTextControl.h"
 
 #include "ScintillaByteStore.h"
-#include "Settings.h"
-#include "ToQColor.h"
 
 #include <QFont>
 #include <algorithm>
 #include <cstring>
 
-CZqTextControl::CZqTextControl(QWidget* parent) : QsciScintilla(parent)
+CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent) : QsciScintilla(parent)
 {
     ApplyCreationSettings();
+    ApplyAppearance(appearance);
 }
 
 CZqTextControl::~CZqTextControl() = default;
@@ -22,24 +21,49 @@ void CZqTextControl::ApplyCreationSettings()
     SendScintilla(SCI_SETCODEPAGE, 0);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 0);
     SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+}
 
-    const Settings& s = GetSettings();
-    QFont font(s.DefaultFontFace, s.DefaultFontSize);
+void CZqTextControl::ApplyAppearance(const TextAppearance& a)
+{
+    QFont font(a.FontFace, a.FontSize);
     font.setStyleHint(QFont::Monospace);
     setFont(font);
-    setColor(ToQColor(GetColor(ColorRole::PlainText)));
-    setPaper(ToQColor(GetColor(ColorRole::Background)));
-    setSelectionForegroundColor(ToQColor(GetColor(ColorRole::SelectedTextFore)));
-    setSelectionBackgroundColor(ToQColor(GetColor(ColorRole::SelectedTextBack)));
-    setMarginsForegroundColor(ToQColor(GetColor(ColorRole::LineNumbers)));
-    if (s.ShowLineNumbers) {
+    setColor(a.Text);
+    setPaper(a.Back);
+    setSelectionForegroundColor(a.SelectionText);
+    setSelectionBackgroundColor(a.SelectionBack);
+    setMarginsForegroundColor(a.LineNumbers);
+    if (a.LineNumbersShown) {
         setMarginLineNumbers(0, true);
         setMarginWidth(0, QStringLiteral("0000000"));
     } else {
         setMarginWidth(0, 0);
     }
     setMarginWidth(1, 0);
-    SendScintilla(SCI_SETINDENTATIONGUIDES, s.IndentationGuidesStyle);
+    SendScintilla(SCI_SETINDENTATIONGUIDES, a.IndentationGuides);
+}
+
+namespace {
+constexpr int kBookmarkIndicator = 30;
+}
+
+void CZqTextControl::MarkRanges(const std::vector<MarkedRange>& ranges)
+{
+    SendScintilla(SCI_INDICSETSTYLE, kBookmarkIndicator, INDIC_FULLBOX);
+    SendScintilla(SCI_INDICSETALPHA, kBookmarkIndicator, 160);
+    SendScintilla(SCI_INDICSETOUTLINEALPHA, kBookmarkIndicator, 160);
+    SendScintilla(SCI_INDICSETUNDER, kBookmarkIndicator, 1);
+    // Each range carries its own colour in the indicator's value.
+    SendScintilla(SCI_INDICSETFLAGS, kBookmarkIndicator, SC_INDICFLAG_VALUEBEFORE);
+    SendScintilla(SCI_SETINDICATORCURRENT, kBookmarkIndicator);
+    const Offset length = ByteLength();
+    SendScintilla(SCI_INDICATORCLEARRANGE, 0, length);
+    for (const MarkedRange& r : ranges) {
+        if (r.start >= length)
+            continue;
+        SendScintilla(SCI_SETINDICATORVALUE, static_cast<unsigned long>(SC_INDICVALUEBIT | (r.backColor & SC_INDICVALUEMASK)));
+        SendScintilla(SCI_INDICATORFILLRANGE, r.start, std::min(r.length, length - r.start));
+    }
 }
 
 void CZqTextControl::ShowStore(IByteStore& store)

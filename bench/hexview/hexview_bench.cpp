@@ -44,7 +44,7 @@ private:
 };
 
 struct Fixture {
-    explicit Fixture(Offset length) : document(std::make_unique<PatternStore>(length)), control(document)
+    explicit Fixture(Offset length) : document(std::make_unique<PatternStore>(length)), control(document, HexAppearance::FromSettings())
     {
         // Small enough for a 1 KiB document to fill the window and scroll a page both ways.
         control.resize(1000, 400);

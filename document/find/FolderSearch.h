@@ -25,6 +25,8 @@ struct FolderSearchProgress {
     uint64_t bytesSearched = 0;
     uint64_t matchCount = 0;
     std::string currentPath;
+    // FolderSearchJob only: the files found to match since its last report, in the order found.
+    std::vector<std::string> newMatches;
 };
 
 struct FolderSearchResult {

@@ -32,14 +32,22 @@ void FolderSearchJob::Run(FolderSearchListener& listener)
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastReport = Clock::now();
     FolderSearchProgress last;
+    std::vector<std::string> pending;
+    bool anyReported = false;
     const FolderSearchResult result = SearchFolder(request_, cancel_, [&](const FolderSearchProgress& progress) {
+        if (progress.matchCount > last.matchCount) pending.push_back(progress.currentPath);
         last = progress;
         const Clock::time_point now = Clock::now();
-        if (now - lastReport >= progressInterval_) {
+        // The first match goes out at once: it is what the user waits for.
+        if (now - lastReport >= progressInterval_ || (!anyReported && !pending.empty())) {
             lastReport = now;
-            listener.SearchProgress(progress);
+            anyReported = anyReported || !pending.empty();
+            FolderSearchProgress report = progress;
+            report.newMatches.swap(pending);
+            listener.SearchProgress(report);
         }
     });
+    last.newMatches.swap(pending);
     listener.SearchProgress(last);
     listener.SearchFinished(result);
     running_ = false;

@@ -13,7 +13,8 @@ public:
     virtual ~FolderSearchListener() = default;
     // Before the walk: time to show "Searching files, please wait ...".
     virtual void SearchStarted() {}
-    // Now and then while the walk runs, and once at its end.
+    // Now and then while the walk runs (at once for the first match), and once at its end;
+    // newMatches carries the matching files not reported before.
     virtual void SearchProgress(const FolderSearchProgress& progress) {}
     // The results text, then the files to open.
     virtual void SearchFinished(const FolderSearchResult& result) = 0;

@@ -122,4 +122,19 @@ typedef struct {
 } OUTER;
 #endif
 H
+# Bookmark files: empty, two entries as the writer lays them out, and two sections of which
+# one is of an unknown kind and one runs past the end of the file.
+mkdir -p "$seeds/fuzz_bookmarks"
+python3 - "$seeds/fuzz_bookmarks" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def entry(offset, length, name):
+    units = name.encode("utf-16-le")[:64]
+    return struct.pack("<IIII", offset, length, 0xE8C8B3, 0) + units + bytes(64 - len(units))
+open(out + "/empty.zq", "wb").write(b"ZQ\x01" + bytes(6))
+open(out + "/two.zq", "wb").write(b"ZQ\x01" + struct.pack("<BBHH", 1, 0, 2, 15) + bytes(6)
+                                 + entry(40, 8, "Header") + entry(0, 2, "MZ"))
+open(out + "/sections.zq", "wb").write(b"ZQ\x01" + struct.pack("<BBHH", 9, 0, 1, 21) + struct.pack("<BBHH", 1, 0, 3, 21)
+                                      + bytes(6) + entry(1, 1, "A" * 32))
+PY
 echo "seeds written under $seeds"

@@ -270,8 +270,6 @@ TEST(FrameRibbon, EveryControlOfTheLayoutHasItsCommand)
     for (const RibbonTab& tab : RibbonTabs())
         for (const RibbonGroup& group : tab.groups)
             for (const RibbonControl& control : group.controls) {
-                if (control.id == CommandId::SelectPopup)
-                    continue;  // the "Select" popup is no command of its own
                 ASSERT_NE(frame.Action(control.id), nullptr) << Id(control.id);
                 EXPECT_EQ(frame.Action(control.id)->data().toInt(), Id(control.id));
             }
@@ -282,14 +280,36 @@ TEST(FrameRibbon, EveryControlOfTheLayoutHasItsCommand)
     EXPECT_EQ(frame.Action(CommandId::SwitchByteOrder)->text(), "Switch Byte Order");
 }
 
+TEST(FrameRibbon, EveryPlacedCommandAppearsOnceWhereTheTablePutsIt)
+{
+    // A misspelt group in the table would drop its command from the ribbon without a word.
+    std::map<int, int> seen;
+    std::map<int, std::vector<CommandId>> popups;
+    for (const RibbonTab& tab : RibbonTabs())
+        for (const RibbonGroup& group : tab.groups)
+            for (const RibbonControl& control : group.controls) {
+                ++seen[Id(control.id)];
+                popups[Id(control.id)] = control.items;
+            }
+    for (const CommandInfo& info : Commands())
+        if (info.ribbon.group)
+            EXPECT_EQ(seen[Id(info.id)], 1) << info.ribbon.group << " " << Id(info.id);
+    EXPECT_EQ(popups[Id(CommandId::Save)], (std::vector<CommandId>{CommandId::Save, CommandId::SaveAs, CommandId::SaveAll}));
+    EXPECT_EQ(popups[Id(CommandId::SelectPopup)], (std::vector<CommandId>{CommandId::SelectAll}));
+    // Two groups share the caption "&Editing" on different tabs.
+    EXPECT_EQ(RibbonTabs()[1].groups[1].controls.front().id, CommandId::Undo);
+    EXPECT_EQ(RibbonTabs()[2].groups[0].controls.front().id, CommandId::Find);
+}
+
 TEST(FrameRibbon, EnablingFollowsTheActiveView)
 {
     CMainFrame frame;
     frame.UpdateCommandStates();
     for (CommandId id : {CommandId::ViewAsHex, CommandId::ViewAsText, CommandId::Close, CommandId::Save, CommandId::CloseAll, CommandId::WebGet,
-                   CommandId::FindInFolders, CommandId::FindInProject, CommandId::GoTo, CommandId::SetBookmark, CommandId::PluginGallery})
+                   CommandId::FindInProject, CommandId::GoTo, CommandId::FindNext, CommandId::SetBookmark, CommandId::PluginGallery})
         EXPECT_FALSE(frame.Action(id)->isEnabled()) << Id(id);
-    for (CommandId id : {CommandId::New, CommandId::Open, CommandId::Help, CommandId::SwitchByteOrder, CommandId::SwitchNumberFormat, CommandId::OpenHeaderFile})
+    for (CommandId id : {CommandId::New, CommandId::Open, CommandId::Help, CommandId::SwitchByteOrder, CommandId::SwitchNumberFormat, CommandId::OpenHeaderFile,
+                         CommandId::FindInFolders})
         EXPECT_TRUE(frame.Action(id)->isEnabled()) << Id(id);
 
     frame.NewDocument();

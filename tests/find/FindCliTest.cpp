@@ -10,6 +10,7 @@ namespace {
 struct CliRun {
     int status;
     QByteArray out;
+    QByteArray err;
 };
 
 CliRun Cli(const QStringList& args)
@@ -17,7 +18,7 @@ CliRun Cli(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral(ORBVANE_CLI), QStringList{"find"} + args);
     p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput()};
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 TEST(FindCli, PrintsTheResultsTextAndExitsByOutcome)
@@ -39,10 +40,28 @@ TEST(FindCli, PrintsTheResultsTextAndExitsByOutcome)
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "Results:\nnothing found");
 
-    EXPECT_EQ(Cli({"0x4G", root}).status, 2);
+    EXPECT_EQ(Cli({"", root}).status, 2);
     EXPECT_EQ(Cli({"MZ"}).status, 2);
     EXPECT_EQ(Cli({"MZ", root + "/missing"}).status, 2);
     EXPECT_EQ(Cli({"--fast", "MZ", root}).status, 2);
+}
+
+TEST(FindCli, TextsThatOnlyLookHexadecimalAreSearchedAsText)
+{
+    TempDir dir;
+    dir.write("asm.txt", "push ebp\nmov ebp, esp\n");
+    dir.write("bytes.bin", QByteArray("\x00\xca\xfe\x00", 4));
+    const QString root = dir.path();
+
+    const CliRun push = Cli({"push", root});
+    EXPECT_EQ(push.status, 0);
+    EXPECT_EQ(push.out, "Results:\n" + root.toUtf8() + "/asm.txt\n");
+    EXPECT_TRUE(push.err.contains("searching for it as text")) << push.err.constData();
+
+    EXPECT_EQ(Cli({"0xZZ", root}).status, 1);  // searched as text, not refused
+    const CliRun hex = Cli({"cafeh", root});  // a valid hexadecimal pattern keeps its meaning
+    EXPECT_EQ(hex.out, "Results:\n" + root.toUtf8() + "/bytes.bin\n");
+    EXPECT_TRUE(hex.err.isEmpty()) << hex.err.constData();
 }
 
 }  // namespace

@@ -46,29 +46,36 @@ struct FolderCase {
     bool hex;
     const char* bytesHex;
     bool valid;
+    bool readAsText;
 };
 
 TEST(FolderPattern, ReadsTextsAndHexadecimalPatterns)
 {
     const FolderCase cases[] = {
-        {"MZ", false, "4d5a", true},
-        {"0x4D5A90", true, "4d5a90", true},
-        {"4D5A90h", true, "4d5a90", true},
-        {"0x4d5a9", true, "4d5a09", true},      // a last lone digit is a byte of its own
-        {"0x4D 5A 90", true, "4d5a90", true},   // blanks between pairs
-        {"0x4D5Gh", true, "", false},
-        {"0x4 D", true, "", false},            // a blank inside a pair
-        {"0x", true, "", false},
-        {"h", true, "", false},
-        {"", false, "", false},
-        {"ca fe ba", false, "63612066 65206261", true},  // blanks alone do not make bytes here
-        {"\xc3\xa9t\xc3\xa9", false, "c3a974c3 a9", true},  // UTF-8 bytes
+        {"MZ", false, "4d5a", true, false},
+        {"0x4D5A90", true, "4d5a90", true, false},
+        {"4D5A90h", true, "4d5a90", true, false},
+        {"0x4d5a9", true, "4d5a09", true, false},      // a last lone digit is a byte of its own
+        {"0x4D 5A 90", true, "4d5a90", true, false},   // blanks between pairs
+        {"cafeh", true, "cafe", true, false},          // a word that is valid hex keeps its meaning
+        // Texts the hexadecimal rule cannot read are searched as themselves.
+        {"push", false, "70757368", true, true},
+        {"0xZZ", false, "30785a5a", true, true},
+        {"0x4D5Gh", false, "3078344435476 8", true, true},
+        {"0x4 D", false, "30783420 44", true, true},   // a blank inside a pair
+        {"0x", false, "3078", true, true},
+        {"h", false, "68", true, true},
+        {"", false, "", false, false},
+        {"ca fe ba", false, "63612066 65206261", true, false},  // blanks alone do not make bytes here
+        {"\xc3\xa9t\xc3\xa9", false, "c3a974c3 a9", true, false},  // UTF-8 bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const FolderPattern p = ReadFolderPattern(c.text);
         EXPECT_EQ(p.isHex, c.hex);
         EXPECT_EQ(p.error.empty(), c.valid) << p.error;
+        EXPECT_EQ(p.hexReadAsText, c.readAsText);
+        EXPECT_EQ(p.note.empty(), !c.readAsText);
         EXPECT_EQ(p.bytes, QByteArray::fromHex(QByteArray(c.bytesHex).replace(' ', "")));
     }
 }

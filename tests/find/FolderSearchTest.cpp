@@ -151,7 +151,11 @@ TEST_F(FolderSearchTest, PassesOverWhatCannotBeSearchedWithoutHanging)
 class RecordingListener : public FolderSearchListener {
 public:
     void SearchStarted() override { started = true; }
-    void SearchProgress(const FolderSearchProgress& p) override { last = p; }
+    void SearchProgress(const FolderSearchProgress& p) override
+    {
+        last = p;
+        reports.push_back(p.newMatches);
+    }
     void SearchFinished(const FolderSearchResult& r) override
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -168,6 +172,7 @@ public:
 
     bool started = false;
     bool finished = false;
+    std::vector<std::vector<std::string>> reports;  // the new matches of each report
     FolderSearchProgress last;
     FolderSearchResult result;
     std::mutex mutex;
@@ -188,6 +193,22 @@ TEST_F(FolderSearchTest, RunsOnWorkerThreadsThatShareNothing)
     EXPECT_EQ(odd.last.filesSearched, 20u);
     EXPECT_EQ(odd.result.filesToOpen.size(), 10u);
     EXPECT_TRUE(even.result.filesToOpen.empty());
+}
+
+TEST_F(FolderSearchTest, AJobReportsEachMatchOnceTheFirstAtOnce)
+{
+    for (int i = 0; i < 40; ++i) Write(QString("d%1/x.bin").arg(i, 2, 10, QChar('0')), i % 3 ? "no" : "yes");
+    RecordingListener listener;
+    FolderSearchJob job(std::chrono::hours(1));  // no report is due by the clock
+    ASSERT_TRUE(job.Start({root(), "yes", false, true, false, false}, listener));
+    const FolderSearchResult result = listener.Wait();
+    job.Wait();
+    ASSERT_EQ(listener.reports.size(), 2u) << "the first match, then the rest at the end";
+    EXPECT_EQ(listener.reports[0].size(), 1u);
+    std::string streamed = "Results:\n";
+    for (const auto& report : listener.reports)
+        for (const std::string& path : report) streamed += path + "\n";
+    EXPECT_EQ(streamed, result.resultsText);
 }
 
 TEST_F(FolderSearchTest, ACancelledSearchStopsAndSaysSo)

@@ -39,7 +39,7 @@ int32_t ComponentSearch(CZqTextControl& control, const FindParameters& p, int32_
 TEST(TextControlFind, AgreesWithTheComponentsOwnSearch)
 {
     ScintillaByteStore store;
-    CZqTextControl control;
+    CZqTextControl control{TextAppearance()};
     control.ShowStore(store);
     std::mt19937 rng(5);
     const std::string alphabet("aAbZz_9 .-\n\r\t\x01\x80\xe9\xc9\x00", 19);

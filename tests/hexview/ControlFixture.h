@@ -11,13 +11,13 @@
 
 class ControlTest : public ::testing::Test {
 protected:
-    void Open(std::vector<uint8_t> bytes)
+    void Open(std::vector<uint8_t> bytes, const HexAppearance& appearance = HexAppearance::FromSettings())
     {
         control.reset();
         auto owned = std::make_unique<InMemoryByteStore>(bytes);
         store = owned.get();
         document = std::make_unique<CZqDocument>(std::move(owned));
-        control = std::make_unique<CZqByteControl>(*document);
+        control = std::make_unique<CZqByteControl>(*document, appearance);
         control->resize(900, 400);
         control->show();
         control->activateWindow();

@@ -103,23 +103,27 @@ TEST_F(ControlPaint, SelectionAndBookmarkBackgrounds)
 
 TEST_F(ControlPaint, InterlaceBandsMoveWithTheData)
 {
-    GetSettings().Interlaced = 1;
-    Open(Counting(4096));
+    // The control paints with the appearance it is given, not with the settings of the day.
+    HexAppearance appearance = HexAppearance::FromSettings();
+    appearance.Interlaced = true;
+    appearance.Palette.Interlace = QColor(200, 210, 220);
+    Open(Counting(4096), appearance);
     const HexLayout& L = control->Layout();
     const QPoint bandProbe(L.LeftWidth + 1, 1);
-    EXPECT_EQ(Grab().pixel(bandProbe) & 0xFFFFFF, qRgb(245, 245, 245) & 0xFFFFFF);
+    EXPECT_EQ(Grab().pixel(bandProbe) & 0xFFFFFF, qRgb(200, 210, 220) & 0xFFFFFF);
     control->SetTopRow(1);
     EXPECT_EQ(Grab().pixel(bandProbe) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF);
-    EXPECT_EQ(Grab().pixel(bandProbe + QPoint(0, L.H)) & 0xFFFFFF, qRgb(245, 245, 245) & 0xFFFFFF);
-    GetSettings().Interlaced = 0;
+    EXPECT_EQ(Grab().pixel(bandProbe + QPoint(0, L.H)) & 0xFFFFFF, qRgb(200, 210, 220) & 0xFFFFFF);
 }
 
-TEST_F(ControlPaint, FontSizeStaysWithinEightToForty)
+TEST_F(ControlPaint, FontSizeStaysWithinEightToFortyAndResetsToTheGivenSize)
 {
-    Open(Counting(100));
+    HexAppearance appearance = HexAppearance::FromSettings();
+    appearance.FontSize = 14;
+    Open(Counting(100), appearance);
     const int w = control->Layout().W;
     control->SetFontSize(1);
-    EXPECT_EQ(control->FontSize(), 13);
+    EXPECT_EQ(control->FontSize(), 15);
     EXPECT_GE(control->Layout().W, w);
     for (int i = 0; i < 50; ++i)
         control->SetFontSize(1);
@@ -128,7 +132,7 @@ TEST_F(ControlPaint, FontSizeStaysWithinEightToForty)
         control->SetFontSize(-1);
     EXPECT_EQ(control->FontSize(), 8);
     control->SetFontSize(0);
-    EXPECT_EQ(control->FontSize(), 12);
+    EXPECT_EQ(control->FontSize(), 14);
 }
 
 TEST_F(ControlPaint, WheelScrollsThreeRowsAndCtrlWheelZooms)

@@ -20,7 +20,7 @@ TEST(TextControlOverAStore, ShowsTheStoreAndEditsItWithOneHistory)
 {
     CZqDocument document(CreateScintillaByteStore());
     contract::Load(document.Store(), "hello world");
-    CZqTextControl text;
+    CZqTextControl text{TextAppearance()};
     text.ShowStore(document.Store());
     text.show();
     EXPECT_EQ(text.Bytes(0, text.ByteLength()), QByteArray("hello world")) << "no copy: the same buffer";
@@ -41,4 +41,20 @@ TEST(TextControlOverAStore, ShowsTheStoreAndEditsItWithOneHistory)
     document.Store().InsertBytes(0, contract::U(">"), 1);
     text.undo();
     EXPECT_EQ(contract::Content(document.Store()), "hello world");
+}
+
+TEST(TextControlOverAStore, ShowsTheAppearanceItIsGivenAndKeepsItOverAStore)
+{
+    TextAppearance appearance;
+    appearance.Back = QColor(10, 20, 30);
+    appearance.SelectionBack = QColor(200, 100, 0);
+    appearance.LineNumbersShown = true;
+    CZqTextControl text(appearance);
+    CZqDocument document(CreateScintillaByteStore());
+    contract::Load(document.Store(), "bytes");
+    text.ShowStore(document.Store());
+    EXPECT_EQ(text.paper(), QColor(10, 20, 30));
+    EXPECT_GT(text.marginWidth(0), 0) << "line numbers shown";
+    EXPECT_EQ(QColor(QRgb(text.SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT)) & 0xFFFFFF).rgb() & 0xFFFFFF,
+              qRgb(30, 20, 10) & 0xFFFFFF) << "the component keeps colours as BGR";
 }

@@ -1,0 +1,16 @@
+#include "CliCommand.h"
+
+std::vector<CliCommand>& CliCommands()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+const CliCommand* FindCliCommand(const std::string& name)
+{
+    for (const auto& c : CliCommands()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}

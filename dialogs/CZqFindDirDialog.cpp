@@ -1,0 +1,261 @@
+#include "CZqFindDirDialog.h"
+
+#include "FolderPattern.h"
+#include "Settings.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHideEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace {
+
+// The status bar message numbers of the frame.
+constexpr int kMsgSearchingFiles = 7201;
+constexpr int kMsgReady = 57345;
+
+QString PathText(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+}  // namespace
+
+// Hands the worker thread's reports to the dialog's thread; a report that arrives after
+// the dialog is gone is dropped with it.
+class CZqFindDirDialog::Listener : public FolderSearchListener {
+public:
+    explicit Listener(CZqFindDirDialog* dialog) : dialog_(dialog) {}
+    void SearchProgress(const FolderSearchProgress& progress) override
+    {
+        QMetaObject::invokeMethod(dialog_, [d = dialog_, progress] { d->OnProgress(progress); }, Qt::QueuedConnection);
+    }
+    void SearchFinished(const FolderSearchResult& result) override
+    {
+        QMetaObject::invokeMethod(dialog_, [d = dialog_, result] { d->OnFinished(result); }, Qt::QueuedConnection);
+    }
+
+private:
+    CZqFindDirDialog* dialog_;
+};
+
+CZqFindDirDialog::CZqFindDirDialog(QWidget* owner, QStatusBar* statusBar) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("Find in Folders"));
+    setObjectName(QStringLiteral("FindDirDialog"));
+    setModal(false);
+
+    folder_ = new QLineEdit(this);
+    folder_->setPlaceholderText(QStringLiteral(" Enter or choose a directory"));
+    folder_->setMinimumWidth(320);
+    auto* browse = new QToolButton(this);
+    browse->setText(QStringLiteral("..."));
+    browse->setToolTip(QStringLiteral("Choose a folder"));
+    search_ = new QLineEdit(this);
+    search_->setPlaceholderText(QStringLiteral(" Enter text or hex number"));
+    openMatching_ = new QCheckBox(QStringLiteral("Open matching files (up to 50)"), this);
+    matchCase_ = new QCheckBox(QStringLiteral("Match Case"), this);
+    matchWord_ = new QCheckBox(QStringLiteral("Match Word"), this);
+    find_ = new QPushButton(QStringLiteral("Find"), this);
+    find_->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    status_->hide();
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Folder:"), this), 0, 0);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(folder_);
+    folderRow->addWidget(browse);
+    grid->addLayout(folderRow, 0, 1);
+    grid->addWidget(find_, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Find what:"), this), 1, 0);
+    grid->addWidget(search_, 1, 1);
+    grid->addWidget(cancel, 1, 2);
+    grid->addWidget(openMatching_, 2, 1);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(matchCase_);
+    boxes->addWidget(matchWord_);
+    boxes->addStretch();
+    grid->addLayout(boxes, 3, 1);
+    grid->addWidget(status_, 4, 0, 1, 3);
+
+    const Settings& s = GetSettings();
+    folder_->setText(s.FindFolderPath);
+    matchCase_->setChecked(s.FolderCase != 0);
+    matchWord_->setChecked(s.FolderWord != 0);
+    connect(matchCase_, &QCheckBox::toggled, this, [](bool on) { GetSettings().FolderCase = on ? 1 : 0; });
+    connect(matchWord_, &QCheckBox::toggled, this, [](bool on) { GetSettings().FolderWord = on ? 1 : 0; });
+    connect(folder_, &QLineEdit::textChanged, this, &CZqFindDirDialog::UpdateFindButton);
+    connect(search_, &QLineEdit::textChanged, this, &CZqFindDirDialog::UpdateFindButton);
+    connect(browse, &QToolButton::clicked, this, &CZqFindDirDialog::BrowseFolder);
+    connect(find_, &QPushButton::clicked, this, &CZqFindDirDialog::StartSearch);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
+    UpdateFindButton();
+
+    progress_ = new QWidget;
+    progress_->setObjectName(QStringLiteral("FindInFoldersProgress"));
+    auto* row = new QHBoxLayout(progress_);
+    row->setContentsMargins(0, 0, 0, 0);
+    progressText_ = new QLabel(progress_);
+    progressText_->setMinimumWidth(320);
+    progressText_->setMaximumWidth(640);
+    cancelSearch_ = new QPushButton(QStringLiteral("Cancel"), progress_);
+    cancelSearch_->setToolTip(QStringLiteral("Stop the search in folders"));
+    row->addWidget(progressText_);
+    row->addWidget(cancelSearch_);
+    connect(cancelSearch_, &QPushButton::clicked, this, &CZqFindDirDialog::CancelSearch);
+    if (statusBar)
+        statusBar->addPermanentWidget(progress_);
+    else
+        progress_->setParent(this);
+    progress_->hide();
+}
+
+CZqFindDirDialog::~CZqFindDirDialog()
+{
+    job_.reset();  // cancels and waits; reports still queued die with this object
+}
+
+void CZqFindDirDialog::ShowDialog()
+{
+    if (!shownOnce_ && parentWidget()) {
+        adjustSize();
+        const QWidget* owner = parentWidget()->window();
+        move(owner->geometry().center() - rect().center());
+    }
+    shownOnce_ = true;
+    show();
+    raise();
+    activateWindow();
+    (folder_->text().isEmpty() ? folder_ : search_)->setFocus();
+}
+
+void CZqFindDirDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (parentWidget() && !event->spontaneous())
+        parentWidget()->window()->activateWindow();
+}
+
+void CZqFindDirDialog::BrowseFolder()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose a folder"), folder_->text(),
+                                                             QFileDialog::DontUseNativeDialog);
+    if (!chosen.isEmpty())
+        folder_->setText(QDir::toNativeSeparators(chosen));
+}
+
+void CZqFindDirDialog::UpdateFindButton()
+{
+    find_->setEnabled(!folder_->text().isEmpty() && !search_->text().isEmpty());
+}
+
+bool CZqFindDirDialog::StartSearch()
+{
+    if (Searching()) {
+        status_->setText(QStringLiteral("A search is still running. Cancel it in the status bar, or wait for "
+                                        "its results, before starting another."));
+        status_->show();
+        return false;
+    }
+    if (folder_->text().isEmpty() || search_->text().isEmpty())
+        return false;
+    const QString folder = QDir::fromNativeSeparators(folder_->text());
+    if (!QFileInfo(folder).isDir()) {
+        status_->setText(QStringLiteral("'%1' is not a folder that can be searched.").arg(folder_->text()));
+        status_->show();
+        return false;
+    }
+    const FolderPattern pattern = ReadFolderPattern(search_->text().toStdString());
+    if (!pattern.error.empty()) {
+        status_->setText(QString::fromStdString(pattern.error));
+        status_->show();
+        return false;
+    }
+    note_ = QString::fromStdString(pattern.note);
+    status_->setText(note_);
+    status_->setVisible(!note_.isEmpty());
+
+    GetSettings().FindFolderPath = folder_->text();
+    FolderSearchRequest request;
+    request.folder = QFile::encodeName(folder).toStdString();
+    request.pattern = pattern.bytes;
+    request.isHex = pattern.isHex;
+    request.matchCase = matchCase_->isChecked();
+    request.matchWord = matchWord_->isChecked();
+    request.openMatching = openMatching_->isChecked();
+
+    hide();
+    job_.reset();  // a finished job's thread is joined here
+    listener_ = std::make_unique<Listener>(this);
+    job_ = std::make_unique<FolderSearchJob>();
+    progressText_->setText(note_.isEmpty() ? QStringLiteral("Searching ...") : note_);
+    progress_->show();
+    cancelSearch_->setEnabled(true);
+    searching_ = true;
+    emit StatusMessageRequested(kMsgSearchingFiles);
+    emit ResultsReady(QStringLiteral("Results:\n"));
+    job_->Start(std::move(request), *listener_);
+    return true;
+}
+
+void CZqFindDirDialog::CancelSearch()
+{
+    if (!job_)
+        return;
+    job_->Cancel();
+    cancelSearch_->setEnabled(false);
+    progressText_->setText(QStringLiteral("Cancelling ..."));
+}
+
+void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
+{
+    if (!progress.newMatches.empty()) {
+        QString lines;
+        for (const std::string& path : progress.newMatches)
+            lines += PathText(path) + QLatin1Char('\n');
+        emit ResultsGrew(lines);
+    }
+    if (!cancelSearch_->isEnabled())
+        return;  // "Cancelling ..." stays until the end
+    QString folder = PathText(progress.currentPath);
+    folder = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString text = QStringLiteral("%1 files searched, %2 matching  %3")
+                             .arg(progress.filesSearched)
+                             .arg(progress.matchCount)
+                             .arg(QDir::toNativeSeparators(folder));
+    progressText_->setText(progressText_->fontMetrics().elidedText(text, Qt::ElideMiddle, progressText_->maximumWidth()));
+}
+
+void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
+{
+    progress_->hide();
+    QString text = PathText(result.resultsText);
+    if (result.cancelled)
+        text += QStringLiteral("%1Search cancelled; the list covers the files searched before that.")
+                    .arg(text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
+    emit ResultsReady(text);
+    // The user stopped the search: opening what it had found so far is not what was asked.
+    if (!result.cancelled && !result.filesToOpen.empty()) {
+        QStringList paths;
+        for (const std::string& path : result.filesToOpen)
+            paths.append(PathText(path));
+        emit OpenRequested(paths);
+    }
+    emit StatusMessageRequested(kMsgReady);
+    // The worker has reported its last; its thread ends right after, and is joined at the
+    // next search or with the dialog.
+    searching_ = false;
+    emit SearchEnded();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The modeless "Find in Folders" dialog. The search runs on a worker thread of its own;
+// while it runs the status bar shows its progress and a Cancel button. The outcome goes to
+// the main window through the signals below.
+#include "FolderSearch.h"
+#include "FolderSearchJob.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+
+class CZqFindDirDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The progress display goes into `statusBar` (may be null).
+    CZqFindDirDialog(QWidget* owner, QStatusBar* statusBar);
+    // Cancels a running search and waits for it.
+    ~CZqFindDirDialog() override;
+
+    QLineEdit* FolderEdit() const { return folder_; }
+    QLineEdit* SearchEdit() const { return search_; }
+    QCheckBox* OpenMatchingBox() const { return openMatching_; }
+    QCheckBox* MatchCaseBox() const { return matchCase_; }
+    QCheckBox* MatchWordBox() const { return matchWord_; }
+    QPushButton* FindButton() const { return find_; }
+    QLabel* StatusLabel() const { return status_; }
+    QWidget* ProgressDisplay() const { return progress_; }
+    QPushButton* CancelSearchButton() const { return cancelSearch_; }
+
+    // Shows the dialog, centred on the owner the first time.
+    void ShowDialog();
+    // The "Find" button. A second search while one runs is refused (the dialog says so);
+    // false then or when the text gives no pattern.
+    bool StartSearch();
+    void CancelSearch();
+    bool Searching() const { return searching_; }
+
+signals:
+    // Status bar texts by their message number (searching, ready).
+    void StatusMessageRequested(int id);
+    // The results text for the output pane, in place of its text: "Results:\n" at the start,
+    // the whole list at the end.
+    void ResultsReady(const QString& text);
+    // Matching files found since the last time, one per line, to append while the search runs.
+    void ResultsGrew(const QString& lines);
+    // The files to open, in the order found.
+    void OpenRequested(const QStringList& paths);
+    // After the three above (or after a cancel).
+    void SearchEnded();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Listener;
+    void BrowseFolder();
+    void UpdateFindButton();
+    void OnProgress(const FolderSearchProgress& progress);
+    void OnFinished(const FolderSearchResult& result);
+
+    QLineEdit* folder_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QCheckBox* openMatching_ = nullptr;
+    QCheckBox* matchCase_ = nullptr;
+    QCheckBox* matchWord_ = nullptr;
+    QPushButton* find_ = nullptr;
+    QLabel* status_ = nullptr;
+    QWidget* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QPushButton* cancelSearch_ = nullptr;
+    bool shownOnce_ = false;
+    // From the start until the results are handed on (the worker's thread ends a moment later).
+    bool searching_ = false;
+    QString note_;
+
+    std::unique_ptr<Listener> listener_;
+    std::unique_ptr<FolderSearchJob> job_;
+};

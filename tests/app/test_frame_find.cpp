@@ -1,0 +1,239 @@
+// Searching through the frame: Ctrl+F, F3 and Ctrl+G on the active document, and find in
+// folders with its worker, status texts, output pane results, opened files and cancel.
+#include "CMainFrame.h"
+#include "CZqFindDialog.h"
+#include "CZqFindDirDialog.h"
+#include "CZqGotoDialog.h"
+#include "CZqDocument.h"
+#include "CZqView.h"
+#include "CommandId.h"
+#include "Settings.h"
+#include "TempDir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Range = std::pair<int64_t, int64_t>;
+
+struct Frame {
+    CMainFrame frame;
+    Frame()
+    {
+        frame.resize(1000, 700);
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+    }
+    void Run(CommandId id)
+    {
+        frame.UpdateCommandStates();
+        ASSERT_TRUE(frame.Action(id)->isEnabled()) << Id(id);
+        frame.Action(id)->trigger();
+    }
+    CZqFindDirDialog* StartFolderSearch(const QString& folder, const QString& text, bool open)
+    {
+        Run(CommandId::FindInFolders);
+        CZqFindDirDialog* d = frame.FindDirDialog();
+        EXPECT_TRUE(d && d->isVisible());
+        d->FolderEdit()->setText(folder);
+        d->SearchEdit()->setText(text);
+        d->OpenMatchingBox()->setChecked(open);
+        EXPECT_TRUE(d->FindButton()->isEnabled());
+        d->FindButton()->click();
+        return d;
+    }
+};
+
+QStringList ResultLines(const CMainFrame& frame)
+{
+    return QString::fromLocal8Bit(frame.GetOutputText()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(FrameFind, CtrlFTakesTheSelectionAndF3Repeats)
+{
+    TempDir dir;
+    Frame f;
+    ASSERT_TRUE(f.frame.OpenDocument(dir.write("a.bin", "MZ..MZ..MZ.")));
+    CZqView* view = f.frame.ActiveView();
+    for (ViewMode mode : {ViewMode::Hex, ViewMode::Text}) {
+        view->SetViewMode(mode);
+        view->SelectRange(0, 2);
+        f.Run(CommandId::Find);
+        CZqFindDialog* dialog = f.frame.FindDialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->SearchBox()->currentText(), "MZ");
+        EXPECT_EQ(dialog->TargetView(), view);
+        f.Run(CommandId::FindNext);
+        EXPECT_EQ(view->GetSelectionRange(), Range(4, 6));
+        QTest::keyClick(view->VisibleControl(), Qt::Key_F3);  // the key, wherever the focus is in the view
+        EXPECT_EQ(view->GetSelectionRange(), Range(8, 10));
+        f.Run(CommandId::FindNext);
+        EXPECT_EQ(dialog->MessageLabel()->text(), CZqFindDialog::NoMoreText);
+        dialog->hide();
+        QTest::keyClick(view->VisibleControl(), Qt::Key_F, Qt::ControlModifier);  // the key reaches the frame
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->hide();
+    }
+    f.frame.Action(CommandId::Close)->trigger();
+    EXPECT_FALSE(f.frame.FindDialog()->isVisible());
+    EXPECT_EQ(f.frame.FindDialog()->TargetView(), nullptr);
+}
+
+TEST(FrameFind, CtrlGRunsTheModalGoToDialog)
+{
+    TempDir dir;
+    Frame f;
+    ASSERT_TRUE(f.frame.OpenDocument(dir.write("g.bin", QByteArray(100, '\0'))));
+    CZqView* view = f.frame.ActiveView();
+    view->SetViewMode(ViewMode::Hex);
+    GetSettings().GoToFormat[0] = 0;  // Absolute
+    GetSettings().GoToFormat[1] = 1;  // Relative, from the Begin
+    GetSettings().GoToOffset[1] = 0;
+    auto answer = [] {
+        auto* dialog = qobject_cast<CZqGotoDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->NumberEdit()->setText("0x0A");
+        dialog->GoButton()->click();
+    };
+    QTimer::singleShot(50, answer);
+    f.Run(CommandId::GoTo);
+    EXPECT_EQ(view->GetSelectionRange(), Range(10, 11));
+
+    view->SetViewMode(ViewMode::Text);
+    QTimer::singleShot(50, answer);
+    QApplication::setActiveWindow(&f.frame);  // the offscreen platform gives no window back the activation
+    QTest::keyClick(view->VisibleControl(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view->GetSelectionRange(), Range(10, 10)) << "position ten in the text view";
+}
+
+TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)
+{
+    TempDir dir;
+    QDir(dir.path()).mkpath("sub/deeper");
+    for (int i = 0; i < 60; ++i)
+        dir.write(QStringLiteral("%1/m%2.bin").arg(i % 2 ? "sub" : "sub/deeper").arg(i, 2, 10, QLatin1Char('0')),
+                  QByteArray("..MZ\x90..", 7));
+    for (int i = 0; i < 5; ++i)
+        dir.write(QStringLiteral("other%1.txt").arg(i), "nothing here");
+    Frame f;
+    GetSettings().FolderCase = 0;
+    GetSettings().FolderWord = 0;
+    Frame* frame = &f;
+    QStringList shownWhileRunning;
+    CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "mz", true);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    QObject::connect(d, &CZqFindDirDialog::ResultsGrew, [&] { shownWhileRunning = ResultLines(frame->frame); });
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(f.frame.StatusMessage(), "Searching files, please wait ...");
+    ASSERT_TRUE(ended.wait(20000));
+    QStringList lines = ResultLines(f.frame);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), "Results:");
+    EXPECT_EQ(lines.size(), 60);
+    // The list grows in the pane while the search runs; the last growth shows it all.
+    EXPECT_EQ(shownWhileRunning, QStringList("Results:") + lines);
+    EXPECT_EQ(f.frame.Views().size(), 50);
+    EXPECT_EQ(f.frame.OpenPaths(), lines.mid(0, 50)) << "the first fifty found, in order";
+    EXPECT_EQ(f.frame.StatusMessage(), "Press F1 for help");
+    EXPECT_EQ(GetSettings().FindFolderPath, dir.path());
+
+    // The hexadecimal form of the same bytes, and a folder without matches.
+    d->OpenMatchingBox()->setChecked(false);
+    d->SearchEdit()->setText("0x4D5A90");
+    ASSERT_TRUE(d->StartSearch());
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(ResultLines(f.frame).size(), 61);
+    d->SearchEdit()->setText("zebra");
+    ASSERT_TRUE(d->StartSearch());
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(f.frame.GetOutputText(), "Results:\nnothing found");
+    EXPECT_EQ(f.frame.Views().size(), 50);
+}
+
+TEST(FrameFindInFolders, TextsThatOnlyLookHexadecimalAreSearchedAsText)
+{
+    TempDir dir;
+    const QString hit = dir.write("asm.txt", "push ebp");
+    dir.write("other.txt", "pop ebp");
+    Frame f;
+    CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "push", false);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(f.frame.GetOutputText(), "Results:\n" + hit.toLocal8Bit() + "\n");
+    EXPECT_TRUE(d->StatusLabel()->text().contains("searching for it as text")) << d->StatusLabel()->text().toStdString();
+    d->SearchEdit()->setText("0x70");  // a valid pattern keeps its meaning: the byte 'p'
+    ASSERT_TRUE(d->StartSearch());
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(ResultLines(f.frame).size(), 3);
+    EXPECT_TRUE(d->StatusLabel()->text().isEmpty());
+
+    // "Find" needs both texts; the check boxes are stored as they change.
+    d->ShowDialog();
+    d->SearchEdit()->clear();
+    EXPECT_FALSE(d->FindButton()->isEnabled());
+    d->SearchEdit()->setText("x");
+    d->FolderEdit()->clear();
+    EXPECT_FALSE(d->FindButton()->isEnabled());
+    for (bool on : {true, false}) {
+        d->MatchCaseBox()->setChecked(on);
+        d->MatchWordBox()->setChecked(on);
+        EXPECT_EQ(GetSettings().FolderCase, on ? 1 : 0);
+        EXPECT_EQ(GetSettings().FolderWord, on ? 1 : 0);
+    }
+
+    // A folder that is not there, or a file, is refused where the user typed it.
+    for (const QString& folder : {dir.file("missing"), hit}) {
+        d->ShowDialog();
+        d->FolderEdit()->setText(folder);
+        EXPECT_FALSE(d->StartSearch());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->StatusLabel()->text().contains("is not a folder")) << d->StatusLabel()->text().toStdString();
+    }
+    EXPECT_EQ(ResultLines(f.frame).size(), 3) << "the last results stay";
+}
+
+TEST(FrameFindInFolders, CancelStopsALargeSearchAndASecondSearchIsRefusedMeanwhile)
+{
+    // Sparse files: a few gigabytes to read that take no room on the disk.
+    TempDir dir;
+    for (int i = 0; i < 4; ++i) {
+        QFile file(dir.file(QStringLiteral("big%1.bin").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    Frame f;
+    CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "needle", true);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    EXPECT_TRUE(d->Searching());
+    EXPECT_TRUE(d->ProgressDisplay()->isVisibleTo(f.frame.statusBar()));
+
+    f.Run(CommandId::FindInFolders);
+    EXPECT_FALSE(d->StartSearch());
+    EXPECT_TRUE(d->StatusLabel()->text().contains("still running"));
+    d->hide();
+
+    d->CancelSearchButton()->click();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_FALSE(d->Searching());
+    EXPECT_TRUE(QString::fromLocal8Bit(f.frame.GetOutputText()).contains("Search cancelled"));
+    EXPECT_FALSE(d->ProgressDisplay()->isVisibleTo(f.frame.statusBar()));
+    EXPECT_EQ(f.frame.StatusMessage(), "Press F1 for help");
+    EXPECT_TRUE(f.frame.Views().isEmpty());
+}

@@ -1,0 +1,218 @@
+// The find dialog on a real view in both modes: how its text becomes a pattern, where
+// searches start, its messages and captions, replacing, and its history across runs.
+#include "CZqByteControl.h"
+#include "CZqFindDialog.h"
+#include "FindHistory.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "ViewFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+using Range = std::pair<int64_t, int64_t>;
+
+class FindDialogTest : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        GetSettings().MatchCase = 0;
+        GetSettings().MatchWord = 0;
+        OpenUserSettingsFile()->remove(QStringLiteral("FindDialog/FindWhat"));
+        dialog = std::make_unique<CZqFindDialog>(nullptr);
+        dialog->SetTargetView(view.get());
+    }
+    int64_t Find(const QString& text)
+    {
+        dialog->SearchBox()->setEditText(text);
+        dialog->FindNext();
+        if (!dialog->FoundOnce())
+            return -1;
+        return view->GetSelectionRange().first;
+    }
+    QByteArray Content()
+    {
+        const auto bytes = Store().GetBytes(0, Store().GetLength());
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
+    std::unique_ptr<CZqFindDialog> dialog;
+};
+
+const ViewMode kModes[] = {ViewMode::Hex, ViewMode::Text};
+
+TEST_F(FindDialogTest, HexPatternsIgnoreMatchCaseAndPlainDigitsAreText)
+{
+    struct Case {
+        const char* text;
+        bool matchCase;
+        int64_t found;
+        int64_t length;
+    };
+    // Bytes: "ab" 4D 5A 90 " 4d5a 4D5A"
+    const QByteArray bytes("ab\x4d\x5a\x90 4d5a 4D5A", 15);
+    const Case cases[] = {
+        {"4D 5A 90", false, 2, 3},
+        {"4D 5A 90", true, 2, 3},
+        {"4d 5a 90", true, 2, 3},   // hexadecimal digits of either case are the same bytes
+        {"0x4d5a90", false, 2, 3},
+        {"4d5a90h", true, 2, 3},
+        {"4d5a", true, 6, 4},       // no blanks, prefix or suffix: the text itself
+        {"4d5a", false, 6, 4},
+        {"4D5A", true, 11, 4},
+        {"0xZZ", false, -1, 0},     // unusable hexadecimal: nothing is searched
+    };
+    for (ViewMode mode : kModes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.text) + (mode == ViewMode::Hex ? " hex" : " text") +
+                         (c.matchCase ? " case" : ""));
+            Load(bytes, mode);
+            dialog->MatchCaseBox()->setChecked(c.matchCase);
+            EXPECT_EQ(Find(c.text), c.found);
+            if (c.found >= 0) {
+                EXPECT_EQ(view->GetSelectionRange().second - c.found, c.length);
+            }
+        }
+    }
+}
+
+TEST_F(FindDialogTest, CaretAtTheEndStartsAtTheTop)
+{
+    for (ViewMode mode : kModes) {
+        Load("abc abc", mode);
+        view->SelectRange(7, 7);
+        EXPECT_EQ(Find("abc"), 0);
+        EXPECT_EQ(Find("abc"), 4);  // the next search starts right after the match
+    }
+}
+
+TEST_F(FindDialogTest, AfterTheLastMatchSaysNoMoreThenStartsAgain)
+{
+    for (ViewMode mode : kModes) {
+        SCOPED_TRACE(mode == ViewMode::Hex ? "hex" : "text");
+        // A match ending at the very end would start the next search at 0 by itself.
+        Load("one two one.", mode);
+        view->SelectRange(0, 0);
+        dialog = std::make_unique<CZqFindDialog>(nullptr);
+        dialog->SetTargetView(view.get());
+        EXPECT_EQ(Find("zebra"), -1);
+        EXPECT_TRUE(dialog->MessageLabel()->isVisibleTo(dialog.get()));
+        EXPECT_EQ(dialog->MessageLabel()->text(), CZqFindDialog::NotFoundText);
+        EXPECT_EQ(dialog->FindButton()->text(), "Find");
+
+        EXPECT_EQ(Find("one"), 0);
+        EXPECT_FALSE(dialog->MessageLabel()->isVisibleTo(dialog.get()));
+        EXPECT_EQ(dialog->FindButton()->text(), "Find Next");
+        EXPECT_EQ(Find("one"), 8);
+        EXPECT_EQ(Find("one"), -1);
+        EXPECT_EQ(dialog->MessageLabel()->text(), CZqFindDialog::NoMoreText);
+        EXPECT_TRUE(dialog->MessageLabel()->isVisibleTo(dialog.get()));
+        EXPECT_EQ(dialog->FindButton()->text(), "Find");
+        EXPECT_EQ(view->GetSelectionRange(), Range(0, 0));
+        EXPECT_EQ(Find("one"), 0);
+    }
+}
+
+TEST_F(FindDialogTest, MatchWordFollowsTheCheckBoxAndBothAreStoredAtOnce)
+{
+    Load("cat concat cat", ViewMode::Text);
+    dialog->MatchWordBox()->setChecked(true);
+    EXPECT_EQ(GetSettings().MatchWord, 1);
+    view->SelectRange(1, 1);
+    EXPECT_EQ(Find("cat"), 11);  // "concat" holds the text but not the word
+    dialog->MatchCaseBox()->setChecked(true);
+    EXPECT_EQ(GetSettings().MatchCase, 1);
+    dialog->MatchCaseBox()->setChecked(false);
+    dialog->MatchWordBox()->setChecked(false);
+    EXPECT_EQ(GetSettings().MatchCase, 0);
+    EXPECT_EQ(GetSettings().MatchWord, 0);
+    // A new dialog starts from the stored states.
+    GetSettings().MatchCase = 1;
+    CZqFindDialog other(nullptr);
+    EXPECT_TRUE(other.MatchCaseBox()->isChecked());
+    EXPECT_FALSE(other.MatchWordBox()->isChecked());
+    GetSettings().MatchCase = 0;
+}
+
+TEST_F(FindDialogTest, TheSelectionUpToItsFirstZeroByteBecomesTheSearchText)
+{
+    Load(QByteArray("xxab\0cdyy", 9), ViewMode::Hex);
+    view->SelectRange(2, 7);
+    dialog->SearchBox()->setEditText(QString());
+    EXPECT_FALSE(dialog->FindButton()->isEnabled());
+    dialog->ShowFor(view.get());
+    EXPECT_EQ(dialog->SearchBox()->currentText(), "ab");
+    EXPECT_TRUE(dialog->FindButton()->isEnabled());
+    dialog->hide();
+}
+
+TEST_F(FindDialogTest, ReplaceAndReplaceAllAreUndoneAsTheyWereDone)
+{
+    for (ViewMode mode : kModes) {
+        SCOPED_TRACE(mode == ViewMode::Hex ? "hex" : "text");
+        Load("one two one three one", mode);
+        view->SelectRange(0, 0);
+        dialog->ReplacementBox()->setEditText("1");
+        EXPECT_FALSE(dialog->ReplaceButton()->isEnabled());
+        EXPECT_EQ(Find("one"), 0);
+        EXPECT_TRUE(dialog->ReplaceButton()->isEnabled());
+        EXPECT_TRUE(dialog->ReplaceAllButton()->isEnabled());
+        dialog->Replace();
+        EXPECT_EQ(Content(), "1 two one three one");
+        EXPECT_EQ(view->GetSelectionRange(), Range(1, 1));
+
+        EXPECT_EQ(Find("one"), 6);
+        dialog->ReplaceAll();
+        EXPECT_EQ(Content(), "1 two 1 three 1");
+        EXPECT_EQ(dialog->MessageLabel()->text(), CZqFindDialog::NoMoreText);
+        EXPECT_EQ(view->GetSelectionRange(), Range(0, 0));
+
+        Store().Undo();  // the whole replace-all at once
+        EXPECT_EQ(Content(), "1 two one three one");
+        Store().Undo();
+        EXPECT_EQ(Content(), "one two one three one");
+    }
+}
+
+TEST_F(FindDialogTest, AReplacementHoldingThePatternEndsAfterOneRound)
+{
+    Load("aXa", ViewMode::Text);
+    view->SelectRange(0, 0);
+    dialog->ReplacementBox()->setEditText("aa");
+    EXPECT_EQ(Find("a"), 0);
+    dialog->ReplaceAll();
+    EXPECT_EQ(Content(), "aaXaa");
+}
+
+TEST_F(FindDialogTest, HistoryComesBackSortedAndIsStoredScrambled)
+{
+    Load("zeta alpha mid", ViewMode::Text);
+    // A first character that the seed turns into half a surrogate pair must survive the file.
+    const QString wide = QString(QChar(0x8234)) + QStringLiteral("x");
+    for (const QString& text : {QStringLiteral("zeta"), QStringLiteral("alpha"), QStringLiteral("mid"),
+                                QStringLiteral("alpha"), wide, QStringLiteral("a,b")})
+        Find(text);
+    EXPECT_EQ(dialog->SearchBox()->itemText(0), "a,b") << "the newest text goes to the top";
+    dialog.reset();  // as at exit
+
+    const QString stored = OpenUserSettingsFile()->value(QStringLiteral("FindDialog/FindWhat")).toString();
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains(QStringLiteral("alpha")));
+    EXPECT_EQ(UnscrambleFindWhat(stored), "a,b,alpha,mid,zeta," + wide);
+
+    CZqFindDialog again(nullptr);
+    QStringList items;
+    for (int i = 0; i < again.SearchBox()->count(); ++i)
+        items << again.SearchBox()->itemText(i);
+    EXPECT_EQ(items, QStringList({"a", "alpha", "b", "mid", "zeta", wide}));  // "a,b" comes back split
+    EXPECT_TRUE(again.SearchBox()->currentText().isEmpty());
+    EXPECT_FALSE(again.FindButton()->isEnabled());
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 #include "WindowPlacement.h"
 
 #include "CMainFrame.h"
+#include "CZqDocument.h"
+#include "CZqView.h"
+#include "Recovery.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "StartupArguments.h"
@@ -64,6 +67,13 @@ bool COrbvaneApp::InitInstance()
     if (reopen)
         frame_->OpenDocuments(ReadOpenFileList(*store));
 
+    recovery_ = new CZqRecoveryKeeper(RecoveryFolder(), RecoverySizeLimit(*store),
+                                      CZqRecoveryKeeper::kDefaultQuietMs, this);
+    for (CZqView* view : frame_->OpenViews())
+        recovery_->Watch(view->Document());
+    connect(frame_, &CMainFrame::DocumentAdded, recovery_, &CZqRecoveryKeeper::Watch);
+    OfferRecovery(frame_, RecoveryFolder());
+
     connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);
     return true;
@@ -74,5 +84,8 @@ void COrbvaneApp::ExitInstance()
     OpenUserSettingsFile()->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
     // After the frame's close, which puts the ribbon state into the record.
     SaveSettings();
+    // A clean exit: whatever was not saved now, the user chose not to keep.
+    if (recovery_)
+        recovery_->Clear();
 }
 

@@ -7,6 +7,7 @@
 #include "TypingModes.h"
 
 class CMainFrame;
+class CZqRecoveryKeeper;
 
 class COrbvaneApp : public QApplication {
     Q_OBJECT
@@ -25,9 +26,12 @@ public:
     bool TextOvertype() const { return typingModes_->TextOvertype(); }
     // The "-run-script" path, kept for the scripting pane.
     const QString& PendingScriptPath() const { return scriptPath_; }
+    // Keeps copies of unsaved documents while the program runs.
+    CZqRecoveryKeeper* Recovery() const { return recovery_; }
 
 private:
     CMainFrame* frame_ = nullptr;
     TypingModes* typingModes_ = nullptr;
+    CZqRecoveryKeeper* recovery_ = nullptr;
     QString scriptPath_;
 };

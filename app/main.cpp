@@ -1,7 +1,12 @@
 #include "COrbvaneApp.h"
+#include "CrashReporter.h"
 
 int main(int argc, char** argv)
 {
+    // The reporter never installs the handler: a crash while reporting must not report again.
+    if (IsCrashReporterInvocation(argc, argv))
+        return RunCrashReporter(argc, argv);
+    CrashHandlerScope crashHandler;
     COrbvaneApp app(argc, argv);
     if (!app.InitInstance())
         return 1;

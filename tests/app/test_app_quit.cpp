@@ -2,10 +2,15 @@
 // this file runs without the shared widget-test main.
 #include "CMainFrame.h"
 #include "COrbvaneApp.h"
+#include "CZqDocument.h"
+#include "CZqRecoveryKeeper.h"
+#include "ModalAnswer.h"
+#include "Recovery.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TempDir.h"
 
+#include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,4 +44,35 @@ TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
     EXPECT_EQ(stored.ByteOrder, 1);
     EXPECT_EQ(stored.OpenScriptPath.toStdString(), home.file("scripts of mine").toStdString());
     EXPECT_TRUE(OpenUserSettingsFile()->contains("MainFrame/Geometry"));
+}
+
+TEST(AppQuit, CleanExitLeavesNoRecoveryCopies)
+{
+    TempDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "orbvane";
+    char* argv[] = {name, nullptr};
+    COrbvaneApp app(argc, argv);
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.Recovery());
+    ASSERT_TRUE(RecoveryFolder().startsWith(home.path()));
+
+    CZqDocument* document = app.MainFrame()->NewDocument();
+    document->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("unsaved"), 7);
+    app.Recovery()->FlushPending();
+    const QString session = app.Recovery()->SessionFolder();
+    EXPECT_EQ(QDir(session).entryList({QStringLiteral("*.bin")}, QDir::Files).size(), 1);
+
+    ModalAnswer dontSave(QMessageBox::No);
+    QTimer::singleShot(0, &app, [&app] { app.MainFrame()->close(); });
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    EXPECT_FALSE(QDir(session).exists());
+    EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(RecoveryFolder()).isEmpty());
 }

@@ -74,9 +74,26 @@ bool COrbvaneApp::InitInstance()
     connect(frame_, &CMainFrame::DocumentAdded, recovery_, &CZqRecoveryKeeper::Watch);
     OfferRecovery(frame_, RecoveryFolder());
 
+    // The open-file list goes to disk as documents are opened or renamed, so a crash does not
+    // lose it; only from here on, so a start that skipped the reopening keeps the stored list.
+    // Closing a document is left to the frame's own write at close: the tabs closing one by one
+    // at exit would otherwise empty the list.
+    for (CZqView* view : frame_->OpenViews())
+        connect(view->Document(), &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
+    connect(frame_, &CMainFrame::DocumentAdded, this, [this](CZqDocument* document) {
+        connect(document, &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
+        StoreOpenFileList();
+    });
+
     connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);
     return true;
+}
+
+void COrbvaneApp::StoreOpenFileList()
+{
+    if (frame_ && GetSettings().SaveSessionBeforeClose)
+        WriteOpenFileList(*OpenUserSettingsFile(), frame_->OpenPaths());
 }
 
 void COrbvaneApp::ExitInstance()

@@ -30,6 +30,8 @@ public:
     CZqRecoveryKeeper* Recovery() const { return recovery_; }
 
 private:
+    void StoreOpenFileList();
+
     CMainFrame* frame_ = nullptr;
     TypingModes* typingModes_ = nullptr;
     CZqRecoveryKeeper* recovery_ = nullptr;

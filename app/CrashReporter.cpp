@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -69,4 +70,18 @@ int RunCrashReporter(int argc, char** argv)
                           QStringLiteral(ORBVANE_VERSION));
     dialog.exec();
     return 0;
+}
+
+void ArmTestCrashTrigger()
+{
+#ifdef ORBVANE_TEST_CRASH_TRIGGER
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORBVANE_TEST_CRASH_AFTER_MS", &ok);
+    if (!ok)
+        return;
+    QTimer::singleShot(ms, [] {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    });
+#endif
 }

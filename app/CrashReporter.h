@@ -16,3 +16,8 @@ public:
     CrashHandlerScope(const CrashHandlerScope&) = delete;
     CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
 };
+
+// Only in builds configured with ORBVANE_TEST_CRASH_TRIGGER (never a release): when the
+// environment names ORBVANE_TEST_CRASH_AFTER_MS, the program crashes that long after start,
+// so the crash path can be exercised end to end. Does nothing otherwise.
+void ArmTestCrashTrigger();

@@ -10,5 +10,6 @@ int main(int argc, char** argv)
     COrbvaneApp app(argc, argv);
     if (!app.InitInstance())
         return 1;
+    ArmTestCrashTrigger();
     return app.exec();
 }

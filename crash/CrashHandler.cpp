@@ -153,14 +153,24 @@ void WriteDump(int fd, int sig, const siginfo_t* info, void* context)
 
     // The faulting instruction first: the unwinder starts inside this handler and reaches it
     // only through the kernel's signal frame.
-    if (const unsigned long long pc = InstructionPointer(context)) {
+    const unsigned long long pc = InstructionPointer(context);
+    if (pc) {
         out.Text("frame ");
         out.Hex(pc);
         out.Char('\n');
     }
     void* frames[kMaxFrames];
     const int count = backtrace(frames, kMaxFrames);
-    for (int i = 0; i < count; ++i) {
+    // The handler's own frames and the kernel's trampoline come first; the crashed code
+    // resumes where the faulting instruction shows up again.
+    int first = 0;
+    for (int i = 0; i < count && pc; ++i) {
+        if (reinterpret_cast<unsigned long long>(frames[i]) == pc) {
+            first = i + 1;
+            break;
+        }
+    }
+    for (int i = first; i < count; ++i) {
         out.Text("frame ");
         out.Hex(reinterpret_cast<unsigned long long>(frames[i]));
         out.Char('\n');

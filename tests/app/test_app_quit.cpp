@@ -8,6 +8,7 @@
 #include "Recovery.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "StartupGuard.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -75,4 +76,30 @@ TEST(AppQuit, CleanExitLeavesNoRecoveryCopies)
 
     EXPECT_FALSE(QDir(session).exists());
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(RecoveryFolder()).isEmpty());
+}
+
+TEST(AppQuit, OpenFileListIsStoredAsFilesOpen)
+{
+    TempDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "orbvane";
+    char* argv[] = {name, nullptr};
+    COrbvaneApp app(argc, argv);
+    ASSERT_TRUE(app.InitInstance());
+    const QString a = home.write(QStringLiteral("a.bin"), "a");
+    const QString b = home.write(QStringLiteral("b.bin"), "b");
+    app.MainFrame()->OpenDocument(a);
+    app.MainFrame()->OpenDocument(b);
+    // On disk before any close: a crash now would not lose it.
+    EXPECT_EQ(ReadOpenFileList(*OpenUserSettingsFile()), QStringList({a, b}));
+
+    QTimer::singleShot(0, &app, [&app] { app.MainFrame()->close(); });
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    app.exec();
+    EXPECT_EQ(ReadOpenFileList(*OpenUserSettingsFile()), QStringList({a, b})) << "closing the tabs at exit keeps it";
 }

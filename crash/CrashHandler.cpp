@@ -4,6 +4,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -244,7 +245,16 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context)
     if (g_testHook)
         g_testHook();
 
-    const int fd = open(g_state.dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The temporary folder is shared: never follow a planted link, never write into a file
+    // someone else owns.
+    int fd = open(g_state.dumpPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd >= 0) {
         WriteDump(fd, sig, info, context);
         close(fd);

@@ -154,6 +154,23 @@ TEST(CrashHandler, UnwritableTempFolderWritesNothingAndEnds)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
+TEST(CrashHandler, PlantedLinkIsNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("CrashReport.dmp"))));
+    const ChildResult result = RunChild(QStringLiteral("segv"), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
 TEST(CrashHandler, RestoredHandlersLeaveTheDefault)
 {
     QTemporaryDir dir;

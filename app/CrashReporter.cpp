@@ -55,7 +55,9 @@ int RunCrashReporter(int argc, char** argv)
                       .arg(dump.signalName)
                       .arg(dump.address, 0, 16)
                       .arg(dump.thread)
-                      .arg(dump.fromTerminate ? QStringLiteral(", uncaught exception") : QString());
+                      .arg(dump.fromTerminate ? QStringLiteral(", terminated") : QString());
+        if (!dump.exceptionType.isEmpty())
+            summary += QStringLiteral("Uncaught exception: %1\n").arg(dump.exceptionType);
         if (!dump.programVersion.isEmpty())
             summary += QStringLiteral("Crashed version: %1\n").arg(dump.programVersion);
         summary += FormatFrames(SymbolizeFrames(dump));

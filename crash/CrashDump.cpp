@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cstdlib>
+#include <cxxabi.h>
+
 namespace {
 
 bool ParseHex(const QByteArray& text, quint64* out)
@@ -93,6 +96,12 @@ bool ParseCrashDump(const QByteArray& text, CrashDump* dump, QString* error)
         }
         else if (key == "cause") {
             dump->fromTerminate = value == "terminate";
+        }
+        else if (key == "exception") {
+            int status = 0;
+            char* readable = abi::__cxa_demangle(value.constData(), nullptr, nullptr, &status);
+            dump->exceptionType = status == 0 && readable ? QString::fromUtf8(readable) : QString::fromUtf8(value);
+            std::free(readable);
         }
         else if (key == "frame") {
             quint64 address = 0;

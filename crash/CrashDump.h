@@ -23,6 +23,7 @@ struct CrashDump {
     qint64 pid = 0;
     qint64 thread = 0;
     bool fromTerminate = false;
+    QString exceptionType;  // demangled, empty when none
     QVector<quint64> frames;
     QVector<CrashModule> modules;
 };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -40,6 +41,7 @@ HandlerState g_state;
 alignas(16) char g_altStack[64 * 1024];
 std::atomic<long> g_crashingThread{0};
 std::atomic<int> g_fromTerminate{0};
+char g_exceptionType[256];
 void (*g_testHook)() = nullptr;
 
 const char* SignalName(int sig)
@@ -148,8 +150,13 @@ void WriteDump(int fd, int sig, const siginfo_t* info, void* context)
     out.Decimal(getpid());
     out.Text("\nthread ");
     out.Decimal(syscall(SYS_gettid));
-    if (g_fromTerminate.load())
+    if (g_fromTerminate.load()) {
         out.Text("\ncause terminate");
+        if (g_exceptionType[0]) {
+            out.Text("\nexception ");
+            out.Text(g_exceptionType);
+        }
+    }
     out.Char('\n');
 
     // The faulting instruction first: the unwinder starts inside this handler and reaches it
@@ -265,6 +272,14 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context)
 
 void OnTerminate()
 {
+    // Not yet inside a signal handler: the type of the uncaught exception can still be read.
+    if (const std::type_info* type = abi::__cxa_current_exception_type()) {
+        const char* name = type->name();
+        size_t n = 0;
+        for (; name[n] && n < sizeof g_exceptionType - 1; ++n)
+            g_exceptionType[n] = (name[n] == '\n') ? ' ' : name[n];
+        g_exceptionType[n] = '\0';
+    }
     g_fromTerminate.store(1);
     abort();
 }

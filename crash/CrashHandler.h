@@ -12,6 +12,8 @@
 //   address 0x<fault address, hex>
 //   pid <process id>
 //   thread <kernel thread id of the crashing thread>
+//   cause terminate                     (only after std::terminate)
+//   exception <mangled type name>       (only when an uncaught exception caused it)
 //   frame 0x<return address>            (innermost first, one line per frame)
 //   modules                             (then the process's /proc/self/maps copied verbatim)
 // ReadCrashDump (CrashDump.h) reads it back.

@@ -124,6 +124,22 @@ TEST(CrashHandler, FaultFrameIsNamedWhenSymbolsExist)
     }
 }
 
+TEST(CrashHandler, UncaughtExceptionIsNamed)
+{
+    QTemporaryDir dir;
+    RunChild(QStringLiteral("terminate"), dir.path());
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    EXPECT_TRUE(dump.fromTerminate);
+    EXPECT_EQ(dump.exceptionType, QStringLiteral("std::runtime_error"));
+
+    RunChild(QStringLiteral("abort"), dir.path());
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    EXPECT_FALSE(dump.fromTerminate);
+    EXPECT_TRUE(dump.exceptionType.isEmpty());
+}
+
 TEST(CrashHandler, ThreadIsTheCrashingOne)
 {
     QTemporaryDir dir;

@@ -97,7 +97,7 @@ public:
             QByteArray line;
             if (!ReadLine(&line))
                 return 0;
-            all += line;
+            all += line + '\n';
             if (line.size() < 3)
                 return 0;
             bool ok = false;

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-enum class ServerMode { Normal, NoEhlo, Stall, DropAfterGreeting };
+enum class ServerMode { Normal, NoEhlo, Stall, DropAfterGreeting, TlsRefused, RecipientRefused };
 
 // A one-connection SMTP server on a loopback port, answering from a script.
 class LocalSmtpServer {
@@ -90,7 +90,13 @@ private:
             commands << line;
             const QByteArray verb = line.left(4).toUpper();
             if (verb == "EHLO")
-                Say(fd, mode_ == ServerMode::NoEhlo ? "502 not here\r\n" : "250-local\r\n250-SIZE 1000000\r\n250 8BITMIME\r\n");
+                Say(fd, mode_ == ServerMode::NoEhlo       ? "502 not here\r\n"
+                        : mode_ == ServerMode::TlsRefused ? "250-local\r\n250-STARTTLS\r\n250 8BITMIME\r\n"
+                                                          : "250-local\r\n250-SIZE 1000000\r\n250 8BITMIME\r\n");
+            else if (verb == "STAR")
+                Say(fd, "454 TLS not available now\r\n");
+            else if (verb == "RCPT" && mode_ == ServerMode::RecipientRefused)
+                Say(fd, "550 no such user\r\n");
             else if (verb == "HELO" || verb == "MAIL" || verb == "RCPT")
                 Say(fd, "250 ok\r\n");
             else if (verb == "DATA") {

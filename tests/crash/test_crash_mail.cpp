@@ -203,6 +203,28 @@ INSTANTIATE_TEST_SUITE_P(Servers, Refusals,
                                            RefusalCase{"Drop", "220 hello", ServerMode::DropAfterGreeting}),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST(CrashMail, RefusedRecipientGetsNoData)
+{
+    LocalSmtpServer server("220 local", ServerMode::RecipientRefused);
+    SmtpClient client(5000);
+    EXPECT_FALSE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(QString(), QStringLiteral("d"))));
+    server.Finish();
+    EXPECT_FALSE(server.commands.contains("DATA"));
+    EXPECT_EQ(server.commands.back(), "QUIT");
+}
+
+TEST(CrashMail, RefusedStartTlsStillDeliversInPlain)
+{
+    LocalSmtpServer server("220 local", ServerMode::TlsRefused);
+    SmtpClient client(5000);
+    ASSERT_TRUE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(QString(), QStringLiteral("d"))))
+        << client.LastError().toStdString();
+    server.Finish();
+    ASSERT_GE(server.commands.size(), 3);
+    EXPECT_EQ(server.commands[1], "STARTTLS");
+    EXPECT_TRUE(server.commands[2].startsWith("MAIL FROM:"));
+}
+
 TEST(CrashMail, ServerWithoutEhloIsGreetedWithHelo)
 {
     LocalSmtpServer server("220 old", ServerMode::NoEhlo);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -96,6 +97,28 @@ TEST(CrashDialog, RefusingServerStillCloses)
     QTest::mouseClick(dialog.SendButton(), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_FALSE(dialog.LastSendSucceeded());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CrashDialog, FailedMailLookupStillCloses)
+{
+    MailSettings mail;
+    mail.domain = QStringLiteral("no-such-host.invalid");  // a name no resolver can answer
+    mail.timeoutSeconds = 2;
+    CZqCrashDialog dialog(QString(), QString(), mail, QStringLiteral("0.1"));
+    dialog.show();
+    QSignalSpy finished(&dialog, &CZqCrashDialog::SendFinished);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dialog.SendButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_FALSE(dialog.LastSendSucceeded());
+    EXPECT_FALSE(dialog.LastSendError().isEmpty());
     EXPECT_FALSE(dialog.isVisible());
 }
 

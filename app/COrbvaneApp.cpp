@@ -1,18 +1,20 @@
-#include "COrbvaneApp.h"
-#include "WindowPlacement.h"
+#include "app/COrbvaneApp.h"
+#include "app/WindowPlacement.h"
 
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "Recovery.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupArguments.h"
-#include "StartupGuard.h"
-#include "TypingModes.h"
+#include "app/CMainFrame.h"
+#include "app/Recovery.h"
+#include "app/StartupArguments.h"
+#include "app/StartupGuard.h"
+#include "app/TypingModes.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QScreen>
 #include <memory>
+
+namespace orbvane {
 
 COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -106,3 +108,4 @@ void COrbvaneApp::ExitInstance()
         recovery_->Clear();
 }
 
+}  // namespace orbvane

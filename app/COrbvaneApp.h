@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QString>
 
-#include "TypingModes.h"
+#include "app/TypingModes.h"
+
+namespace orbvane {
 
 class CMainFrame;
 class CZqRecoveryKeeper;
@@ -37,3 +39,5 @@ private:
     CZqRecoveryKeeper* recovery_ = nullptr;
     QString scriptPath_;
 };
+
+}  // namespace orbvane

@@ -1,10 +1,10 @@
-#include "CrashReporter.h"
+#include "app/CrashReporter.h"
 
-#include "CZqCrashDialog.h"
-#include "CrashDump.h"
-#include "CrashHandler.h"
-#include "CrashMail.h"
-#include "SettingsStore.h"
+#include "crash/CrashDump.h"
+#include "crash/CrashHandler.h"
+#include "crash/CrashMail.h"
+#include "dialogs/CZqCrashDialog.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <memory>
+
+namespace orbvane {
 
 namespace {
 constexpr char kReporterSwitch[] = "--crash-report";
@@ -87,3 +89,5 @@ void ArmTestCrashTrigger()
     });
 #endif
 }
+
+}  // namespace orbvane

@@ -3,6 +3,9 @@
 // reporter run ("orbvane --crash-report DUMP") that the handler starts after writing the dump.
 
 // True for the reporter's command line.
+
+namespace orbvane {
+
 bool IsCrashReporterInvocation(int argc, char** argv);
 // Shows the crash dialog for the dump named on the command line; returns the exit code.
 int RunCrashReporter(int argc, char** argv);
@@ -21,3 +24,5 @@ public:
 // environment names ORBVANE_TEST_CRASH_AFTER_MS, the program crashes that long after start,
 // so the crash path can be exercised end to end. Does nothing otherwise.
 void ArmTestCrashTrigger();
+
+}  // namespace orbvane

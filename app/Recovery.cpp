@@ -1,7 +1,7 @@
-#include "Recovery.h"
+#include "app/Recovery.h"
 
-#include "CMainFrame.h"
-#include "CZqDocument.h"
+#include "app/CMainFrame.h"
+#include "document/CZqDocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+
+namespace orbvane {
 
 QString RecoveryFolder()
 {
@@ -96,3 +98,5 @@ int OfferRecovery(CMainFrame* frame, const QString& recoveryFolder)
     CZqRecoveryKeeper::DiscardAbandoned(recoveryFolder);
     return restored;
 }
+
+}  // namespace orbvane

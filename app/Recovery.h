@@ -1,13 +1,16 @@
 #pragma once
 // Unsaved work after a crash: where the copies live, the size limit, and the question at
 // the next start.
-#include "CZqRecoveryKeeper.h"
+#include "document/CZqRecoveryKeeper.h"
 
 #include <QList>
 #include <QString>
 
-class CMainFrame;
 class QSettings;
+
+namespace orbvane {
+
+class CMainFrame;
 
 // The program's data folder + "/recovery" (not the user's documents: these are ours).
 QString RecoveryFolder();
@@ -19,3 +22,5 @@ qint64 RecoverySizeLimit(QSettings& store);
 // copies of the dead run are removed afterwards. Returns how many were restored.
 int OfferRecovery(CMainFrame* frame, const QString& recoveryFolder);
 int RestoreDocuments(CMainFrame* frame, const QList<RecoveredDocument>& documents);
+
+}  // namespace orbvane

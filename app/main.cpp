@@ -1,5 +1,7 @@
-#include "COrbvaneApp.h"
-#include "CrashReporter.h"
+#include "app/COrbvaneApp.h"
+#include "app/CrashReporter.h"
+
+using namespace orbvane;
 
 int main(int argc, char** argv)
 {

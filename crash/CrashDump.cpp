@@ -1,4 +1,4 @@
-#include "CrashDump.h"
+#include "crash/CrashDump.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -202,3 +204,5 @@ QString FormatFrames(const QVector<SymbolizedFrame>& frames)
     }
     return text;
 }
+
+}  // namespace orbvane

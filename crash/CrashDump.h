@@ -6,6 +6,8 @@
 #include <QVector>
 #include <cstdint>
 
+namespace orbvane {
+
 struct CrashModule {
     quint64 start = 0;
     quint64 end = 0;
@@ -46,3 +48,5 @@ struct SymbolizedFrame {
 QVector<SymbolizedFrame> SymbolizeFrames(const CrashDump& dump);
 // One line per frame: "#3 0x... libfoo.so+0x1234 Function at file.cpp:12".
 QString FormatFrames(const QVector<SymbolizedFrame>& frames);
+
+}  // namespace orbvane

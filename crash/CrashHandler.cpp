@@ -1,5 +1,5 @@
-#include "CrashHandler.h"
-#include "CrashHandlerTesting.h"
+#include "crash/CrashHandler.h"
+#include "crash/CrashHandlerTesting.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+namespace orbvane {
 
 extern char** environ;
 
@@ -372,3 +374,5 @@ void SetCrashHandlerTestHook(void (*hook)())
 {
     g_testHook = hook;
 }
+
+}  // namespace orbvane

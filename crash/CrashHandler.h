@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct CrashHandlerConfig {
     // The folder that receives CrashReport.dmp; empty: $TMPDIR, else /tmp.
     std::string tempFolder;
@@ -41,3 +43,5 @@ bool CrashHandlerInstalled();
 std::string CurrentExecutablePath();
 // "<temp folder>/CrashReport.dmp" as the handler would write it for this configuration.
 std::string CrashDumpPath(const CrashHandlerConfig& config);
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "CrashMail.h"
+#include "crash/CrashMail.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSettings>
+
+namespace orbvane {
 
 MailSettings LoadMailSettings(QSettings& store)
 {
@@ -203,3 +205,5 @@ SmtpMessage BuildCrashReportMessage(const MailSettings& settings, const QString&
     message.body = body;
     return message;
 }
+
+}  // namespace orbvane

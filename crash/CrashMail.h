@@ -8,6 +8,8 @@
 
 class QSettings;
 
+namespace orbvane {
+
 struct SmtpAddress {
     QString name;  // may be empty
     QString address;
@@ -47,3 +49,5 @@ QByteArray DotStuff(const QByteArray& text);
 QString BuildCrashReportBody(const QString& version, const QString& crashSummary, const QString& description);
 // From and To from the settings, the dump attached, the report's subject.
 SmtpMessage BuildCrashReportMessage(const MailSettings& settings, const QString& body, const QString& dumpPath);
+
+}  // namespace orbvane

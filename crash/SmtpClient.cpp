@@ -1,4 +1,4 @@
-#include "SmtpClient.h"
+#include "crash/SmtpClient.h"
 
 #include <QDeadlineTimer>
 #include <QDnsLookup>
@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <memory>
+
+namespace orbvane {
 
 bool ParseRelay(const QString& relay, SmtpServer* server)
 {
@@ -286,3 +288,5 @@ bool SmtpClient::SendTo(const SmtpServer& server, const SmtpMessage& message)
     error_.clear();
     return true;
 }
+
+}  // namespace orbvane

@@ -2,11 +2,13 @@
 // A small blocking SMTP client for the crash reporter: greets (EHLO, else HELO), upgrades
 // to TLS when the server offers STARTTLS, sends one message and quits. Every wait is
 // bounded by the timeout; any unexpected reply abandons the message.
-#include "CrashMail.h"
+#include "crash/CrashMail.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+namespace orbvane {
 
 struct SmtpServer {
     QString host;
@@ -34,3 +36,5 @@ private:
     QString error_;
     QStringList transcript_;
 };
+
+}  // namespace orbvane

@@ -1,6 +1,6 @@
-#include "CZqCrashDialog.h"
+#include "dialogs/CZqCrashDialog.h"
 
-#include "SmtpClient.h"
+#include "crash/SmtpClient.h"
 
 #include <QApplication>
 #include <QFileIconProvider>
@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 namespace {
 
@@ -210,3 +212,5 @@ void CZqCrashDialog::Send()
     });
     worker_->start();
 }
+
+}  // namespace orbvane

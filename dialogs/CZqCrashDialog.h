@@ -1,7 +1,7 @@
 #pragma once
 // The crash report dialog shown by the reporter process: what happened, the report's files,
 // a box for the user's description, "Send" and the default "Exit".
-#include "CrashMail.h"
+#include "crash/CrashMail.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -9,6 +9,8 @@
 class QPlainTextEdit;
 class QPushButton;
 class QThread;
+
+namespace orbvane {
 
 // The report's file list: 48-pixel entries with the file's icon, its name and below it the
 // full path, shortened in the middle when it does not fit.
@@ -61,3 +63,5 @@ private:
     bool sent_ = false;
     QString sendError_;
 };
+
+}  // namespace orbvane

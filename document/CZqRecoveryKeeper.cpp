@@ -1,6 +1,6 @@
-#include "CZqRecoveryKeeper.h"
+#include "document/CZqRecoveryKeeper.h"
 
-#include "CZqDocument.h"
+#include "document/CZqDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
+
+namespace orbvane {
 
 namespace {
 
@@ -184,3 +186,5 @@ void CZqRecoveryKeeper::DiscardAbandoned(const QString& recoveryFolder)
         QDir(dir).removeRecursively();
     }
 }
+
+}  // namespace orbvane

@@ -11,8 +11,11 @@
 
 #include <memory>
 
-class CZqDocument;
 class QTimer;
+
+namespace orbvane {
+
+class CZqDocument;
 
 struct RecoveredDocument {
     QString dataPath;      // the saved bytes
@@ -61,3 +64,5 @@ private:
     QHash<CZqDocument*, Entry> entries_;
     int nextId_ = 0;
 };
+
+}  // namespace orbvane

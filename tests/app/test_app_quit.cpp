@@ -1,20 +1,22 @@
 // The application's own shutdown. Each test makes the process's one application object, so
 // this file runs without the shared widget-test main.
-#include "CMainFrame.h"
-#include "COrbvaneApp.h"
-#include "CZqDocument.h"
-#include "CZqRecoveryKeeper.h"
-#include "ModalAnswer.h"
-#include "Recovery.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupGuard.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "app/COrbvaneApp.h"
+#include "app/Recovery.h"
+#include "app/StartupGuard.h"
+#include "document/CZqDocument.h"
+#include "document/CZqRecoveryKeeper.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace orbvane;
 
 TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
 {

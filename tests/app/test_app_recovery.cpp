@@ -1,19 +1,21 @@
 // The question after a crash: "Restore" brings back each kept document as modified under
 // its own path, "Discard" throws the copies away; both leave no copies of the dead run.
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqRecoveryKeeper.h"
-#include "CZqView.h"
-#include "HeadlessByteStore.h"
-#include "ModalAnswer.h"
-#include "Recovery.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "app/Recovery.h"
+#include "document/CZqDocument.h"
+#include "document/CZqRecoveryKeeper.h"
+#include "document/HeadlessByteStore.h"
+#include "hexview/CZqView.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

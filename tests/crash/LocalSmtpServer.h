@@ -11,6 +11,8 @@
 #include <atomic>
 #include <thread>
 
+namespace orbvane {
+
 enum class ServerMode { Normal, NoEhlo, Stall, DropAfterGreeting, TlsRefused, RecipientRefused };
 
 // A one-connection SMTP server on a loopback port, answering from a script.
@@ -124,3 +126,4 @@ private:
     std::thread thread_;
 };
 
+}  // namespace orbvane

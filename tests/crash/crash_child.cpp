@@ -3,8 +3,8 @@
 //   crash_child --report MARKER DUMP  the reporter: writes DUMP's path into MARKER
 // A third argument to a crash mode names another reporter program to start instead (used
 // to bring up the real crash dialog from a real crash).
-#include "CrashHandler.h"
-#include "CrashHandlerTesting.h"
+#include "crash/CrashHandler.h"
+#include "crash/CrashHandlerTesting.h"
 
 #include <csignal>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+
+using namespace orbvane;
 
 namespace {
 

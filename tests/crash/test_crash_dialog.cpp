@@ -1,5 +1,5 @@
-#include "CZqCrashDialog.h"
-#include "LocalSmtpServer.h"
+#include "dialogs/CZqCrashDialog.h"
+#include "tests/crash/LocalSmtpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace orbvane;
 
 namespace {
 

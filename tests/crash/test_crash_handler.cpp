@@ -1,4 +1,4 @@
-#include "CrashDump.h"
+#include "crash/CrashDump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace orbvane;
 
 namespace {
 

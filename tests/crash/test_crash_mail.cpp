@@ -1,6 +1,6 @@
-#include "CrashMail.h"
-#include "LocalSmtpServer.h"
-#include "SmtpClient.h"
+#include "crash/CrashMail.h"
+#include "crash/SmtpClient.h"
+#include "tests/crash/LocalSmtpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Copies of unsaved work: when they are written, what a later start finds, what removes them.
-#include "CZqDocument.h"
-#include "CZqRecoveryKeeper.h"
-#include "HeadlessByteStore.h"
-#include "TempDir.h"
+#include "document/CZqDocument.h"
+#include "document/CZqRecoveryKeeper.h"
+#include "document/HeadlessByteStore.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

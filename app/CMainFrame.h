@@ -114,6 +114,8 @@ public slots:
 signals:
     // Header files chosen with "Open a Header-File (.h)", for the structure pane to parse.
     void HeaderFilesChosen(const QStringList& paths);
+    // A document got its tab (new, opened or restored); it lives until its tab closes.
+    void DocumentAdded(CZqDocument* document);
 
 protected:
     bool event(QEvent* event) override;

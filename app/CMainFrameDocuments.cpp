@@ -75,6 +75,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     ScheduleCommandUpdate();
     // The user types into the bytes at once, without a click.
     view->VisibleControl()->setFocus();
+    emit DocumentAdded(document);
     return view;
 }
 

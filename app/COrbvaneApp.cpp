@@ -2,9 +2,12 @@
 #include "app/WindowPlacement.h"
 
 #include "app/CMainFrame.h"
+#include "app/Recovery.h"
 #include "app/StartupArguments.h"
 #include "app/StartupGuard.h"
 #include "app/TypingModes.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 
@@ -66,9 +69,33 @@ bool COrbvaneApp::InitInstance()
     if (reopen)
         frame_->OpenDocuments(ReadOpenFileList(*store));
 
+    recovery_ = new CZqRecoveryKeeper(RecoveryFolder(), RecoverySizeLimit(*store),
+                                      CZqRecoveryKeeper::kDefaultQuietMs, this);
+    for (CZqView* view : frame_->OpenViews())
+        recovery_->Watch(view->Document());
+    connect(frame_, &CMainFrame::DocumentAdded, recovery_, &CZqRecoveryKeeper::Watch);
+    OfferRecovery(frame_, RecoveryFolder());
+
+    // The open-file list goes to disk as documents are opened or renamed, so a crash does not
+    // lose it; only from here on, so a start that skipped the reopening keeps the stored list.
+    // Closing a document is left to the frame's own write at close: the tabs closing one by one
+    // at exit would otherwise empty the list.
+    for (CZqView* view : frame_->OpenViews())
+        connect(view->Document(), &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
+    connect(frame_, &CMainFrame::DocumentAdded, this, [this](CZqDocument* document) {
+        connect(document, &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
+        StoreOpenFileList();
+    });
+
     connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);
     return true;
+}
+
+void COrbvaneApp::StoreOpenFileList()
+{
+    if (frame_ && GetSettings().SaveSessionBeforeClose)
+        WriteOpenFileList(*OpenUserSettingsFile(), frame_->OpenPaths());
 }
 
 void COrbvaneApp::ExitInstance()
@@ -76,6 +103,9 @@ void COrbvaneApp::ExitInstance()
     OpenUserSettingsFile()->setValue(QStringLiteral("MainFrame/Geometry"), frame_->saveGeometry());
     // After the frame's close, which puts the ribbon state into the record.
     SaveSettings();
+    // A clean exit: whatever was not saved now, the user chose not to keep.
+    if (recovery_)
+        recovery_->Clear();
 }
 
 }  // namespace orbvane

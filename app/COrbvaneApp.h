@@ -9,6 +9,7 @@
 namespace orbvane {
 
 class CMainFrame;
+class CZqRecoveryKeeper;
 
 class COrbvaneApp : public QApplication {
     Q_OBJECT
@@ -27,10 +28,15 @@ public:
     bool TextOvertype() const { return typingModes_->TextOvertype(); }
     // The "-run-script" path, kept for the scripting pane.
     const QString& PendingScriptPath() const { return scriptPath_; }
+    // Keeps copies of unsaved documents while the program runs.
+    CZqRecoveryKeeper* Recovery() const { return recovery_; }
 
 private:
+    void StoreOpenFileList();
+
     CMainFrame* frame_ = nullptr;
     TypingModes* typingModes_ = nullptr;
+    CZqRecoveryKeeper* recovery_ = nullptr;
     QString scriptPath_;
 };
 

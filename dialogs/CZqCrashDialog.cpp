@@ -1,0 +1,216 @@
+#include "dialogs/CZqCrashDialog.h"
+
+#include "crash/SmtpClient.h"
+
+#include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace orbvane {
+
+namespace {
+
+constexpr int kEntryHeight = 48;
+
+class CrashListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return QSize(option.rect.width(), kEntryHeight);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(r, option.palette.highlight());
+        const QPalette::ColorRole text = selected ? QPalette::HighlightedText : QPalette::Text;
+        const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        icon.paint(painter, QRect(r.left() + 4, r.top() + 8, 32, 32));
+        const QString path = index.data(Qt::UserRole).toString();
+        const int textLeft = r.left() + 44;
+        const int width = r.right() - textLeft - 4;
+        const QFontMetrics fm(option.font);
+        painter->setPen(option.palette.color(text));
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->setFont(bold);
+        painter->drawText(QRect(textLeft, r.top() + 6, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(bold).elidedText(QFileInfo(path).fileName(), Qt::ElideRight, width));
+        painter->setFont(option.font);
+        painter->drawText(QRect(textLeft, r.top() + 8 + fm.height(), width, fm.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(path, Qt::ElideMiddle, width));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+CZqCrashList::CZqCrashList(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new CrashListDelegate(this));
+    setUniformItemSizes(true);
+}
+
+void CZqCrashList::AddFile(const QString& path)
+{
+    auto* item = new QListWidgetItem(QFileInfo(path).fileName(), this);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(path);
+    QFileIconProvider icons;
+    QIcon icon = icons.icon(QFileInfo(path));
+    if (icon.isNull())
+        icon = style()->standardIcon(QStyle::SP_FileIcon);
+    item->setIcon(icon);
+}
+
+QString CZqCrashDialog::Headline()
+{
+    return QStringLiteral("Orbvane has encountered a problem and needs to close.\nWe are sorry for the inconvience.");
+}
+
+QString CZqCrashDialog::Explanation()
+{
+    return QStringLiteral("If you were in the middle of something, the information you were working on might be "
+                          "lost.\n\nPlease tell us about this problem.\nWe've created an error report that you can "
+                          "send to us. We'll treat this report as confidential and anonymous.");
+}
+
+CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSummary, const MailSettings& mail,
+                               const QString& version, QWidget* parent)
+    : QDialog(parent), dumpPath_(dumpPath), crashSummary_(crashSummary), mail_(mail), version_(version)
+{
+    setWindowTitle(QStringLiteral("Orbvane CrashReport"));
+    setObjectName(QStringLiteral("CrashDialog"));
+    // 316 x 289 dialog units at the usual 8-point font.
+    resize(474, 470);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+    icon->setAlignment(Qt::AlignTop);
+    top->addWidget(icon);
+    auto* headline = new QLabel(Headline(), this);
+    QFont bold = headline->font();
+    bold.setBold(true);
+    headline->setFont(bold);
+    headline->setWordWrap(true);
+    top->addWidget(headline, 1);
+    layout->addLayout(top);
+    layout->addSpacing(14);  // the separating line is painted here
+
+    auto* explanation = new QLabel(Explanation(), this);
+    explanation->setWordWrap(true);
+    layout->addWidget(explanation);
+    layout->addSpacing(6);
+
+    layout->addWidget(new QLabel(QStringLiteral("This report contains following file(s):"), this));
+    list_ = new CZqCrashList(this);
+    list_->setFixedHeight(kEntryHeight + 2 * list_->frameWidth() + 2);
+    if (!dumpPath_.isEmpty())
+        list_->AddFile(dumpPath_);
+    layout->addWidget(list_);
+    layout->addSpacing(6);
+
+    layout->addWidget(new QLabel(QStringLiteral("Describe what you were doing when the error occured:"), this));
+    description_ = new QPlainTextEdit(this);
+    description_->setTabChangesFocus(true);
+    // A little air above and below the text, as in a bordered edit box.
+    description_->document()->setDocumentMargin(2 + description_->document()->documentMargin());
+    layout->addWidget(description_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    send_ = new QPushButton(QStringLiteral("Send"), this);
+    exit_ = new QPushButton(QStringLiteral("Exit"), this);
+    send_->setAutoDefault(false);
+    exit_->setDefault(true);
+    buttons->addWidget(send_);
+    buttons->addWidget(exit_);
+    layout->addLayout(buttons);
+
+    connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::Send);
+    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    description_->setFocus();
+}
+
+CZqCrashDialog::~CZqCrashDialog()
+{
+    if (worker_) {
+        // Every wait in the client is bounded, so this ends.
+        worker_->wait();
+        delete worker_;
+    }
+}
+
+QString CZqCrashDialog::Description() const
+{
+    return description_->toPlainText();
+}
+
+void CZqCrashDialog::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    // The line between the headline and the rest.
+    const QLayoutItem* headline = layout()->itemAt(0);
+    const int y = headline->geometry().bottom() + 7;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(12, y, width() - 12, y);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(12, y + 1, width() - 12, y + 1);
+}
+
+void CZqCrashDialog::reject()
+{
+    // While the report goes out, closing waits for it (bounded) rather than cutting it off.
+    if (worker_ && worker_->isRunning())
+        return;
+    QDialog::reject();
+}
+
+void CZqCrashDialog::Send()
+{
+    if (worker_)
+        return;
+    send_->setEnabled(false);
+    exit_->setEnabled(false);
+    description_->setReadOnly(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    const SmtpMessage message =
+        BuildCrashReportMessage(mail_, BuildCrashReportBody(version_, crashSummary_, Description()), dumpPath_);
+    const MailSettings mail = mail_;
+    worker_ = QThread::create([this, message, mail] {
+        QString error;
+        const QVector<SmtpServer> servers = ResolveMailServers(mail, &error);
+        SmtpClient client(mail.timeoutSeconds * 1000);
+        sent_ = !servers.isEmpty() && client.Send(servers, message);
+        sendError_ = sent_ ? QString() : (servers.isEmpty() ? error : client.LastError());
+    });
+    connect(worker_, &QThread::finished, this, [this] {
+        QApplication::restoreOverrideCursor();
+        emit SendFinished(sent_);
+        // Sent or not, the dialog closes: the process ends after it.
+        accept();
+    });
+    worker_->start();
+}
+
+}  // namespace orbvane

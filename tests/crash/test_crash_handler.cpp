@@ -1,0 +1,222 @@
+#include "crash/CrashDump.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace orbvane;
+
+namespace {
+
+struct ChildResult {
+    bool diedOfSignal = false;
+    int signal = 0;
+};
+
+ChildResult RunChild(const QString& mode, const QString& folder)
+{
+    // Plain fork/exec: the test needs the signal the child died of.
+    const QByteArray program = CRASH_CHILD_PATH;
+    const QByteArray m = mode.toLocal8Bit();
+    const QByteArray f = folder.toLocal8Bit();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>(m.constData()),
+                        const_cast<char*>(f.constData()), nullptr};
+        execv(argv[0], argv);
+        _exit(127);
+    }
+    ChildResult result;
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (clock.elapsed() > 20000) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the crashing child hung";
+            return result;
+        }
+        QThread::msleep(10);
+    }
+    result.diedOfSignal = WIFSIGNALED(status);
+    result.signal = result.diedOfSignal ? WTERMSIG(status) : 0;
+    return result;
+}
+
+QByteArray WaitForFile(const QString& path, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray data = file.readAll();
+            if (!data.isEmpty())
+                return data;
+        }
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+struct CrashCase {
+    const char* mode;
+    int signal;
+};
+
+class CrashModes : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashModes, DumpNamesTheSignalAndFramesAndTheReporterStarts)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ChildResult result = RunChild(QString::fromLatin1(GetParam().mode), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    EXPECT_EQ(result.signal, GetParam().signal);
+
+    const QString dumpPath = dir.filePath(QStringLiteral("CrashReport.dmp"));
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ReadCrashDump(dumpPath, &dump, &error)) << error.toStdString();
+    EXPECT_EQ(dump.signal, GetParam().signal);
+    EXPECT_EQ(dump.programVersion, QStringLiteral("0.1.0-test"));
+    ASSERT_FALSE(dump.frames.isEmpty());
+    EXPECT_FALSE(dump.modules.isEmpty());
+    EXPECT_GT(dump.thread, 0);
+
+    // The reporter gets the dump's path as its last argument.
+    EXPECT_EQ(WaitForFile(dir.filePath(QStringLiteral("reporter.started"))), dumpPath.toLocal8Bit());
+
+    // The crashing program's own code is among the named frames.
+    const QVector<SymbolizedFrame> frames = SymbolizeFrames(dump);
+    bool ownModule = false;
+    for (const SymbolizedFrame& frame : frames)
+        ownModule = ownModule || frame.module == QStringLiteral("crash_child");
+    EXPECT_TRUE(ownModule) << FormatFrames(frames).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CrashModes,
+                         ::testing::Values(CrashCase{"segv", SIGSEGV}, CrashCase{"abort", SIGABRT},
+                                           CrashCase{"terminate", SIGABRT}, CrashCase{"thread", SIGSEGV},
+                                           CrashCase{"fpe", SIGFPE}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.mode); });
+
+TEST(CrashHandler, FaultFrameIsNamedWhenSymbolsExist)
+{
+    QTemporaryDir dir;
+    RunChild(QStringLiteral("segv"), dir.path());
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    const QVector<SymbolizedFrame> frames = SymbolizeFrames(dump);
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames[0].module, QStringLiteral("crash_child"));
+    if (!frames[0].function.isEmpty()) {
+        EXPECT_TRUE(frames[0].function.contains(QStringLiteral("Fault"))) << frames[0].function.toStdString();
+    }
+}
+
+TEST(CrashHandler, UncaughtExceptionIsNamed)
+{
+    QTemporaryDir dir;
+    RunChild(QStringLiteral("terminate"), dir.path());
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    EXPECT_TRUE(dump.fromTerminate);
+    EXPECT_EQ(dump.exceptionType, QStringLiteral("std::runtime_error"));
+
+    RunChild(QStringLiteral("abort"), dir.path());
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    EXPECT_FALSE(dump.fromTerminate);
+    EXPECT_TRUE(dump.exceptionType.isEmpty());
+}
+
+TEST(CrashHandler, ThreadIsTheCrashingOne)
+{
+    QTemporaryDir dir;
+    RunChild(QStringLiteral("thread"), dir.path());
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
+    EXPECT_NE(dump.thread, dump.pid);
+}
+
+TEST(CrashHandler, CrashInsideTheHandlerEndsWithoutReport)
+{
+    QTemporaryDir dir;
+    const ChildResult result = RunChild(QStringLiteral("handler"), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    EXPECT_EQ(result.signal, SIGSEGV);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("reporter.started"))));
+}
+
+TEST(CrashHandler, UnwritableTempFolderWritesNothingAndEnds)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+    const ChildResult result = RunChild(QStringLiteral("segv"), missing);
+    EXPECT_TRUE(result.diedOfSignal);
+    QThread::msleep(300);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(CrashHandler, PlantedLinkIsNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("CrashReport.dmp"))));
+    const ChildResult result = RunChild(QStringLiteral("segv"), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(CrashHandler, RestoredHandlersLeaveTheDefault)
+{
+    QTemporaryDir dir;
+    const ChildResult result = RunChild(QStringLiteral("restored"), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    EXPECT_EQ(result.signal, SIGSEGV);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("CrashReport.dmp"))));
+}
+
+TEST(CrashDumpParse, RejectsForeignTextAndKeepsPathsWithBlanks)
+{
+    CrashDump dump;
+    QString error;
+    EXPECT_FALSE(ParseCrashDump("MDMP\x93\xa7", &dump, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ParseCrashDump("OrbvaneCrashDump 1\nversion 1\n", &dump, &error));
+
+    const QByteArray text = "OrbvaneCrashDump 1\nsignal 11 SIGSEGV\nfuture key\nframe 0x0000000000401010\n"
+                            "modules\n00400000-00402000 r-xp 00000000 08:01 12 /opt/my tools/prog\n"
+                            "7ff000000000-7ff000001000 rw-p 00000000 00:00 0\n";
+    ASSERT_TRUE(ParseCrashDump(text, &dump, &error));
+    ASSERT_EQ(dump.modules.size(), 2);
+    EXPECT_EQ(dump.modules[0].path, QStringLiteral("/opt/my tools/prog"));
+    EXPECT_TRUE(dump.modules[1].path.isEmpty());
+    const QVector<SymbolizedFrame> frames = SymbolizeFrames(dump);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0].module, QStringLiteral("prog"));
+    EXPECT_EQ(frames[0].offset, 0x1010u);
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include "SettingsStore.h"
 #include "StartupGuard.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -56,6 +58,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     // Commands from the controls' context menus that the frame owns (save, find, ...).
     connect(view, &CZqView::CommandForwarded, this, &CMainFrame::ExecuteCommand);
     connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
+    connect(view, &CZqView::OpenAtLineRequested, this, &CMainFrame::OpenAtLine);
     connect(view, &CZqView::SelectionChanged, this, [this] {
         UpdateStatusPanes();
         RefreshValues();
@@ -74,6 +77,23 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     // The user types into the bytes at once, without a click.
     view->VisibleControl()->setFocus();
     return view;
+}
+
+void CMainFrame::OpenAtLine(const QString& path, int line)
+{
+    CZqDocument* document = OpenDocument(path);
+    CZqView* view = ActiveView();
+    if (!document || !view || view->Document() != document || line < 1)
+        return;
+    // After the double click is through: the click's own handling would take the focus back.
+    QPointer<CZqView> target(view);
+    QTimer::singleShot(0, this, [target, line] {
+        if (!target)
+            return;
+        target->SetViewMode(ViewMode::Text);
+        target->TextControl()->GoToLine(line - 1);
+        target->TextControl()->setFocus();
+    });
 }
 
 QString CMainFrame::DisplayTitle(const CZqDocument& document)

@@ -7,6 +7,7 @@
 #include "DecodeMenu.h"
 #include "FilePropertiesDialog.h"
 #include "CommandId.h"
+#include "CommandTable.h"
 #include "ViewHost.h"
 
 #include <QAction>
@@ -14,7 +15,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QStackedLayout>
@@ -31,12 +34,22 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
     text_->ShowStore(document_.Store());
+    text_->SetDocumentMenuFiller([this](QMenu& menu, Offset clicked) { AddDocumentEntries(menu, clicked); });
+    connect(text_, &CZqTextControl::OpenAtLineRequested, this, &CZqView::OpenAtLineRequested);
+    connect(text_, &CZqTextControl::OpenDocumentRequested, this, [this](const QString& name) {
+        // An include names a file beside the document, or one the platform finds.
+        const QFileInfo beside(QFileInfo(document_.GetPathName()).absoluteDir(), name);
+        emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
+    });
     hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
     connect(&document_, &CZqDocument::BookmarksChanged, this, &CZqView::RefreshTextMarkers);
+    // A save may have given the bytes a new meaning (an HTML page written as .txt stays HTML).
+    connect(&document_, &CZqDocument::PathChanged, text_, &CZqTextControl::ChooseLexer);
     connect(&document_, &CZqDocument::Loaded, this, [this] {
+        text_->ChooseLexer();
         ResetAfterLoad();
         RefreshTextMarkers();
         SetViewMode(document_.InitialViewMode());
@@ -72,6 +85,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ViewMode::Hex);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), ViewMode::Text);
 
+    text_->ChooseLexer();
     ResetAfterLoad();
     SetViewMode(document_.InitialViewMode());
     // A view made for a document that is already open shows the bookmarks it already has.
@@ -368,6 +382,39 @@ void CZqView::RefreshTextMarkers()
     for (int i = list.Count(); i-- > 0;)
         ranges.push_back({list.At(i)->Offset, list.At(i)->Length, list.At(i)->BackColor});
     text_->MarkRanges(ranges);
+}
+
+void CZqView::AddDocumentEntries(QMenu& menu, Offset clicked)
+{
+    auto add = [this](QMenu* into, CommandId command, const QString& caption, bool enabled) {
+        QAction* action = into->addAction(caption);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+        return action;
+    };
+    menu.addSeparator();
+    add(&menu, CommandId::ViewAsHex, CommandCaption(CommandId::ViewAsHex), IsCommandEnabled(CommandId::ViewAsHex));
+    menu.addSeparator();
+    if (Bookmarks().FindBookmarkAt(clicked)) {
+        // Found again when chosen: the list may have changed while the menu was open.
+        QAction* action = menu.addAction(CommandCaption(CommandId::DeleteBookmark));
+        connect(action, &QAction::triggered, this, [this, clicked] {
+            if (CZqBookmark* bookmark = Bookmarks().FindBookmarkAt(clicked)) {
+                Bookmarks().Remove(bookmark);
+                document_.NotifyBookmarksChanged();
+            }
+        });
+    } else {
+        add(&menu, CommandId::SetBookmark, CommandCaption(CommandId::SetBookmark), IsCommandEnabled(CommandId::SetBookmark));
+    }
+    QMenu* decode = menu.addMenu(tr("Decode"));
+    for (const DecodeMenuCommand& item : DecodeMenuCommands())
+        add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText), true);
+    decode->setEnabled(HasSelection());
+    menu.addSeparator();
+    // Filled once plugins exist; until then the entry shows where they will be.
+    QMenu* plugins = menu.addMenu(tr("Plugins"));
+    plugins->setEnabled(false);
 }
 
 void CZqView::PreviousBookmark()

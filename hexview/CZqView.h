@@ -21,6 +21,7 @@ class BookmarkList;
 struct CZqBookmark;
 class IViewHost;
 class QAction;
+class QMenu;
 class QStackedLayout;
 
 class CZqView : public QWidget {
@@ -91,6 +92,9 @@ signals:
     void ViewClosed(CZqView* view);
     // Save, find and go to commands passed on from the hex control.
     void CommandForwarded(CommandId command);
+    // A "name(12):" line double-clicked in the text, or an #include's "Open Document"
+    // (line 0): the application opens the file and shows the line (counted from 1).
+    void OpenAtLineRequested(const QString& path, int line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +106,8 @@ private:
     void RunEditCommand(CommandId command);
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);
+    // The text control's context menu entries that act on the document.
+    void AddDocumentEntries(QMenu& menu, Offset clicked);
 
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;

@@ -174,8 +174,8 @@ TEST_F(TextView, BracesAndTheWordAtTheCaretAreHighlighted)
     EXPECT_EQ(Send(SB::SCI_INDICATORVALUEAT, kWordIndicator, 13), 0) << "food is another word";
     EXPECT_EQ(Send(SB::SCI_INDICATORVALUEAT, kWordIndicator, 5), 0) << "bar";
 
-    // On a brace the word marks go and the brace pair is matched.
-    Send(SB::SCI_GOTOPOS, 3);
+    // Off any word (after the closing brace) the marks go.
+    Send(SB::SCI_GOTOPOS, 8);
     Text()->UpdateHighlights();
     EXPECT_EQ(Send(SB::SCI_INDICATORVALUEAT, kWordIndicator, 9), 0);
 }

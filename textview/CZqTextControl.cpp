@@ -297,18 +297,22 @@ void CZqTextControl::ApplyLexerColours(TextStyleSet set)
     const TextAppearance& a = appearance_;
     auto fore = [this](int style, const QColor& colour) { SendScintilla(SB::SCI_STYLESETFORE, style, Rgb(colour)); };
     auto bold = [this](int style) { SendScintilla(SB::SCI_STYLESETBOLD, style, 1); };
+    // Presets that leave tags and attributes in the text colour would show markup uncoloured;
+    // those two then take colours of their own.
+    const QColor tags = a.Tags != a.Text ? a.Tags : a.Functions;
+    const QColor attributes = a.Attributes != a.Text ? a.Attributes : QColor(204, 0, 0);
     switch (set) {
     case StyleSetHtml:
     case StyleSetXml:
         SendScintilla(SB::SCI_SETKEYWORDS, 1UL, kScriptKeywords);
         for (int style : {Html::Tag, Html::TagUnknown, Html::TagEnd})
-            fore(style, a.Tags);
+            fore(style, tags);
         for (int style : {Html::Attribute, Html::AttributeUnknown})
-            fore(style, a.Attributes);
+            fore(style, attributes);
         for (int style : {Html::DoubleString, Html::SingleString, Html::Value, Html::Cdata})
             fore(style, a.String);
         fore(Html::Number, a.Number);
-        fore(Html::Other, a.Tags);
+        fore(Html::Other, tags);
         fore(Html::Entity, a.Keyword);
         for (int style : {Html::Comment, Html::XcComment})
             fore(style, a.Comment);

@@ -5,6 +5,7 @@
 #include "CZqDocument.h"
 #include "CZqTabClientWnd.h"
 #include "CZqTextControl.h"
+#include "CZqOutputPane.h"
 #include "CZqView.h"
 #include "CommandId.h"
 #include "ModalAnswer.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QFile>
 #include <QTabBar>
@@ -232,4 +235,30 @@ TEST(FrameEditing, CommandsFollowTheDocumentWithoutPolling)
     f.frame.ActiveView()->Document()->Store().Undo();
     QApplication::processEvents();
     EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
+{
+    TempDir dir;
+    ShownFrame f;
+    const QString script = dir.write("main.py", "import os\nx = 1\nraise ValueError(x)\nprint(x)\n");
+    f.frame.SetOutputText(QDir::toNativeSeparators(script) + QStringLiteral("(3): error\nnothing here\n"));
+    f.frame.Pane(PaneOutput)->show();
+    f.frame.Pane(PaneOutput)->raise();
+    QApplication::processEvents();
+    CZqTextControl* output = f.frame.OutputPane()->TextControl();
+    ASSERT_TRUE(output->isVisible());
+    // The component's own double-click notification for the first line, as a real double
+    // click there sends it (synthetic clicks do not pass the component's timing test).
+    emit output->SCN_DOUBLECLICK(3, 0, 0);
+    QTest::qWait(50);
+
+    CZqView* view = f.frame.ActiveView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Document()->GetPathName(), QFileInfo(script).absoluteFilePath());
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text);
+    CZqTextControl* text = view->TextControl();
+    EXPECT_EQ(text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(text->CaretOffset())), 2);
+    EXPECT_EQ(text->MarkedLine(), 2);
+    EXPECT_TRUE(text->hasFocus());
 }

@@ -86,6 +86,11 @@ CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent
         if (SendScintilla(SB::SCI_GETFOLDLEVEL, static_cast<unsigned long>(line)) & SB::SC_FOLDLEVELHEADERFLAG)
             SendScintilla(SB::SCI_TOGGLEFOLD, static_cast<unsigned long>(line));
     });
+    // The line-number margin widens when the line count gains a digit.
+    connect(this, &QsciScintilla::linesChanged, this, [this] {
+        if (appearance_.LineNumbersShown && lineNumbersSetUp_)
+            ResizeMargins();
+    });
     connect(this, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int line, int) { OnDoubleClick(line); });
 }
 
@@ -195,14 +200,17 @@ void CZqTextControl::ChooseLexer()
     case FormatJavaScript: lexer = SB::SCLEX_CPP; set = StyleSetJavaScript; break;
     default: break;
     }
-    SendScintilla(SB::SCI_SETLEXER, lexer);
+    // Opening sets the path and then loads: the same choice twice must not restyle twice.
+    if (SendScintilla(SB::SCI_GETLEXER) != lexer) {
+        SendScintilla(SB::SCI_SETLEXER, lexer);
+        // A new lexer means new styles: the set is applied again even when its number is the same.
+        styleSet_ = StyleSetNone;
+    }
     for (const char* property : {"fold", "fold.html", "fold.html.preprocessor", "fold.comment", "fold.at.else",
                                  "fold.flags", "fold.preprocessor", "styling.within.preprocessor",
                                  "asp.default.language"})
         SendScintilla(SB::SCI_SETPROPERTY, property, "1");
     SendScintilla(SB::SCI_SETPROPERTY, "fold.compact", "0");
-    // A new lexer means new styles: the set is applied again even when its number is the same.
-    styleSet_ = StyleSetNone;
     ApplyStyleSet(set);
     ShowMargins();
 }
@@ -231,6 +239,7 @@ void CZqTextControl::ChooseLexerForFileName(const QString& fileName)
 void CZqTextControl::ShowMargins()
 {
     foldMarginShown_ = styleSet_ != StyleSetPlain;
+    lineNumbersSetUp_ = true;
     SendScintilla(SB::SCI_SETMARGINWIDTHN, kFoldMargin, foldMarginShown_ ? 12 : 0);
     ResizeMargins();
 }
@@ -241,10 +250,15 @@ void CZqTextControl::ResizeMargins()
     const int w = int(SendScintilla(SB::SCI_TEXTWIDTH, SB::STYLE_LINENUMBER, " "));
     if (w <= 0)
         return;
-    SendScintilla(SB::SCI_SETMARGINWIDTHN, kSymbolMargin, std::max(16, 2 * w - w / 2));
+    // The panes' controls may have made the first margin their own.
+    if (SendScintilla(SB::SCI_GETMARGINTYPEN, kSymbolMargin) == SB::SC_MARGIN_SYMBOL &&
+        SendScintilla(SB::SCI_GETMARGINWIDTHN, kSymbolMargin) > 0)
+        SendScintilla(SB::SCI_SETMARGINWIDTHN, kSymbolMargin, long(std::max(16, 2 * w - w / 2)));
     SendScintilla(SB::SCI_SETMARGINWIDTHN, kMarkerMargin, std::min(w / 3 + w / 2, 10));
     if (foldMarginShown_)
         SendScintilla(SB::SCI_SETMARGINWIDTHN, kFoldMargin, std::max(w, 12));
+    if (!lineNumbersSetUp_)
+        return;
     if (appearance_.LineNumbersShown) {
         const long lines = SendScintilla(SB::SCI_GETLINECOUNT);
         const int digits = int(QByteArray::number(qlonglong(lines)).size());

@@ -115,6 +115,7 @@ private:
     TextAppearance appearance_;
     TextStyleSet styleSet_ = StyleSetNone;
     bool foldMarginShown_ = false;
+    bool lineNumbersSetUp_ = false;  // by the choice of a lexer: documents and the script editor
     int lineNumberWidth_ = 0;
     int pendingGoToLine_ = -1;
     int markedLine_ = -1;

@@ -299,3 +299,20 @@ TEST_F(TextView, ReadOnlyOutputTakesAppendedTextButNoTyping)
     QTest::keyClick(Text(), 'l');
     EXPECT_EQ(All(), "log\n");
 }
+
+TEST_F(TextView, LineNumbersTakeAtLeastFiveDigitsAndGrowWithTheLineCount)
+{
+    constexpr int kLineNumberMargin = 1;
+    Open("one\ntwo\n");
+    EXPECT_EQ(Send(SB::SCI_GETMARGINWIDTHN, kLineNumberMargin), 0) << "off by default";
+    TextAppearance appearance;
+    appearance.LineNumbersShown = true;
+    Text()->ApplyAppearance(appearance);
+    auto width = [this](const char* sample) {
+        return Text()->SendScintilla(SB::SCI_TEXTWIDTH, static_cast<unsigned long>(SB::STYLE_LINENUMBER), sample);
+    };
+    EXPECT_EQ(Send(SB::SCI_GETMARGINWIDTHN, kLineNumberMargin), width("99999"));
+    Text()->append(QString(QStringLiteral("x\n")).repeated(120000));
+    QApplication::processEvents();
+    EXPECT_EQ(Send(SB::SCI_GETMARGINWIDTHN, kLineNumberMargin), width("999999"));
+}

@@ -244,9 +244,9 @@ bool CZqView::IsEditCommandEnabled(CommandId command) const
     if (mode_ != ViewMode::Text)
         return false;
     switch (command) {
-    case CommandId::Undo: return text_->isUndoAvailable();
-    case CommandId::Redo: return text_->isRedoAvailable();
-    case CommandId::Cut: return text_->hasSelectedText() && !text_->isReadOnly();
+    case CommandId::Undo: return text_->isUndoAvailable() && !text_->isReadOnly();
+    case CommandId::Redo: return text_->isRedoAvailable() && !text_->isReadOnly();
+    case CommandId::Cut: case CommandId::Erase: return text_->hasSelectedText() && !text_->isReadOnly();
     case CommandId::Copy: return text_->hasSelectedText();
     case CommandId::Paste: return !text_->isReadOnly() && clipboardHasText;
     case CommandId::SelectAll: return text_->ByteLength() > 0;
@@ -268,6 +268,7 @@ void CZqView::RunEditCommand(CommandId command)
     case CommandId::Copy: text_->copy(); break;
     case CommandId::Paste: text_->paste(); break;
     case CommandId::SelectAll: text_->selectAll(); break;
+    case CommandId::Erase: text_->SendScintilla(QsciScintillaBase::SCI_CLEAR); break;
     default: break;
     }
     text_->setFocus();
@@ -277,6 +278,7 @@ bool CZqView::IsCommandEnabled(CommandId command) const
 {
     switch (command) {
     case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
+    case CommandId::Erase:
         return IsEditCommandEnabled(command);
     case CommandId::CloseTab: case CommandId::ViewAsHex: case CommandId::ViewAsText: case CommandId::SetBookmark:
         return true;
@@ -310,6 +312,7 @@ void CZqView::ExecuteCommand(CommandId command)
         return;
     switch (command) {
     case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
+    case CommandId::Erase:
         RunEditCommand(command);
         break;
     case CommandId::CloseTab:
@@ -488,7 +491,8 @@ void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QB
             TextGoTo(type, origin, n, int32_t(std::min<int64_t>(position, INT32_MAX)), length32);
         if (target.isLine) {
             // The component counts lines from 0; a line before the first lands on the first.
-            text_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(std::max(target.value - 1, 0)));
+            // A line inside a folded block is unfolded and marked.
+            text_->GoToLine(std::max(target.value - 1, 0));
         } else {
             text_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
                                  static_cast<unsigned long>(std::clamp<int64_t>(target.value, 0, text_->ByteLength())));

@@ -3,6 +3,7 @@
 #include "BookmarkList.h"
 #include "CZqTextControl.h"
 #include "CZqView.h"
+#include "CommandId.h"
 #include "ScintillaByteStore.h"
 
 #include <QApplication>
@@ -315,4 +316,21 @@ TEST_F(TextView, LineNumbersTakeAtLeastFiveDigitsAndGrowWithTheLineCount)
     Text()->append(QString(QStringLiteral("x\n")).repeated(120000));
     QApplication::processEvents();
     EXPECT_EQ(Send(SB::SCI_GETMARGINWIDTHN, kLineNumberMargin), width("999999"));
+}
+
+TEST_F(TextView, EditCommandsFollowTheReadOnlyState)
+{
+    Open("abcdef");
+    Text()->insertAt(QStringLiteral("x"), 0, 0);
+    view->SelectRange(1, 3);
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::Undo));
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::Erase));
+    view->ExecuteCommand(CommandId::Erase);
+    EXPECT_EQ(All(), "xcdef");
+
+    view->SelectRange(1, 3);
+    Text()->setReadOnly(true);
+    for (CommandId command : {CommandId::Undo, CommandId::Redo, CommandId::Cut, CommandId::Erase, CommandId::Paste})
+        EXPECT_FALSE(view->IsCommandEnabled(command)) << Id(command);
+    EXPECT_TRUE(view->IsCommandEnabled(CommandId::Copy));
 }

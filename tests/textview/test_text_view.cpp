@@ -334,3 +334,26 @@ TEST_F(TextView, EditCommandsFollowTheReadOnlyState)
         EXPECT_FALSE(view->IsCommandEnabled(command)) << Id(command);
     EXPECT_TRUE(view->IsCommandEnabled(CommandId::Copy));
 }
+
+TEST(ScriptEditorText, LexerFollowsTheFileExtension)
+{
+    const struct {
+        const char* name;
+        int lexer;
+        TextStyleSet set;
+    } cases[] = {
+        {"tool.js", QsciScintillaBase::SCLEX_CPP, StyleSetJavaScript},
+        {"TOOL.PY", QsciScintillaBase::SCLEX_PYTHON, StyleSetPython},
+        {"notes.txt", QsciScintillaBase::SCLEX_NULL, StyleSetPlain},
+        {"noextension", QsciScintillaBase::SCLEX_NULL, StyleSetPlain},
+    };
+    CZqTextControl text{TextAppearance()};
+    // The content says HTML; the editor goes by the name alone.
+    text.setText(QStringLiteral("<html><body></body></html>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        text.ChooseLexerForFileName(QString::fromLatin1(c.name));
+        EXPECT_EQ(text.SendScintilla(QsciScintillaBase::SCI_GETLEXER), c.lexer);
+        EXPECT_EQ(text.StyleSet(), c.set);
+    }
+}

@@ -81,6 +81,9 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
 
 void CMainFrame::OpenAtLine(const QString& path, int line)
 {
+    // Text that merely looks like a file reference opens nothing and asks nothing.
+    if (!QFileInfo(path).isFile())
+        return;
     CZqDocument* document = OpenDocument(path);
     CZqView* view = ActiveView();
     if (!document || !view || view->Document() != document || line < 1)

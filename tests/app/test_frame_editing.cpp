@@ -252,6 +252,8 @@ TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
     // click there sends it (synthetic clicks do not pass the component's timing test).
     emit output->SCN_DOUBLECLICK(3, 0, 0);
     QTest::qWait(50);
+    emit output->SCN_DOUBLECLICK(int(script.size()) + 15, 1, 0);  // "nothing here"
+    QTest::qWait(50);
 
     CZqView* view = f.frame.ActiveView();
     ASSERT_TRUE(view);
@@ -261,4 +263,14 @@ TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
     EXPECT_EQ(text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(text->CaretOffset())), 2);
     EXPECT_EQ(text->MarkedLine(), 2);
     EXPECT_TRUE(text->hasFocus());
+}
+
+TEST(FrameEditing, FileLineOfAMissingFileChangesNothing)
+{
+    TempDir dir;
+    ShownFrame f;
+    f.frame.SetOutputText(dir.file(QStringLiteral("missing.py")) + QStringLiteral("(3): error\n"));
+    emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(3, 0, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(f.frame.ActiveView(), nullptr) << "no document, and no error box waiting";
 }

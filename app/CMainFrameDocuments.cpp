@@ -13,11 +13,11 @@
 #include "SettingsStore.h"
 #include "StartupGuard.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QTabWidget>
 #include <memory>
 

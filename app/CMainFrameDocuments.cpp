@@ -1,17 +1,17 @@
 // The frame's documents: creating, opening, saving and closing them with their tabs.
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "CZqChildFrame.h"
-#include "CZqDocManager.h"
-#include "CZqDocument.h"
-#include "CZqPathToolbar.h"
-#include "CZqTabClientWnd.h"
-#include "CZqTextControl.h"
-#include "ScintillaByteStore.h"
-#include "CZqView.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupGuard.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqDocManager.h"
+#include "app/CZqPathToolbar.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/StartupGuard.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <memory>
+
+namespace orbvane {
 
 std::unique_ptr<CZqDocument> CMainFrame::CreateDocument()
 {
@@ -263,3 +265,5 @@ void CMainFrame::ShowError(const QString& message)
 {
     QMessageBox::critical(this, QStringLiteral("Orbvane"), message);
 }
+
+}  // namespace orbvane

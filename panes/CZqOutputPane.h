@@ -2,13 +2,16 @@
 // The "Output" pane: a read-only text view collecting script output, download headers and
 // find-in-folders results. "[path:line]" and "name(12): ..." lines open the file at that line
 // on double click.
-#include "CZqPaneWithBorder.h"
+#include "panes/CZqPaneWithBorder.h"
 
 #include <QByteArray>
 
+class QAction;
+
+namespace orbvane {
+
 class CZqScintillaView;
 class CZqTextControl;
-class QAction;
 
 class CZqOutputPane : public CZqPaneWithBorder {
     Q_OBJECT
@@ -48,3 +51,5 @@ private:
     QAction* save_ = nullptr;
     QAction* diagnostic_ = nullptr;
 };
+
+}  // namespace orbvane

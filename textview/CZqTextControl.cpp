@@ -1,9 +1,9 @@
-#include "CZqTextControl.h"
+#include "textview/CZqTextControl.h"
 
-#include "CommandId.h"
-#include "CommandTable.h"
-#include "DetectFormat.h"
-#include "ScintillaByteStore.h"
+#include "commands/CommandId.h"
+#include "commands/CommandTable.h"
+#include "formats/DetectFormat.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 using SB = QsciScintillaBase;
@@ -724,3 +726,5 @@ void CZqTextControl::contextMenuEvent(QContextMenuEvent* event)
     std::unique_ptr<QMenu> menu = BuildContextMenu(viewportPos);
     menu->exec(event->globalPos());
 }
+
+}  // namespace orbvane

@@ -2,8 +2,8 @@
 // The text control: the editing component showing a document's bytes as text. It displays
 // the component document of the document's byte store, so its own typing, undo and redo
 // land in the document's one history.
-#include "ByteStore.h"
-#include "TextAppearance.h"
+#include "document/ByteStore.h"
+#include "textview/TextAppearance.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 class QMenu;
+
+namespace orbvane {
 
 // The colour and keyword sets a control can carry; the numbers are kept in saved state.
 enum TextStyleSet : int {
@@ -122,3 +124,5 @@ private:
     QByteArray includeTarget_;
     DocumentMenuFiller documentMenuFiller_;
 };
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "TextAppearance.h"
+#include "textview/TextAppearance.h"
 
-#include "Settings.h"
-#include "ToQColor.h"
+#include "settings/Settings.h"
+#include "settings/ToQColor.h"
+
+namespace orbvane {
 
 TextAppearance TextAppearance::FromSettings()
 {
@@ -28,3 +30,5 @@ TextAppearance TextAppearance::FromSettings()
     a.Attributes = ToQColor(GetColor(ColorRole::Attributes));
     return a;
 }
+
+}  // namespace orbvane

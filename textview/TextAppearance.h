@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QString>
 
+namespace orbvane {
+
 struct TextAppearance {
     QString FontFace = QStringLiteral("Courier New");
     int FontSize = 12;  // points
@@ -28,3 +30,5 @@ struct TextAppearance {
 
     static TextAppearance FromSettings();
 };
+
+}  // namespace orbvane

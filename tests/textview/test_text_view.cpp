@@ -1,10 +1,10 @@
 // The document's text control in a shown view: the lexer chosen from the content, margins,
 // keys, highlights, go to line and the context menu with the document's entries.
-#include "BookmarkList.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "ScintillaByteStore.h"
+#include "commands/CommandId.h"
+#include "document/BookmarkList.h"
+#include "hexview/CZqView.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace orbvane;
 
 namespace {
 using SB = QsciScintillaBase;

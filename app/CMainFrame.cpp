@@ -150,17 +150,7 @@ void CMainFrame::CreatePanes()
         if (info.id == PaneOutput) {
             output_ = new CZqOutputPane(dock);
             connect(output_, &CZqOutputPane::ShowRequested, this, [this] { ShowPane(PaneOutput); });
-            connect(output_, &CZqOutputPane::OpenAtLineRequested, this, [this](const QString& path, int line) {
-                CZqDocument* document = OpenDocument(path);
-                CZqView* view = ActiveView();
-                if (!document || !view || view->Document() != document)
-                    return;
-                CZqTextControl* text = view->TextControl();
-                const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                                       static_cast<unsigned long>(qMax(0, line - 1)));
-                text->SelectBytes(qMax(0l, start), qMax(0l, start));
-                text->setFocus();
-            });
+            connect(output_, &CZqOutputPane::OpenAtLineRequested, this, &CMainFrame::OpenAtLine);
             window = output_;
         } else {
             const AnalysisPane pane = CreateAnalysisPane(info.id, *this, dock);

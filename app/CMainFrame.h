@@ -41,6 +41,8 @@ public:
 
     // Documents (opening a path already open activates its tab).
     CZqDocument* OpenDocument(const QString& path);
+    // Opens path (or finds it open) and puts its text caret on line, counted from 1.
+    void OpenAtLine(const QString& path, int line);
     CZqDocument* NewDocument();
     // Asks to save when modified; false when the user cancels.
     bool CloseView(CZqView* view) override;

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QTabWidget>
 #include <memory>
 
@@ -58,6 +60,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     // Commands from the controls' context menus that the frame owns (save, find, ...).
     connect(view, &CZqView::CommandForwarded, this, &CMainFrame::ExecuteCommand);
     connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
+    connect(view, &CZqView::OpenAtLineRequested, this, &CMainFrame::OpenAtLine);
     connect(view, &CZqView::SelectionChanged, this, [this] {
         UpdateStatusPanes();
         RefreshValues();
@@ -77,6 +80,26 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     view->VisibleControl()->setFocus();
     emit DocumentAdded(document);
     return view;
+}
+
+void CMainFrame::OpenAtLine(const QString& path, int line)
+{
+    // Text that merely looks like a file reference opens nothing and asks nothing.
+    if (!QFileInfo(path).isFile())
+        return;
+    CZqDocument* document = OpenDocument(path);
+    CZqView* view = ActiveView();
+    if (!document || !view || view->Document() != document || line < 1)
+        return;
+    // After the double click is through: the click's own handling would take the focus back.
+    QPointer<CZqView> target(view);
+    QTimer::singleShot(0, this, [target, line] {
+        if (!target)
+            return;
+        target->SetViewMode(ViewMode::Text);
+        target->TextControl()->GoToLine(line - 1);
+        target->TextControl()->setFocus();
+    });
 }
 
 QString CMainFrame::DisplayTitle(const CZqDocument& document)

@@ -1,6 +1,7 @@
 #include "hexview/CZqView.h"
 
 #include "commands/CommandId.h"
+#include "commands/CommandTable.h"
 #include "decode/ApplyDecodeToSelection.h"
 #include "decode/DecodeMenu.h"
 #include "document/BookmarkList.h"
@@ -14,7 +15,9 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMessageBox>
 #include <QStackedLayout>
@@ -32,12 +35,22 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
     text_->ShowStore(document_.Store());
+    text_->SetDocumentMenuFiller([this](QMenu& menu, Offset clicked) { AddDocumentEntries(menu, clicked); });
+    connect(text_, &CZqTextControl::OpenAtLineRequested, this, &CZqView::OpenAtLineRequested);
+    connect(text_, &CZqTextControl::OpenDocumentRequested, this, [this](const QString& name) {
+        // An include names a file beside the document, or one the platform finds.
+        const QFileInfo beside(QFileInfo(document_.GetPathName()).absoluteDir(), name);
+        emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
+    });
     hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
     connect(&document_, &CZqDocument::BookmarksChanged, this, &CZqView::RefreshTextMarkers);
+    // A save may have given the bytes a new meaning (an HTML page written as .txt stays HTML).
+    connect(&document_, &CZqDocument::PathChanged, text_, &CZqTextControl::ChooseLexer);
     connect(&document_, &CZqDocument::Loaded, this, [this] {
+        text_->ChooseLexer();
         ResetAfterLoad();
         RefreshTextMarkers();
         SetViewMode(document_.InitialViewMode());
@@ -73,6 +86,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), ViewMode::Hex);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), ViewMode::Text);
 
+    text_->ChooseLexer();
     ResetAfterLoad();
     SetViewMode(document_.InitialViewMode());
     // A view made for a document that is already open shows the bookmarks it already has.
@@ -231,9 +245,9 @@ bool CZqView::IsEditCommandEnabled(CommandId command) const
     if (mode_ != ViewMode::Text)
         return false;
     switch (command) {
-    case CommandId::Undo: return text_->isUndoAvailable();
-    case CommandId::Redo: return text_->isRedoAvailable();
-    case CommandId::Cut: return text_->hasSelectedText() && !text_->isReadOnly();
+    case CommandId::Undo: return text_->isUndoAvailable() && !text_->isReadOnly();
+    case CommandId::Redo: return text_->isRedoAvailable() && !text_->isReadOnly();
+    case CommandId::Cut: case CommandId::Erase: return text_->hasSelectedText() && !text_->isReadOnly();
     case CommandId::Copy: return text_->hasSelectedText();
     case CommandId::Paste: return !text_->isReadOnly() && clipboardHasText;
     case CommandId::SelectAll: return text_->ByteLength() > 0;
@@ -255,6 +269,7 @@ void CZqView::RunEditCommand(CommandId command)
     case CommandId::Copy: text_->copy(); break;
     case CommandId::Paste: text_->paste(); break;
     case CommandId::SelectAll: text_->selectAll(); break;
+    case CommandId::Erase: text_->SendScintilla(QsciScintillaBase::SCI_CLEAR); break;
     default: break;
     }
     text_->setFocus();
@@ -264,6 +279,7 @@ bool CZqView::IsCommandEnabled(CommandId command) const
 {
     switch (command) {
     case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
+    case CommandId::Erase:
         return IsEditCommandEnabled(command);
     case CommandId::CloseTab: case CommandId::ViewAsHex: case CommandId::ViewAsText: case CommandId::SetBookmark:
         return true;
@@ -297,6 +313,7 @@ void CZqView::ExecuteCommand(CommandId command)
         return;
     switch (command) {
     case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
+    case CommandId::Erase:
         RunEditCommand(command);
         break;
     case CommandId::CloseTab:
@@ -371,6 +388,39 @@ void CZqView::RefreshTextMarkers()
     text_->MarkRanges(ranges);
 }
 
+void CZqView::AddDocumentEntries(QMenu& menu, Offset clicked)
+{
+    auto add = [this](QMenu* into, CommandId command, const QString& caption, bool enabled) {
+        QAction* action = into->addAction(caption);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+        return action;
+    };
+    menu.addSeparator();
+    add(&menu, CommandId::ViewAsHex, CommandCaption(CommandId::ViewAsHex), IsCommandEnabled(CommandId::ViewAsHex));
+    menu.addSeparator();
+    if (Bookmarks().FindBookmarkAt(clicked)) {
+        // Found again when chosen: the list may have changed while the menu was open.
+        QAction* action = menu.addAction(CommandCaption(CommandId::DeleteBookmark));
+        connect(action, &QAction::triggered, this, [this, clicked] {
+            if (CZqBookmark* bookmark = Bookmarks().FindBookmarkAt(clicked)) {
+                Bookmarks().Remove(bookmark);
+                document_.NotifyBookmarksChanged();
+            }
+        });
+    } else {
+        add(&menu, CommandId::SetBookmark, CommandCaption(CommandId::SetBookmark), IsCommandEnabled(CommandId::SetBookmark));
+    }
+    QMenu* decode = menu.addMenu(tr("Decode"));
+    for (const DecodeMenuCommand& item : DecodeMenuCommands())
+        add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText), true);
+    decode->setEnabled(HasSelection());
+    menu.addSeparator();
+    // Filled once plugins exist; until then the entry shows where they will be.
+    QMenu* plugins = menu.addMenu(tr("Plugins"));
+    plugins->setEnabled(false);
+}
+
 void CZqView::PreviousBookmark()
 {
     BookmarkList& list = Bookmarks();
@@ -442,7 +492,8 @@ void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QB
             TextGoTo(type, origin, n, int32_t(std::min<int64_t>(position, INT32_MAX)), length32);
         if (target.isLine) {
             // The component counts lines from 0; a line before the first lands on the first.
-            text_->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(std::max(target.value - 1, 0)));
+            // A line inside a folded block is unfolded and marked.
+            text_->GoToLine(std::max(target.value - 1, 0));
         } else {
             text_->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
                                  static_cast<unsigned long>(std::clamp<int64_t>(target.value, 0, text_->ByteLength())));

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QStackedLayout;
 
 namespace orbvane {
@@ -94,6 +95,9 @@ signals:
     void ViewClosed(CZqView* view);
     // Save, find and go to commands passed on from the hex control.
     void CommandForwarded(CommandId command);
+    // A "name(12):" line double-clicked in the text, or an #include's "Open Document"
+    // (line 0): the application opens the file and shows the line (counted from 1).
+    void OpenAtLineRequested(const QString& path, int line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,6 +109,8 @@ private:
     void RunEditCommand(CommandId command);
     bool PathIsExistingFile() const;
     void CloseOthers(bool includingThis);
+    // The text control's context menu entries that act on the document.
+    void AddDocumentEntries(QMenu& menu, Offset clicked);
 
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;

@@ -50,6 +50,8 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this,
             [this](int, int line, int) { OnDoubleClick(line); });
+    // Compiler-style "name(12): message" lines; the control recognises them itself.
+    connect(text, &CZqTextControl::OpenAtLineRequested, this, &CZqOutputPane::OpenAtLineRequested);
     connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
     UpdateCommands();
 }

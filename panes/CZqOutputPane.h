@@ -1,6 +1,7 @@
 #pragma once
 // The "Output" pane: a read-only text view collecting script output, download headers and
-// find-in-folders results. "[path:line]" lines open the file at that line on double click.
+// find-in-folders results. "[path:line]" and "name(12): ..." lines open the file at that line
+// on double click.
 #include "panes/CZqPaneWithBorder.h"
 
 #include <QByteArray>

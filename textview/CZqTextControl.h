@@ -7,9 +7,23 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+class QMenu;
+
 namespace orbvane {
+
+// The colour and keyword sets a control can carry; the numbers are kept in saved state.
+enum TextStyleSet : int {
+    StyleSetNone = 0,
+    StyleSetJavaScript = 2,
+    StyleSetHtml = 3,
+    StyleSetPython = 4,
+    StyleSetXml = 6,
+    StyleSetPlain = 255,
+};
 
 class CZqTextControl : public QsciScintilla {
     Q_OBJECT
@@ -30,8 +44,26 @@ public:
     // The bytes of [start, end), clamped to the text.
     QByteArray Bytes(Offset start, Offset end) const;
     void SetOvertype(bool on);
-    // Colours, font, line numbers and indentation guides.
+    // Colours, font, line numbers and indentation guides; a style set already applied is
+    // applied again with them.
     void ApplyAppearance(const TextAppearance& appearance);
+
+    // Lexer and style set from the content (markup, script or plain text), then the fold
+    // and line-number margins that go with them.
+    void ChooseLexer();
+    // For the script editor: ".js" and ".py" files by their extension.
+    void ChooseLexerForFileName(const QString& fileName);
+    void ApplyStyleSet(TextStyleSet set);
+    TextStyleSet StyleSet() const { return styleSet_; }
+    bool FoldMarginShown() const { return foldMarginShown_; }
+
+    // Shows line (counted from 0) with folds opened, the caret on it and the go-to marker
+    // beside it until the next mouse press. A hidden control does it when next shown.
+    void GoToLine(int line);
+    int MarkedLine() const { return markedLine_; }
+
+    void ToggleWordWrap();
+    bool WordWrap() const;
 
     struct MarkedRange {
         Offset start;
@@ -42,8 +74,55 @@ public:
     // marks. An indicator rather than a style, so that the lexers' colouring stays.
     void MarkRanges(const std::vector<MarkedRange>& ranges);
 
+    // A document's control gets the document's entries (view as hex, bookmarks, decode,
+    // plugins) from its view, added at the end of the context menu at each right click.
+    using DocumentMenuFiller = std::function<void(QMenu& menu, Offset clickedOffset)>;
+    void SetDocumentMenuFiller(DocumentMenuFiller filler) { documentMenuFiller_ = std::move(filler); }
+    // The context menu for a right click at a viewport point.
+    std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewportPos);
+    // The "#include" target offered by the last menu built, or empty.
+    const QByteArray& IncludeTarget() const { return includeTarget_; }
+
+    // Brace and word highlights for the caret's place; run after every display update.
+    void UpdateHighlights();
+
+    // "name(12): ..." gives name and 12; false for any other line.
+    static bool ParseFileLineReference(const QByteArray& lineText, QString* name, int* line);
+
+signals:
+    // A double-clicked "name(12):" line: open name and go to that line (counted from 1).
+    void OpenAtLineRequested(const QString& path, int line);
+    // The context menu's "Open Document" entry of an #include line.
+    void OpenDocumentRequested(const QString& name);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ApplyCreationSettings();
+    void ShowMargins();
+    void ResizeMargins();
+    void ApplyLexerColours(TextStyleSet set);
+    bool GoToMatchingBrace();
+    void HighlightBraces();
+    void HighlightWord();
+    bool IsWordStyle(int style) const;
+    QByteArray IncludeTargetOfLine(int line) const;
+    void OnDoubleClick(int line);
+
+    TextAppearance appearance_;
+    TextStyleSet styleSet_ = StyleSetNone;
+    bool foldMarginShown_ = false;
+    bool lineNumbersSetUp_ = false;  // by the choice of a lexer: documents and the script editor
+    int lineNumberWidth_ = 0;
+    int pendingGoToLine_ = -1;
+    int markedLine_ = -1;
+    QByteArray includeTarget_;
+    DocumentMenuFiller documentMenuFiller_;
 };
 
 }  // namespace orbvane

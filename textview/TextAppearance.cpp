@@ -18,6 +18,16 @@ TextAppearance TextAppearance::FromSettings()
     a.LineNumbers = ToQColor(GetColor(ColorRole::LineNumbers));
     a.LineNumbersShown = s.ShowLineNumbers != 0;
     a.IndentationGuides = s.IndentationGuidesStyle;
+    a.Comment = ToQColor(GetColor(ColorRole::Comment));
+    a.Keyword = ToQColor(GetColor(ColorRole::Keyword));
+    a.Identifier = ToQColor(GetColor(ColorRole::Identifier));
+    a.Number = ToQColor(GetColor(ColorRole::Number));
+    a.Operator = ToQColor(GetColor(ColorRole::Operator));
+    a.Preprocessor = ToQColor(GetColor(ColorRole::Preprocessor));
+    a.String = ToQColor(GetColor(ColorRole::String));
+    a.Functions = ToQColor(GetColor(ColorRole::Functions));
+    a.Tags = ToQColor(GetColor(ColorRole::Tags));
+    a.Attributes = ToQColor(GetColor(ColorRole::Attributes));
     return a;
 }
 

@@ -6,6 +6,7 @@
 #include "document/CZqDocument.h"
 #include "hexview/CZqByteControl.h"
 #include "hexview/CZqView.h"
+#include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QDockWidget>
 #include <QFile>
 #include <QTabBar>
@@ -234,4 +237,42 @@ TEST(FrameEditing, CommandsFollowTheDocumentWithoutPolling)
     f.frame.ActiveView()->Document()->Store().Undo();
     QApplication::processEvents();
     EXPECT_FALSE(undo->isEnabled());
+}
+
+TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
+{
+    TempDir dir;
+    ShownFrame f;
+    const QString script = dir.write("main.py", "import os\nx = 1\nraise ValueError(x)\nprint(x)\n");
+    f.frame.SetOutputText(QDir::toNativeSeparators(script) + QStringLiteral("(3): error\nnothing here\n"));
+    f.frame.Pane(PaneOutput)->show();
+    f.frame.Pane(PaneOutput)->raise();
+    QApplication::processEvents();
+    CZqTextControl* output = f.frame.OutputPane()->TextControl();
+    ASSERT_TRUE(output->isVisible());
+    // The component's own double-click notification for the first line, as a real double
+    // click there sends it (synthetic clicks do not pass the component's timing test).
+    emit output->SCN_DOUBLECLICK(3, 0, 0);
+    QTest::qWait(50);
+    emit output->SCN_DOUBLECLICK(int(script.size()) + 15, 1, 0);  // "nothing here"
+    QTest::qWait(50);
+
+    CZqView* view = f.frame.ActiveView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Document()->GetPathName(), QFileInfo(script).absoluteFilePath());
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text);
+    CZqTextControl* text = view->TextControl();
+    EXPECT_EQ(text->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(text->CaretOffset())), 2);
+    EXPECT_EQ(text->MarkedLine(), 2);
+    EXPECT_TRUE(text->hasFocus());
+}
+
+TEST(FrameEditing, FileLineOfAMissingFileChangesNothing)
+{
+    TempDir dir;
+    ShownFrame f;
+    f.frame.SetOutputText(dir.file(QStringLiteral("missing.py")) + QStringLiteral("(3): error\n"));
+    emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(3, 0, 0);
+    QTest::qWait(50);
+    EXPECT_EQ(f.frame.ActiveView(), nullptr) << "no document, and no error box waiting";
 }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CZqChildFrame;
 class CZqFindDialog;
@@ -21,6 +22,9 @@ class CZqFindDirDialog;
 class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
+class CFileDownloadJob;
+class QTimer;
+class QToolButton;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -105,6 +109,10 @@ public slots:
     // A download started / ended: the busy cursor stays while any is running.
     void BeginBusy();
     void OnDownloadDone();
+    // "Get": fetches the URL box's address on a worker thread; the result opens as a document.
+    void StartDownload();
+    void CancelDownloads();
+    int DownloadsRunning() const { return int(downloads_.size()); }
     // The status bar panes for the active view and the focus.
     void UpdateStatusPanes();
 
@@ -125,6 +133,10 @@ private:
     void CreateStatusBar();
     void CreatePanes();
     void StoreSettingsAtClose();
+    void ConnectWebBoxes();
+    void OnDownloadFinished(CFileDownloadJob* job);
+    void OpenDownloadResult(CFileDownloadJob& job);
+    void ShowDownloadProgress();
     // False when the user cancels (or a chosen save fails).
     bool AskToSave(CZqView* view);
     bool SaveModifiedDocuments();
@@ -186,6 +198,9 @@ private:
     QPointer<QWidget> savedFocus_;
     int statusMessageId_ = 0;
     int busyCount_ = 0;
+    std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
+    QTimer* downloadTimer_ = nullptr;
+    QToolButton* cancelDownloads_ = nullptr;
     int untitledCount_ = 0;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;

@@ -79,8 +79,10 @@ void CMainFrame::ConnectWebBoxes()
     // The boxes list what was fetched, not every line typed.
     ribbon_->UrlBox()->setInsertPolicy(QComboBox::NoInsert);
     ribbon_->ProxyAddressBox()->setInsertPolicy(QComboBox::NoInsert);
-    QLineEdit* edit = ribbon_->UrlBox()->lineEdit();
-    edit->installEventFilter(new EnterFilter(edit, [this] { ExecuteCommand(CommandId::WebGet); }));
+    // The key reaches the combo box when it holds the focus, the line edit when it does.
+    auto* filter = new EnterFilter(ribbon_->UrlBox(), [this] { ExecuteCommand(CommandId::WebGet); });
+    ribbon_->UrlBox()->installEventFilter(filter);
+    ribbon_->UrlBox()->lineEdit()->installEventFilter(filter);
 }
 
 void CMainFrame::StartDownload()

@@ -38,8 +38,11 @@ struct Frame {
         QLineEdit* edit = frame->Ribbon()->UrlBox()->lineEdit();
         edit->clear();
         QTest::keyClicks(edit, url);
-        QTest::keyClick(edit, Qt::Key_Return);
+        // A focused combo box gets the key first; either way one press is one transfer.
+        QTest::keyClick(pressOnBox_ ? static_cast<QWidget*>(frame->Ribbon()->UrlBox()) : edit, Qt::Key_Return);
+        pressOnBox_ = !pressOnBox_;
     }
+    bool pressOnBox_ = true;
     bool WaitIdle() { return QTest::qWaitFor([this] { return frame->BusyCount() == 0; }, 10000); }
     CZqView* Last() const { return frame->Views().isEmpty() ? nullptr : frame->Views().back(); }
     QByteArray Bytes(CZqView* view) const

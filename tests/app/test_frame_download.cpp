@@ -6,6 +6,7 @@
 #include "CZqRibbonBar.h"
 #include "CZqView.h"
 #include "CommandId.h"
+#include "GzipFixture.h"
 #include "LocalHttpServer.h"
 #include "ModalAnswer.h"
 #include "SettingsStore.h"
@@ -111,6 +112,32 @@ TEST(FrameDownload, BinaryBodiesErrorPagesAndRedirects)
         EXPECT_TRUE(f.frame->GetOutputText().contains(c.header)) << c.path;
     }
     EXPECT_EQ(f.frame->Views().size(), 3);
+}
+
+TEST(FrameDownload, GzipBodiesAreInflatedAndAFaultIsReported)
+{
+    // A stored block that inflates, then a block of the reserved type.
+    std::string broken = {char(0x1F), char(0x8B), 8, 0, 0, 0, 0, 0, 0, 3, 0, 4, 0, char(~4), char(0xFF)};
+    broken += "kept";
+    broken += char(0x07);
+    LocalHttpServer server;
+    server.Route("/z.js", LocalHttpServer::Response("200 OK", GzipMember("var inflated = 1;\n", "z.js"),
+                                                    "Content-Encoding: gzip\r\n"));
+    server.Route("/bad", LocalHttpServer::Response("200 OK", broken, "Content-Encoding: gzip\r\n"));
+    Frame f;
+    ModalAnswer answer;
+    f.Enter(QString::fromStdString(server.Base()) + "/z.js");
+    ASSERT_TRUE(f.WaitIdle());
+    ASSERT_TRUE(f.Last());
+    EXPECT_EQ(f.Bytes(f.Last()), "var inflated = 1;\n");
+    EXPECT_EQ(answer.count(), 0);
+
+    f.Enter(QString::fromStdString(server.Base()) + "/bad");
+    ASSERT_TRUE(f.WaitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.count() == 1; }, 2000));
+    EXPECT_TRUE(answer.text().contains("ZLib Error")) << answer.text().toStdString();
+    EXPECT_EQ(f.Bytes(f.Last()), "kept");
+    EXPECT_EQ(f.frame->Views().size(), 2);
 }
 
 TEST(FrameDownload, NamedProxySeesTheRequestAndJoinsItsBox)

@@ -172,14 +172,17 @@ void CMainFrame::OnDownloadFinished(CFileDownloadJob* job)
 void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
 {
     const DownloadResult& result = job.Result();
-    std::string& body = job.Body();
+    DownloadBody& body = job.Body();
     const QString url = QString::fromStdString(result.url);
-    const bool text = DownloadLooksLikeText(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    const std::string head = body.Head(1024);
+    const bool text = DownloadLooksLikeText(reinterpret_cast<const uint8_t*>(head.data()), head.size());
 
+    // Block by block from the received body into the store, each block freed as it goes.
     std::unique_ptr<CZqDocument> document = CreateDocument();
-    document->Store().LoadBytes(reinterpret_cast<const uint8_t*>(body.data()), Offset(body.size()));
-    body.clear();
-    body.shrink_to_fit();
+    document->Store().LoadFrom(Offset(body.Size()), [&body](uint8_t* out, Offset count) {
+        return Offset(body.Take(out, size_t(count)));
+    });
+    body.Clear();
     document->SetTitle(QString::fromStdString(TitleFromUrl(result.url)));
     document->SetUrl(url);
     document->SetModifiedFlag(false);

@@ -3,6 +3,7 @@
 // worker thread (CFileDownloadJob below, or their own). Every callback runs on the thread
 // that calls Run().
 #include <atomic>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,25 @@ public:
                               const std::atomic<bool>* cancel = nullptr);
 };
 
+// A received body in blocks of fixed size, so that it can be handed on block by block and
+// each block freed once it is passed: the bytes never stand twice in memory.
+class DownloadBody {
+public:
+    void Append(const uint8_t* data, size_t length);
+    int64_t Size() const { return size_; }
+    // A copy of the first bytes, at most n.
+    std::string Head(size_t n) const;
+    // Moves up to count bytes from the front into out; returns how many.
+    size_t Take(uint8_t* out, size_t count);
+    std::string TakeAll();
+    void Clear();
+
+private:
+    std::deque<std::string> blocks_;
+    size_t frontOffset_ = 0;  // bytes of the first block already taken
+    int64_t size_ = 0;        // bytes not yet taken
+};
+
 // A transfer on its own thread. The result and the collected body are read after Done() is
 // reported through the finished callback (called on the worker thread, last thing it does).
 class CFileDownloadJob {
@@ -98,13 +118,13 @@ public:
     const DownloadRequest& Request() const { return request_; }
     // Valid once finished.
     DownloadResult& Result() { return result_; }
-    std::string& Body() { return body_; }
+    DownloadBody& Body() { return body_; }
 
 private:
     DownloadRequest request_;
     std::function<void()> finished_;
     DownloadResult result_;
-    std::string body_;
+    DownloadBody body_;
     std::atomic<bool> cancel_{false};
     std::atomic<int64_t> received_{0};
     std::atomic<int64_t> total_{0};

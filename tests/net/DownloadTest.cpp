@@ -134,6 +134,26 @@ TEST(ViewChoice, SeventyFiveInAHundredOfTheFirst1024)
             << c.what;
 }
 
+TEST(ReceivedBody, BytesSurviveBlockBoundariesInAnyPieces)
+{
+    // More than two blocks, appended and taken in sizes that never line up with them.
+    std::string bytes(9 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131) >> 3);
+    DownloadBody body;
+    for (size_t at = 0, step = 1; at < bytes.size(); at += step, step = step * 7 % 100003 + 1)
+        body.Append(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(step, bytes.size() - at));
+    ASSERT_EQ(body.Size(), int64_t(bytes.size()));
+    EXPECT_EQ(body.Head(1024), bytes.substr(0, 1024));
+    std::string out;
+    std::vector<uint8_t> piece(3 * 1024 * 1024 + 5);
+    while (const size_t n = body.Take(piece.data(), piece.size()))
+        out.append(reinterpret_cast<const char*>(piece.data()), n);
+    EXPECT_TRUE(out == bytes);
+    EXPECT_EQ(body.Size(), 0);
+    EXPECT_EQ(body.Head(10), "");
+}
+
 TEST(Transfer, PlainBodyAndTheRequestAsSent)
 {
     LocalHttpServer server;
@@ -310,7 +330,9 @@ TEST(Transfer, JobDeliversOnItsThreadAndCancels)
         for (int i = 0; i < 500 && !finished; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(finished);
-        EXPECT_EQ(job.Body(), "job body");
+        EXPECT_EQ(job.Body().Head(4), "job ");
+        EXPECT_EQ(job.Body().TakeAll(), "job body");
+        EXPECT_EQ(job.Body().Size(), 0);
         EXPECT_EQ(job.Result().status, 200);
     }
     // A server that accepts and never answers: the cancel ends the wait.

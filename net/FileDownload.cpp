@@ -415,6 +415,8 @@ DownloadResult CFileDownload::Run(const DownloadRequest& request, const BodySink
             result.error = std::string("the server's certificate was not accepted: ") +
                            (*errorText ? errorText : curl_easy_strerror(rc)) +
                            " (the check can be turned off in the settings for a lab behind an intercepting proxy)";
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
+            result.error = std::string("timed out: ") + (*errorText ? errorText : curl_easy_strerror(rc));
         else
             result.error = *errorText ? errorText : curl_easy_strerror(rc);
         return result;

@@ -298,6 +298,17 @@ TEST(Transfer, FailuresSayWhyAndDeliverNothing)
     DownloadRequest noProxy = Direct(server.Base() + "/big");
     noProxy.access = ProxyAccess::Named;
     noProxy.proxy = "127.0.0.1:" + std::to_string(closedPort);
+    // Accepts (through the backlog) and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::listen(silent, 4);
+    DownloadRequest stalled = Direct("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+    stalled.stallTimeoutSeconds = 1;
     DownloadRequest emptyProxy = noProxy;
     emptyProxy.proxy = " ";
     const struct {
@@ -310,6 +321,7 @@ TEST(Transfer, FailuresSayWhyAndDeliverNothing)
         {"nothing listening", refused, "onnect"},
         {"refused proxy", noProxy, "onnect"},
         {"empty proxy", emptyProxy, "no proxy"},
+        {"a server that stalls", stalled, "timed out"},
     };
     for (const auto& c : cases) {
         const Fetched f = Fetch(c.request);
@@ -317,6 +329,7 @@ TEST(Transfer, FailuresSayWhyAndDeliverNothing)
         EXPECT_NE(f.result.error.find(c.reason), std::string::npos) << c.what << ": " << f.result.error;
         EXPECT_TRUE(f.body.empty() || std::string(c.what) == "body beyond the limit") << c.what;
     }
+    ::close(silent);
 }
 
 TEST(Transfer, JobDeliversOnItsThreadAndCancels)

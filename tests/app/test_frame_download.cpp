@@ -8,6 +8,8 @@
 #include "CommandId.h"
 #include "GzipFixture.h"
 #include "LocalHttpServer.h"
+#include "LocalTlsServer.h"
+#include "Settings.h"
 #include "ModalAnswer.h"
 #include "SettingsStore.h"
 
@@ -175,6 +177,29 @@ TEST(FrameDownload, FailureShowsTheReasonAndOpensNothing)
     EXPECT_TRUE(f.frame->Views().isEmpty());
     EXPECT_EQ(f.frame->StatusMessage(), "Press F1 for help");
     EXPECT_EQ(f.frame->Ribbon()->UrlBox()->count(), 0);
+}
+
+TEST(FrameDownload, SelfSignedCertificateNeedsTheSetting)
+{
+    LocalTlsServer server;
+    if (!server.Available())
+        GTEST_SKIP() << "openssl could not start a test server";
+    Frame f;
+    {
+        ModalAnswer answer;
+        f.Enter(QString::fromStdString(server.Url()));
+        ASSERT_TRUE(f.WaitIdle());
+        EXPECT_EQ(answer.count(), 1);
+        EXPECT_TRUE(answer.text().contains("certificate")) << answer.text().toStdString();
+        EXPECT_TRUE(f.frame->Views().isEmpty());
+    }
+    GetSettings().WebIgnoreCertificateErrors = 1;
+    f.Enter(QString::fromStdString(server.Url()));
+    const bool idle = f.WaitIdle();
+    GetSettings().WebIgnoreCertificateErrors = 0;
+    ASSERT_TRUE(idle);
+    ASSERT_EQ(f.frame->Views().size(), 1);
+    EXPECT_TRUE(f.frame->GetOutputText().contains("200 ok")) << f.frame->GetOutputText().constData();
 }
 
 TEST(FrameDownload, CancelEndsAStalledTransferQuietly)

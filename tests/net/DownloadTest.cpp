@@ -3,6 +3,7 @@
 #include "FileDownload.h"
 #include "GzipFixture.h"
 #include "LocalHttpServer.h"
+#include "LocalTlsServer.h"
 
 #include <gtest/gtest.h>
 
@@ -371,47 +372,19 @@ TEST(Transfer, JobDeliversOnItsThreadAndCancels)
     EXPECT_FALSE(stalled.Result().ok);
 }
 
-// openssl's own test server with a certificate made for this run.
 TEST(Transfer, SelfSignedCertificateRefusedUnlessAllowed)
 {
-    if (std::system("command -v openssl >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "openssl is not installed";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orbvane-tls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
-                             " -out " + cert + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    const int port = [] {
-        LocalHttpServer probe;
-        return probe.Port();
-    }();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string accept = std::to_string(port);
-        ::execlp("openssl", "openssl", "s_server", "-quiet", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
-                 key.c_str(), "-www", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
-    DownloadRequest strict = Direct(url);
-    Fetched f;
-    for (int i = 0; i < 50; ++i) {  // until the server listens
-        f = Fetch(strict);
-        if (f.result.error.find("onnect") == std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    LocalTlsServer server;
+    if (!server.Available())
+        GTEST_SKIP() << "openssl could not start a test server";
+    Fetched f = Fetch(Direct(server.Url()));
     EXPECT_FALSE(f.result.ok);
     EXPECT_NE(f.result.error.find("certificate"), std::string::npos) << f.result.error;
     EXPECT_TRUE(f.body.empty());
 
-    DownloadRequest lax = Direct(url);
+    DownloadRequest lax = Direct(server.Url());
     lax.verifyCertificates = false;
     f = Fetch(lax);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    std::filesystem::remove_all(dir);
     ASSERT_TRUE(f.result.ok) << f.result.error;
     EXPECT_EQ(f.result.status, 200);
 }

@@ -61,3 +61,24 @@ row() {
 }
 row plain "$ours_plain" "$curl_plain"
 row gzip "$ours_gzip" "$curl_gzip"
+
+# Opening the same bodies as documents through the frame, against curl -o once more. The
+# document holds the whole body, so its memory is the body plus the program itself.
+opener="$build/open_download_bench"
+if [ -x "$opener" ]; then
+  printf '\n%-6s %5s %10s %10s %7s %12s %12s\n' open MiB "ours ms" "curl ms" ratio "ours KiB" "doc KiB"
+  for pair in plain gzip; do
+    best=999999999
+    for ((round = 0; round < rounds; ++round)); do
+      read -r ms kib length < <("$opener" "$base/$pair" 2> /dev/null)
+      [ "$length" = "$size" ] || { echo "open $pair: the document holds $length bytes, not $size" >&2; exit 1; }
+      best=$(awk -v a="$ms" -v b="$best" 'BEGIN { print (a < b ? a : b) }')
+    done
+    c=curl_$pair
+    read -r _ theirs < <(best_pair "true" "${!c}")
+    awk -v b="$pair" -v s=$((size / mib)) -v o="$best" -v r="$theirs" -v m="$kib" -v d=$((size / 1024)) 'BEGIN {
+      printf "%-6s %5d %10.1f %10.1f %7.2f %12d %12d\n", b, s, o, r / 1000, o / (r / 1000), m, d }'
+  done
+else
+  echo "no $opener: build the open_download_bench target to time opening as a document" >&2
+fi

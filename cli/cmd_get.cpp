@@ -88,6 +88,8 @@ int RunGet(const std::vector<std::string>& args)
             return InputError(kName, "cannot write '" + outPath + "': " + std::strerror(errno));
     }
     FILE* out = file ? file.get() : stdout;
+    // The body arrives in large pieces; write it in large pieces too.
+    std::setvbuf(out, nullptr, _IOFBF, size_t(1) << 20);
     bool writeFailed = false;
     const DownloadResult result = CFileDownload::Run(request, [&](const uint8_t* data, size_t length) {
         if (std::fwrite(data, 1, length, out) != length) {

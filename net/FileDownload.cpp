@@ -371,6 +371,8 @@ DownloadResult CFileDownload::Run(const DownloadRequest& request, const BodySink
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Fewer, larger reads for large bodies; small answers are unaffected.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024);
     // Always from the server, never from a cache on the way; no accept types offered.
     easy.headers = curl_slist_append(easy.headers, "Pragma: no-cache");
     easy.headers = curl_slist_append(easy.headers, "Cache-Control: no-cache");

@@ -83,8 +83,9 @@ public:
                               const std::atomic<bool>* cancel = nullptr);
 };
 
-// A received body in blocks of fixed size, so that it can be handed on block by block and
-// each block freed once it is passed: the bytes never stand twice in memory.
+// A received body in blocks of fixed size: it grows without reallocating the whole, and it
+// can be handed on block by block, each block freed once it is passed. (The body is still
+// held whole until the document takes it, so opening briefly needs the body twice.)
 class DownloadBody {
 public:
     void Append(const uint8_t* data, size_t length);

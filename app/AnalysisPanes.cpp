@@ -6,11 +6,34 @@
 #include "CZqCalculatorPane.h"
 #include "CZqDecodePane.h"
 #include "CZqEmptyPane.h"
+#include "CZqNavigationPane.h"
+#include "CZqStructurePane.h"
+#include "CZqValuePane.h"
+#include "Settings.h"
+
+#include <QAction>
 
 AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
 {
-    Q_UNUSED(frame);
     switch (id) {
+    case PaneValues: {
+        auto* pane = new CZqValuePane(parent);
+        pane->AddToolbarActions({frame.Action(CommandId::SwitchByteOrder), frame.Action(CommandId::SwitchNumberFormat)});
+        return {pane, pane};
+    }
+    case PaneStructures: {
+        auto* pane = new CZqStructurePane(parent);
+        pane->AddToolbarActions({frame.Action(CommandId::OpenHeaderFile), frame.Action(CommandId::SwitchByteOrder),
+                                 frame.Action(CommandId::SwitchNumberFormat)});
+        QObject::connect(&frame, &CMainFrame::HeaderFilesChosen, pane, &CZqStructurePane::ParseHeaderFiles);
+        pane->LoadStructHeaders(GetSettings().HeaderFolder());
+        return {pane, pane};
+    }
+    case PaneNavigation: {
+        auto* pane = new CZqNavigationPane(parent);
+        pane->SetOle2RootActions({frame.Action(CommandId::ExtractVbaScript)});
+        return {pane, pane};
+    }
     case PaneBookmarks: {
         auto* pane = new CZqBookmarkPane(parent);
         return {pane, pane};

@@ -196,6 +196,7 @@ private:
     QPointer<CZqView> activeView_;
     QPointer<CZqView> lastRefreshedView_;
     QPointer<QWidget> savedFocus_;
+    int switchIconsShown_ = -1;  // byte order + 2 * number format of the switches' icons
     int statusMessageId_ = 0;
     int busyCount_ = 0;
     std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;

@@ -17,6 +17,7 @@
 #include "CZqTabClientWnd.h"
 #include "CZqView.h"
 #include "CommandId.h"
+#include "PaneIcons.h"
 #include "PaneIds.h"
 #include "Settings.h"
 #include "TabContextMenu.h"
@@ -85,6 +86,13 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::SwitchByteOrder, always, [this] { SwitchByteOrder(); });
     on(CommandId::SwitchNumberFormat, always, [this] { SwitchNumberFormat(); });
     on(CommandId::OpenHeaderFile, always, [this] { OpenHeaderFiles(); });
+    // What the extraction should produce is not settled; until it is, the command only
+    // makes sure that no script holds the document.
+    on(CommandId::ExtractVbaScript, hasView, [this] {
+        DocumentLock& lock = ActiveView()->Document()->Store().Lock();
+        if (lock.try_lock_for(std::chrono::milliseconds(200)))
+            lock.unlock();
+    });
     on(CommandId::SelectPopup, always, [] {});  // opens its popup; the entries decide
     on(CommandId::UrlBox, always, [] {});
     on(CommandId::ProxyMode, always, [] {});
@@ -174,12 +182,19 @@ void CMainFrame::UpdateSwitchTexts()
     QAction* format = Action(CommandId::SwitchNumberFormat);
     format->setToolTip(s.ValueFormat == 0 ? QStringLiteral("Switch Number Format To Hexadecimal")
                                           : QStringLiteral("Switch Number Format To Decimal"));
+    // The pictures show the state the switches are in.
+    if (switchIconsShown_ != (s.ByteOrder != 0 ? 1 : 0) + (s.ValueFormat != 0 ? 2 : 0)) {
+        switchIconsShown_ = (s.ByteOrder != 0 ? 1 : 0) + (s.ValueFormat != 0 ? 2 : 0);
+        order->setIcon(ByteOrderIcon(s.ByteOrder != 0));
+        format->setIcon(NumberFormatIcon(s.ValueFormat != 0));
+    }
 }
 
 void CMainFrame::SwitchByteOrder()
 {
     Settings& s = GetSettings();
     s.ByteOrder = s.ByteOrder ? 0 : 1;
+    UpdateSwitchTexts();
     RefreshStructures();
     RefreshValues();
 }
@@ -188,6 +203,7 @@ void CMainFrame::SwitchNumberFormat()
 {
     Settings& s = GetSettings();
     s.ValueFormat = s.ValueFormat ? 0 : 1;
+    UpdateSwitchTexts();
     RefreshStructures();
     RefreshValues();
 }

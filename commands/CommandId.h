@@ -15,6 +15,7 @@ enum class CommandId : int {
     ViewAsHex = 217,
     ViewAsText = 218,
     SwitchNumberFormat = 230,
+    ExtractVbaScript = 251,
     PluginsGroup = 261,
     Help = 273,
     SetBookmark = 290,

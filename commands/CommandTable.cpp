@@ -55,6 +55,7 @@ const std::vector<CommandInfo>& Commands()
         {CommandId::SwitchByteOrder, "Switch Byte-Order\nSwitch Byte Order", "", QStyle::SP_BrowserReload},
         {CommandId::SwitchNumberFormat, "Switch Number Format", "", QStyle::SP_BrowserReload},
         {CommandId::OpenHeaderFile, "Open a Header-File (.h)", "", QStyle::SP_FileDialogNewFolder},
+        {CommandId::ExtractVbaScript, "Extract VBA Script", ""},
         {CommandId::Logo, "Visit the Veltrane Homepage\n", ""},
         {CommandId::NextPane, "Switch to the next window pane\nNext Pane", "F6"},
         {CommandId::PreviousPane, "Switch back to the previous window pane\nPrevious Pane", "Shift+F6"},

@@ -1,0 +1,77 @@
+#pragma once
+// The navigation pane: the structure of the active document as a tree (PE, OLE2, HTML,
+// Flash). Choosing an item selects its bytes in the view. The tree is built on a worker
+// thread from a copy of the bytes, and rebuilt when the view changes or, once a burst of
+// edits is over, when the document changed since the last build.
+#include "CZqPaneWithBorder.h"
+#include "ViewPane.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CZqDocument;
+class CZqView;
+class NavigationModel;
+struct NavigationSnapshot;
+class QAction;
+class QTimer;
+class QTreeView;
+
+class CZqNavigationPane : public CZqPaneWithBorder, public IViewPane {
+    Q_OBJECT
+public:
+    // How long after the last of a burst of edits the tree is rebuilt.
+    static constexpr int kRebuildDelayMs = 500;
+
+    explicit CZqNavigationPane(QWidget* parent = nullptr);
+    ~CZqNavigationPane() override;
+
+    void SetTarget(CZqDocument* document, CZqView* view) override;
+    // Forces a rebuild for the view.
+    void RefreshFor(CZqView* view) override;
+
+    // The entries of the menu a right click opens while the root of an OLE2 summary is selected.
+    void SetOle2RootActions(const QList<QAction*>& actions) { ole2RootActions_ = actions; }
+    // The menu's entries for a right click now (none: no menu).
+    QList<QAction*> ContextActions() const;
+
+    QTreeView* Tree() const { return tree_; }
+    NavigationModel* Model() const { return model_; }
+    // The tree shows an OLE2 summary.
+    bool ShowsOle2() const;
+    // No build is running or waiting.
+    bool IsIdle() const { return !building_ && !rebuildWanted_; }
+    // Builds completed so far (tests wait on it).
+    int BuildCount() const { return buildCount_; }
+
+signals:
+    void TreeBuilt();
+
+private:
+    void Rebuild();
+    void StartBuild();
+    // The buffer for the copy is ready: copy the bytes into it and build on a worker.
+    void Fill(int generation, std::shared_ptr<std::vector<uint8_t>> buffer);
+    void JoinWorkers();
+    void Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot);
+    void ChooseItem(const QModelIndex& index, bool focusView);
+
+    QTreeView* tree_ = nullptr;
+    NavigationModel* model_ = nullptr;
+    QTimer* rebuildTimer_ = nullptr;
+    QPointer<CZqDocument> document_;
+    QPointer<CZqView> view_;
+    QMetaObject::Connection bytes_;
+    QList<QAction*> ole2RootActions_;
+    std::vector<std::thread> workers_;
+    int generation_ = 0;
+    int buildCount_ = 0;
+    bool building_ = false;
+    bool rebuildWanted_ = false;
+};

@@ -1,0 +1,234 @@
+#include "CZqStructurePane.h"
+
+#include "CZqByteControl.h"
+#include "CZqDocument.h"
+#include "CZqView.h"
+#include "ReadingOffset.h"
+#include "HeaderLoader.h"
+#include "Settings.h"
+#include "StructureCollector.h"
+#include "StructureGrid.h"
+#include "StructureModel.h"
+#include "TypeRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// Runs on header threads: builds the rows there, where the registry is in the state the
+// header left it, and hands them to the pane through its event queue.
+class CZqStructurePane::Receiver : public IHeaderReceiver {
+public:
+    Receiver(CZqStructurePane* pane, const CodeAnalyzer::TypeRegistry& registry) : pane_(pane), registry_(registry) {}
+
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
+    {
+        auto collector = std::make_shared<StructureCollector>(registry_);
+        collector->AddStructures(path, extractor);
+        for (auto& entry : collector->Entries())
+            entry.structure.reset();  // the rows stand alone; the model objects die with the run
+        CZqStructurePane* pane = pane_;
+        QMetaObject::invokeMethod(pane, [pane, path, collector] { pane->Deliver(path, collector); },
+                                  Qt::QueuedConnection);
+    }
+
+    void ReportError(const std::string& path, const std::string& message) override
+    {
+        CZqStructurePane* pane = pane_;
+        QMetaObject::invokeMethod(pane, [pane, path, message] { pane->NoteError(path, message); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    CZqStructurePane* pane_;
+    const CodeAnalyzer::TypeRegistry& registry_;
+};
+
+CZqStructurePane::CZqStructurePane(QWidget* parent)
+    : CZqPaneWithBorder(parent), registry_(std::make_unique<CodeAnalyzer::TypeRegistry>())
+{
+    receiver_ = std::make_unique<Receiver>(this, *registry_);
+    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    registry_->FillBuiltinTypes();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("structuresToolbar"));
+    toolbar_->setIconSize(QSize(16, 16));
+    layout->addWidget(toolbar_);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    tree_ = new QTreeView(splitter);
+    tree_->setObjectName(QStringLiteral("structuresTree"));
+    model_ = new StructureModel(this);
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    tree_->setUniformRowHeights(true);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree_->header()->setStretchLastSection(true);
+    tree_->header()->setSectionResizeMode(StructureModel::CaptionColumn, QHeaderView::Interactive);
+    tree_->header()->resizeSection(StructureModel::CaptionColumn, 200);
+    tree_->expand(model_->MainIndex());
+    help_ = new QLabel(splitter);
+    help_->setObjectName(QStringLiteral("structuresHelp"));
+    help_->setWordWrap(true);
+    help_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    help_->setTextFormat(Qt::PlainText);
+    help_->setMargin(4);
+    help_->setMinimumHeight(36);
+    // The pane paints itself in the line colour; the help area is a page of its own.
+    help_->setAutoFillBackground(true);
+    help_->setBackgroundRole(QPalette::Base);
+    splitter->addWidget(tree_);
+    splitter->addWidget(help_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    layout->addWidget(splitter, 1);
+    setFocusProxy(tree_);
+
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        ShowHelp(current);
+        SelectFieldBytes(current);
+    });
+}
+
+CZqStructurePane::~CZqStructurePane()
+{
+    loader_.reset();
+}
+
+void CZqStructurePane::AddToolbarActions(const QList<QAction*>& actions)
+{
+    toolbar_->addActions(actions);
+}
+
+void CZqStructurePane::LoadStructHeaders(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
+}
+
+void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        loader_->ParseHeaderFile(path.toStdString());
+}
+
+void CZqStructurePane::WaitForHeaders()
+{
+    loader_->Wait();
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector)
+{
+    std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows;
+    for (auto& entry : collector->Entries())
+        rows.push_back(std::move(entry.row));
+    model_->AddRows(std::move(rows));
+    tree_->expand(model_->MainIndex());
+
+    const QString file = QString::fromStdString(path);
+    QStringList messages = pendingErrors_.take(file);
+    for (const auto& d : collector->Diagnostics())
+        messages.append(QString::fromLatin1(d.message.c_str()));
+    for (const QString& message : messages)
+        errors_.append(file + QStringLiteral(": ") + message);
+    if (!messages.isEmpty() && showErrorBoxes_) {
+        // Not modal: several headers may fail at start-up, and none should stop the window.
+        auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orbvane"),
+                                    QFileInfo(file).fileName() + QStringLiteral(":\n") + messages.join('\n'),
+                                    QMessageBox::Ok, window());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    }
+    // The new rows show the values at the caret at once.
+    RefreshFor(view_);
+    emit StructuresAdded();
+}
+
+void CZqStructurePane::NoteError(const std::string& path, const std::string& message)
+{
+    pendingErrors_[QString::fromStdString(path)].append(QString::fromLatin1(message.c_str()));
+}
+
+void CZqStructurePane::SetTarget(CZqDocument* document, CZqView* view)
+{
+    document_ = document;
+    if (view != view_) {
+        disconnect(click_);
+        // Only a caret placed by the mouse moves the structures; keyboard moves do not.
+        if (view)
+            click_ = connect(view, &CZqView::CaretPlacedByClick, this, [this] { RefreshFor(view_); });
+    }
+    RefreshFor(view);
+}
+
+void CZqStructurePane::RefreshFor(CZqView* view)
+{
+    view_ = view;
+    const Settings& s = GetSettings();
+    ValueDisplayOptions options;
+    options.bigEndian = s.ByteOrder != 0;
+    options.hexadecimal = s.ValueFormat != 0;
+    if (!view || view->GetViewMode() != ViewMode::Hex) {
+        model_->Refresh(nullptr, 0, options);
+    } else {
+        const IByteStore& store = view->Document()->Store();
+        const Offset length = store.GetLength();
+        const Offset caret = std::clamp<Offset>(ReadingOffset(*view), 0, length);
+        const Offset count = std::min<Offset>(StructureWindowSize, length - caret);
+        if (count < 1)
+            return;  // the rows keep their values
+        std::vector<uint8_t> bytes = store.GetBytes(caret, caret + count);
+        anchor_ = caret;
+        model_->Refresh(bytes.data(), bytes.size(), options);
+    }
+    tree_->viewport()->update();
+    ShowHelp(tree_->currentIndex());
+}
+
+QString CZqStructurePane::HelpText() const
+{
+    return help_->text();
+}
+
+void CZqStructurePane::ShowHelp(const QModelIndex& index)
+{
+    const CZqPropertyGridItemBase* row = model_->RowAt(index);
+    if (!row) {
+        help_->clear();
+        return;
+    }
+    help_->setText(QString::fromLatin1(row->GetCaption().c_str()) + QLatin1Char('\n') +
+                   QString::fromLatin1(row->GetDescription().c_str()));
+}
+
+void CZqStructurePane::SelectFieldBytes(const QModelIndex& index)
+{
+    const CZqPropertyGridItemBase* row = model_->RowAt(index);
+    if (!row || row == &model_->Main() || !view_ || view_->GetViewMode() != ViewMode::Hex || !tree_->hasFocus())
+        return;
+    const Offset length = view_->Document()->Store().GetLength();
+    if (anchor_ > INT32_MAX || length > INT32_MAX)
+        return;
+    int32_t start = 0, end = 0;
+    if (FieldSelection(int32_t(anchor_), row->GetOffset(), row->GetSize(), int32_t(length), start, end))
+        view_->SelectRange(start, end);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The structure pane: every structure of the loaded headers laid over the bytes at the
+// caret of the active hex view, as a read-only tree with a help area for the selected row.
+// Headers load on their own threads; their rows join the tree on the user-interface thread.
+#include "CZqPaneWithBorder.h"
+#include "ViewPane.h"
+
+#include <QMap>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+class CZqDocument;
+class CZqView;
+class HeaderLoader;
+class QAction;
+class QLabel;
+class QToolBar;
+class QTreeView;
+class StructureCollector;
+class StructureModel;
+namespace CodeAnalyzer {
+class TypeRegistry;
+}
+
+class CZqStructurePane : public CZqPaneWithBorder, public IViewPane {
+    Q_OBJECT
+public:
+    explicit CZqStructurePane(QWidget* parent = nullptr);
+    // Stops the header threads (they deliver nothing more) and waits for them.
+    ~CZqStructurePane() override;
+
+    void AddToolbarActions(const QList<QAction*>& actions);
+
+    // Start-up: "Types.h" of folder first, then its other headers. Nothing when the folder
+    // does not exist.
+    void LoadStructHeaders(const QString& folder);
+    // Each header on its own thread; its structures join the tree when it is done.
+    void ParseHeaderFiles(const QStringList& paths);
+    // Waits for every header started so far and takes in what they delivered (tests).
+    void WaitForHeaders();
+
+    void SetTarget(CZqDocument* document, CZqView* view) override;
+    // Reads the window at the caret of a hex view and updates every row.
+    void RefreshFor(CZqView* view) override;
+
+    QTreeView* Tree() const { return tree_; }
+    StructureModel* Model() const { return model_; }
+    QToolBar* ToolBar() const { return toolbar_; }
+    QString HelpText() const;
+    // Header errors are shown in a message box, once per failing header; tests turn it off.
+    void SetShowErrorBoxes(bool show) { showErrorBoxes_ = show; }
+    // Every error reported so far, "path: message".
+    const QStringList& Errors() const { return errors_; }
+
+signals:
+    void StructuresAdded();
+
+private:
+    class Receiver;
+    void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector);
+    void NoteError(const std::string& path, const std::string& message);
+    void ShowHelp(const QModelIndex& index);
+    void SelectFieldBytes(const QModelIndex& index);
+
+    QToolBar* toolbar_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QLabel* help_ = nullptr;
+    StructureModel* model_ = nullptr;
+    QPointer<CZqDocument> document_;
+    QPointer<CZqView> view_;
+    QMetaObject::Connection click_;
+    // The offset the values were read from: field selections are relative to it.
+    int64_t anchor_ = 0;
+    bool showErrorBoxes_ = true;
+    QStringList errors_;
+    QMap<QString, QStringList> pendingErrors_;
+    // Destroyed in reverse: the loader (and its threads) goes before what they use.
+    std::unique_ptr<CodeAnalyzer::TypeRegistry> registry_;
+    std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<HeaderLoader> loader_;
+};

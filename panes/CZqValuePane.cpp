@@ -1,0 +1,107 @@
+#include "CZqValuePane.h"
+
+#include "CZqByteControl.h"
+#include "CZqDocument.h"
+#include "CZqView.h"
+#include "ReadingOffset.h"
+#include "Settings.h"
+#include "ValueRows.h"
+
+#include <QHeaderView>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+CZqValuePane::CZqValuePane(QWidget* parent) : CZqPaneWithBorder(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setIconSize(QSize(16, 16));
+    toolbar_->setObjectName(QStringLiteral("valuesToolbar"));
+    layout->addWidget(toolbar_);
+
+    grid_ = new QTreeWidget(this);
+    grid_->setObjectName(QStringLiteral("valuesGrid"));
+    grid_->setColumnCount(2);
+    grid_->setHeaderHidden(true);
+    grid_->setRootIsDecorated(false);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setAlternatingRowColors(false);
+    grid_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    grid_->header()->setStretchLastSection(true);
+    for (const char* caption : ValueRowCaptions) {
+        auto* row = new QTreeWidgetItem(grid_, QStringList{QString::fromLatin1(caption), QString()});
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        row->setBackground(1, Qt::white);
+    }
+    layout->addWidget(grid_, 1);
+}
+
+void CZqValuePane::AddToolbarActions(const QList<QAction*>& actions)
+{
+    toolbar_->addActions(actions);
+}
+
+void CZqValuePane::SetTarget(CZqDocument* document, CZqView* view)
+{
+    if (document != document_) {
+        disconnect(bytes_);
+        document_ = document;
+        if (document) {
+            // An edit under the caret changes the values; a burst of edits refreshes once.
+            bytes_ = connect(document, &CZqDocument::BytesChanged, this, [this] {
+                if (refreshPending_)
+                    return;
+                refreshPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    refreshPending_ = false;
+                    RefreshFor(view_);
+                });
+            });
+        }
+    }
+    RefreshFor(view);
+}
+
+void CZqValuePane::RefreshFor(CZqView* view)
+{
+    view_ = view;
+    if (!view || view->GetViewMode() != ViewMode::Hex) {
+        Clear();
+        return;
+    }
+    const IByteStore& store = view->Document()->Store();
+    const Offset length = store.GetLength();
+    const Offset caret = std::clamp<Offset>(ReadingOffset(*view), 0, length);
+    const Offset count = std::min<Offset>(Offset(ValueWindowSize), length - caret);
+    uint8_t bytes[ValueWindowSize] = {};
+    if (count > 0)
+        store.GetBytes(caret, caret + count, bytes);
+    const Settings& s = GetSettings();
+    ValueDisplayOptions options;
+    options.bigEndian = s.ByteOrder != 0;
+    options.hexadecimal = s.ValueFormat != 0;
+    const auto texts = ValueRowList(ReadValueRows(bytes, size_t(count), options));
+    grid_->setUpdatesEnabled(false);
+    for (int i = 0; i < int(texts.size()); ++i)
+        grid_->topLevelItem(i)->setText(1, QString::fromLatin1(texts[size_t(i)].c_str()));
+    grid_->setUpdatesEnabled(true);
+}
+
+QString CZqValuePane::RowText(int row) const
+{
+    const QTreeWidgetItem* item = grid_->topLevelItem(row);
+    return item ? item->text(1) : QString();
+}
+
+void CZqValuePane::Clear()
+{
+    for (int i = 0; i < grid_->topLevelItemCount(); ++i)
+        grid_->topLevelItem(i)->setText(1, QString());
+}

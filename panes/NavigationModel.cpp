@@ -1,0 +1,207 @@
+#include "NavigationModel.h"
+
+#include "PaneIcons.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMimeData>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<NavigationItem> kNoItems;
+
+void IndexPlaces(NavigationSnapshot& snapshot)
+{
+    // An explicit stack: a page may nest elements deeper than the thread's stack allows.
+    std::vector<const NavigationItem*> pending;
+    const auto& roots = snapshot.result.tree.roots;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        snapshot.places[&roots[i]] = {nullptr, int(i)};
+        pending.push_back(&roots[i]);
+    }
+    while (!pending.empty()) {
+        const NavigationItem* item = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < item->children.size(); ++i) {
+            snapshot.places[&item->children[i]] = {item, int(i)};
+            pending.push_back(&item->children[i]);
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<NavigationSnapshot> NavigationSnapshot::Build(const std::string& title, std::vector<uint8_t> bytes)
+{
+    auto snapshot = std::make_shared<NavigationSnapshot>();
+    snapshot->bytes = std::move(bytes);
+    snapshot->result = BuildNavigationTree(title, snapshot->bytes.data(), snapshot->bytes.size());
+    IndexPlaces(*snapshot);
+    return snapshot;
+}
+
+std::shared_ptr<NavigationSnapshot> NavigationSnapshot::Message(const std::string& text)
+{
+    auto snapshot = std::make_shared<NavigationSnapshot>();
+    snapshot->result.tree.roots.push_back(MakeMessageItem(text, true));
+    IndexPlaces(*snapshot);
+    return snapshot;
+}
+
+NavigationModel::NavigationModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void NavigationModel::SetSnapshot(std::shared_ptr<const NavigationSnapshot> snapshot)
+{
+    beginResetModel();
+    snapshot_ = std::move(snapshot);
+    expanded_.clear();
+    endResetModel();
+}
+
+const NavigationItem* NavigationModel::ItemAt(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<const NavigationItem*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex NavigationModel::IndexOf(const NavigationItem* item) const
+{
+    if (!snapshot_ || !item)
+        return {};
+    const auto it = snapshot_->places.find(item);
+    return it == snapshot_->places.end() ? QModelIndex() : createIndex(it->second.row, 0, const_cast<NavigationItem*>(item));
+}
+
+void NavigationModel::SetExpanded(const QModelIndex& index, bool expanded)
+{
+    const NavigationItem* item = ItemAt(index);
+    if (!item || (item->icon != IconStorage && item->icon != IconStorageExpanded))
+        return;
+    if (expanded)
+        expanded_.insert(item);
+    else
+        expanded_.remove(item);
+    const QModelIndex first = index.siblingAtColumn(LabelColumn);
+    emit dataChanged(first, first, {Qt::DecorationRole});
+}
+
+const std::vector<NavigationItem>& NavigationModel::ChildrenOf(const QModelIndex& parent) const
+{
+    if (!snapshot_)
+        return kNoItems;
+    if (!parent.isValid())
+        return snapshot_->result.tree.roots;
+    return ItemAt(parent)->children;
+}
+
+QModelIndex NavigationModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const auto& children = ChildrenOf(parent);
+    if (row < 0 || size_t(row) >= children.size() || column < 0 || column > ValueColumn)
+        return {};
+    return createIndex(row, column, const_cast<NavigationItem*>(&children[size_t(row)]));
+}
+
+QModelIndex NavigationModel::parent(const QModelIndex& child) const
+{
+    const NavigationItem* item = ItemAt(child);
+    if (!item || !snapshot_)
+        return {};
+    const auto it = snapshot_->places.find(item);
+    if (it == snapshot_->places.end() || !it->second.parent)
+        return {};
+    return IndexOf(it->second.parent);
+}
+
+int NavigationModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != LabelColumn)
+        return 0;
+    return int(std::min<size_t>(ChildrenOf(parent).size(), size_t(INT32_MAX)));
+}
+
+int NavigationModel::columnCount(const QModelIndex&) const
+{
+    return 2;
+}
+
+QVariant NavigationModel::data(const QModelIndex& index, int role) const
+{
+    const NavigationItem* item = ItemAt(index);
+    if (!item)
+        return {};
+    const bool label = index.column() == LabelColumn;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        if (label)
+            return QString::fromStdString(item->label);
+        // Only the start of a long range is shown; the drag carries all of it.
+        NavigationItem shown;  // not a copy: that would copy every child too
+        shown.value = item->value;
+        shown.valueFromDocument = item->valueFromDocument;
+        shown.hasRange = item->hasRange;
+        shown.offset = item->offset;
+        shown.length = item->length;
+        if (shown.valueFromDocument)
+            shown.length = std::min<int64_t>(shown.length, kShownValueLength);
+        QString text = QString::fromStdString(ItemValueText(shown, snapshot_->bytes.data(), snapshot_->bytes.size()));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\t'), QLatin1Char(' '));
+        return text;
+    }
+    case Qt::DecorationRole:
+        if (!label)
+            return {};
+        if (item->icon == IconStorage && expanded_.contains(item))
+            return NavigationIconAt(IconStorageExpanded);
+        return NavigationIconAt(item->icon);
+    case Qt::FontRole:
+        if (item->bold && label) {
+            QFont font = QApplication::font();
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (!label || item->muted)
+            return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags NavigationModel::flags(const QModelIndex& index) const
+{
+    const NavigationItem* item = ItemAt(index);
+    if (!item)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (item->hasRange && item->kind == NavigationKind::HtmlElement)
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList NavigationModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* NavigationModel::mimeData(const QModelIndexList& indexes) const
+{
+    for (const QModelIndex& index : indexes) {
+        const NavigationItem* item = ItemAt(index);
+        if (!item || !item->hasRange || item->kind != NavigationKind::HtmlElement || !snapshot_)
+            continue;
+        const auto& bytes = snapshot_->bytes;
+        const int64_t start = std::clamp<int64_t>(item->offset, 0, int64_t(bytes.size()));
+        const int64_t end = std::clamp<int64_t>(item->offset + item->length, start, int64_t(bytes.size()));
+        auto* mime = new QMimeData;
+        mime->setText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data() + start), int(end - start)));
+        return mime;
+    }
+    return nullptr;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The navigation tree as an item model: a read-only view over one built summary and the
+// copy of the document's bytes it was built from, so that value texts and dragged ranges
+// never read bytes the document has since freed or changed.
+#include "NavigationBuilder.h"
+
+#include <QAbstractItemModel>
+#include <QSet>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// A summary built off the user-interface thread, with what the model needs to find parents.
+struct NavigationSnapshot {
+    std::vector<uint8_t> bytes;
+    NavigationResult result;
+    struct Place {
+        const NavigationItem* parent = nullptr;
+        int row = 0;
+    };
+    std::unordered_map<const NavigationItem*, Place> places;
+
+    // Builds the summary of bytes (moved in) and indexes every item's parent.
+    static std::shared_ptr<NavigationSnapshot> Build(const std::string& title, std::vector<uint8_t> bytes);
+    // A tree of one bold message item, for no document or an empty one.
+    static std::shared_ptr<NavigationSnapshot> Message(const std::string& text);
+};
+
+class NavigationModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Column { LabelColumn = 0, ValueColumn = 1 };
+    // The longest value text shown in a row; the rest of a long range is cut.
+    static constexpr int kShownValueLength = 256;
+
+    explicit NavigationModel(QObject* parent = nullptr);
+
+    void SetSnapshot(std::shared_ptr<const NavigationSnapshot> snapshot);
+    const NavigationSnapshot* Snapshot() const { return snapshot_.get(); }
+    const NavigationItem* ItemAt(const QModelIndex& index) const;
+    QModelIndex IndexOf(const NavigationItem* item) const;
+    // Storage and library items show an open folder while expanded.
+    void SetExpanded(const QModelIndex& index, bool expanded);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+private:
+    const std::vector<NavigationItem>& ChildrenOf(const QModelIndex& parent) const;
+
+    std::shared_ptr<const NavigationSnapshot> snapshot_;
+    QSet<const NavigationItem*> expanded_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Where the value and structure panes read in a hex view: the start of the selection, as the
+// status bar's offset, or the caret when nothing is selected (the caret of a selection made
+// forwards sits at its end).
+#include "CZqByteControl.h"
+#include "CZqView.h"
+
+inline int64_t ReadingOffset(const CZqView& view)
+{
+    const CZqByteControl* hex = view.HexControl();
+    const HexSelection& selection = hex->GetSelection();
+    return selection.IsEmpty() ? hex->CaretOffset() : selection.Start;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The structure pane's rows as an item model: the "Main" category at the top, every
+// delivered top-level structure under it sorted by caption, their field rows below. The
+// rows belong to the model; header threads hand theirs over on the user-interface thread.
+#include "StructureRows.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class StructureModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum Column { CaptionColumn = 0, ValueColumn = 1 };
+
+    explicit StructureModel(QObject* parent = nullptr);
+
+    // Adds top-level structure rows (already built) and re-sorts the top level by caption.
+    void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows);
+    // Updates every top-level row from bytes (may be empty); the values repaint.
+    void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
+
+    const CZqPropertyGridItemBase* RowAt(const QModelIndex& index) const;
+    const CZqPropertyGridItemBase& Main() const { return main_; }
+    int TopLevelCount() const { return int(topLevel_.size()); }
+    // The top-level row captioned caption (the first of equal ones), or an invalid index.
+    QModelIndex FindTopLevel(const QString& caption) const;
+    QModelIndex MainIndex() const { return createIndex(0, 0, const_cast<CZqPropertyGridCategory*>(&main_)); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    struct Place {
+        const CZqPropertyGridItemBase* parent = nullptr;
+        int parentRow = 0;
+    };
+    const CZqPropertyGridItemBase* ChildAt(const CZqPropertyGridItemBase* parent, int row) const;
+    int ChildCount(const CZqPropertyGridItemBase* parent) const;
+
+    CZqPropertyGridCategory main_;
+    std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows_;
+    std::vector<const CZqPropertyGridItemBase*> topLevel_;  // sorted by caption
+    // Filled as the view asks for children: where each row shown so far hangs.
+    mutable QHash<const CZqPropertyGridItemBase*, Place> places_;
+    QHash<const CZqPropertyGridItemBase*, int> topRows_;  // the row of each top-level structure
+};

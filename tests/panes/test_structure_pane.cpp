@@ -1,0 +1,181 @@
+// The structure pane: headers loaded on their threads join the tree under "Main", the rows
+// read the bytes at the caret, and selecting a field selects its bytes.
+#include "CZqStructurePane.h"
+#include "PaneTestSupport.h"
+#include "StructureModel.h"
+#include "TempDir.h"
+
+#include <QMessageBox>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kHeader(
+    "struct S { char c; int i; short s; };\n"
+    "union V { char c; int i; };\n"
+    "struct N { char name[4]; };\n"
+    "struct P { int* p; };\n"
+    "struct D { double d; };\n"
+    "struct U { int a; Mystery m; int b; };\n");
+
+const QByteArray kBytes("\x41\x78\x56\x34\x12\xCD\xAB", 7);
+
+struct Loaded {
+    TempDir dir;
+    CZqStructurePane pane;
+    Loaded()
+    {
+        pane.SetShowErrorBoxes(false);
+        pane.ParseHeaderFiles({dir.write("s.h", kHeader)});
+        pane.WaitForHeaders();
+    }
+    QModelIndex Top(const char* name) const { return pane.Model()->FindTopLevel(name); }
+    QModelIndex Field(const char* name, int row) const { return pane.Model()->index(row, 0, Top(name)); }
+    QString Value(const QModelIndex& index) const { return index.siblingAtColumn(1).data().toString(); }
+};
+
+}  // namespace
+
+TEST(StructurePane, RowsReadTheBytesAtTheCaret)
+{
+    struct Case {
+        QByteArray bytes;
+        int64_t caret;
+        bool bigEndian, hex;
+        const char* structure;
+        QStringList values;  // the structure's row, then its fields
+    } cases[] = {
+        {kBytes, 0, false, false, "S", {"struct(7)", "65 ('A')", "305419896", "-21555 (\"??\")"}},
+        {kBytes, 0, true, false, "S", {"struct(7)", "65 ('A')", "2018915346", "-12885 (\"??\")"}},
+        {kBytes, 0, false, false, "V", {"union(4)", "65 ('A')", "878082113"}},  // both from the union's start
+        {QByteArray("\x41\x42\x00\x43", 4), 0, false, false, "N", {"struct(4)", "\"AB?C\""}},
+        {QByteArray("xxAB"), 2, false, false, "N", {"struct(4)", "\"AB\""}},  // two bytes before the end
+        {QByteArray("\x01\x02\x03\x04"), 0, true, false, "P", {"struct(4)", "0x04030201"}},  // always little-endian
+    };
+    for (const Case& c : cases) {
+        Loaded loaded;
+        PaneTarget target(c.bytes);
+        target.Caret(c.caret);
+        DisplaySwitches switches(c.bigEndian, c.hex);
+        loaded.pane.SetTarget(target.document.get(), target.view.get());
+        const QModelIndex top = loaded.Top(c.structure);
+        ASSERT_TRUE(top.isValid()) << c.structure;
+        QStringList values{loaded.Value(top)};
+        for (int row = 0; row < loaded.pane.Model()->rowCount(top); ++row)
+            values << loaded.Value(loaded.pane.Model()->index(row, 0, top));
+        EXPECT_EQ(values, c.values) << c.structure << " over " << c.bytes.toHex(' ').constData();
+    }
+}
+
+TEST(StructurePane, MainHoldsTheStructuresSortedAndAnUnknownTypeKeepsTheRowsBefore)
+{
+    Loaded loaded;
+    const StructureModel& model = *loaded.pane.Model();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "Main");
+    QStringList captions;
+    for (int row = 0; row < model.rowCount(model.MainIndex()); ++row)
+        captions << model.index(row, 0, model.MainIndex()).data().toString();
+    EXPECT_EQ(captions, QStringList({"D", "N", "P", "S", "U", "V"}));
+    EXPECT_EQ(model.rowCount(loaded.Top("U")), 1) << "only the row before the unknown type";
+    ASSERT_EQ(loaded.pane.Errors().size(), 1) << loaded.pane.Errors().join('\n').toStdString();
+    EXPECT_TRUE(loaded.pane.Errors()[0].endsWith("ZqStructPropertyGrid: Unknown Type := Mystery"))
+        << loaded.pane.Errors()[0].toStdString();
+}
+
+TEST(StructurePane, OnlyAClickedCaretMovesTheValues)
+{
+    Loaded loaded;
+    PaneTarget target(QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
+    DisplaySwitches switches(false, false);
+    loaded.pane.SetTarget(target.document.get(), target.view.get());
+    const QModelIndex d = loaded.Field("S", 1);
+    EXPECT_EQ(loaded.Value(d), "33554432");  // bytes 1 to 4
+    target.Caret(3);  // the keyboard's way: no refresh
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "1 ('?')");
+    emit target.view->CaretPlacedByClick();
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "0 ('?')");
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 1)), "2");
+}
+
+TEST(StructurePane, SelectingAFieldSelectsItsBytesUnlessItEndsAtTheEnd)
+{
+    Loaded loaded;
+    PaneTarget target(kBytes);
+    loaded.pane.SetTarget(target.document.get(), target.view.get());
+    ShowActive(loaded.pane);
+    QTreeView& tree = *loaded.pane.Tree();
+    tree.setFocus();
+    ASSERT_TRUE(tree.hasFocus());
+
+    tree.expand(loaded.Top("S"));
+    tree.setCurrentIndex(loaded.Field("S", 1));  // i: bytes 1 to 5
+    EXPECT_EQ(target.view->GetSelectionRange(), std::make_pair(int64_t(1), int64_t(5)));
+    EXPECT_EQ(loaded.pane.HelpText(), "i\ni - int");
+    tree.setCurrentIndex(loaded.Field("S", 2));  // s: bytes 5 to 7, the end of the document
+    EXPECT_EQ(target.view->GetSelectionRange(), std::make_pair(int64_t(1), int64_t(5)));
+    EXPECT_EQ(loaded.pane.HelpText(), "s\ns - short");
+}
+
+TEST(StructurePane, ShippedHeadersLoadWithTypesFirst)
+{
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.LoadStructHeaders(QStringLiteral(ORBVANE_SOURCE_DIR "/structs"));
+    pane.WaitForHeaders();
+    EXPECT_TRUE(pane.Errors().isEmpty()) << pane.Errors().join('\n').toStdString();
+    const QModelIndex dos = pane.Model()->FindTopLevel("IMAGE_DOS_HEADER");
+    ASSERT_TRUE(dos.isValid());
+    EXPECT_EQ(pane.Model()->index(0, 0, dos).data().toString(), "e_magic");
+
+    PaneTarget target(QByteArray("MZ\x90\x00", 4));
+    pane.SetTarget(target.document.get(), target.view.get());
+    EXPECT_EQ(pane.Model()->index(0, 1, dos).data().toString(), "23117 (\"MZ\")");
+}
+
+TEST(StructurePane, RowsOfALaterHeaderSortInAndHeldFieldsFollowTheirParents)
+{
+    auto row = [](const char* caption, std::vector<const char*> fields) {
+        auto top = std::make_unique<CZqPropertyGridItemStruct>(true);
+        top->SetCaption(caption);
+        for (const char* field : fields)
+            top->AddChild(std::make_unique<CZqPropertyGridItemByte>(false, 4)).SetCaption(field);
+        std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows;
+        rows.push_back(std::move(top));
+        return rows;
+    };
+    StructureModel model;
+    model.AddRows(row("Zed", {"a", "b"}));
+    const QPersistentModelIndex b = model.index(1, 0, model.FindTopLevel("Zed"));
+    model.AddRows(row("alpha", {"c"}));  // sorts before "Zed", whatever the case
+
+    const QModelIndex zed = model.FindTopLevel("Zed");
+    EXPECT_EQ(zed.row(), 1);
+    EXPECT_EQ(model.parent(b), zed) << "a field held from before finds its parent's new row";
+    EXPECT_EQ(b.data().toString(), "b");
+    EXPECT_EQ(model.index(0, 0, model.MainIndex()).data().toString(), "alpha");
+}
+
+TEST(StructurePane, AHeaderThatFailsShowsOneMessageAndTheOthersStillLoad)
+{
+    TempDir dir;
+    CZqStructurePane pane;
+    pane.ParseHeaderFiles({dir.write("bad.h", "struct B { int x;\nstruct C { Unknown1 u; Unknown2 v; };\n"),
+                           dir.write("good.h", "struct G { int g; };\n")});
+    pane.WaitForHeaders();
+    EXPECT_TRUE(pane.Model()->FindTopLevel("G").isValid());
+    ASSERT_FALSE(pane.Errors().isEmpty());
+    for (const QString& error : pane.Errors())
+        EXPECT_TRUE(error.startsWith(dir.file("bad.h"))) << error.toStdString();
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            ++boxes;
+            EXPECT_TRUE(box->text().startsWith("bad.h:")) << box->text().toStdString();
+            EXPECT_FALSE(box->isModal()) << "start-up errors never stop the window";
+            box->close();
+        }
+    }
+    EXPECT_EQ(boxes, 1) << "one message for the failing header";
+}

@@ -1,17 +1,19 @@
-#include "AnalysisPanes.h"
+#include "app/AnalysisPanes.h"
 
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqBookmarkPane.h"
-#include "CZqCalculatorPane.h"
-#include "CZqDecodePane.h"
-#include "CZqEmptyPane.h"
-#include "CZqNavigationPane.h"
-#include "CZqStructurePane.h"
-#include "CZqValuePane.h"
-#include "Settings.h"
+#include "app/CMainFrame.h"
+#include "document/CZqDocument.h"
+#include "panes/CZqBookmarkPane.h"
+#include "panes/CZqCalculatorPane.h"
+#include "panes/CZqDecodePane.h"
+#include "panes/CZqEmptyPane.h"
+#include "panes/CZqNavigationPane.h"
+#include "panes/CZqStructurePane.h"
+#include "panes/CZqValuePane.h"
+#include "settings/Settings.h"
 
 #include <QAction>
+
+namespace orbvane {
 
 AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
 {
@@ -53,3 +55,5 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
     }
     }
 }
+
+}  // namespace orbvane

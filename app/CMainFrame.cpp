@@ -1,25 +1,25 @@
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "AnalysisPanes.h"
+#include "app/AnalysisPanes.h"
 
-#include "CZqChildFrame.h"
-#include "CZqDocument.h"
-#include "CZqEmptyPane.h"
-#include "CZqOutputPane.h"
-#include "CZqRibbonBar.h"
-#include "CZqTabClientWnd.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "CommandTable.h"
-#include "PaneIds.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupGuard.h"
-#include "StatusTexts.h"
-#include "TextCaretStatus.h"
-#include "ViewCommands.h"
-#include "WebSettings.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqRibbonBar.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/StartupGuard.h"
+#include "app/StatusTexts.h"
+#include "app/ViewCommands.h"
+#include "app/WebSettings.h"
+#include "commands/CommandId.h"
+#include "commands/CommandTable.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqEmptyPane.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIds.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "textview/CZqTextControl.h"
+#include "textview/TextCaretStatus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +38,8 @@
 #include <QClipboard>
 #include <QTimer>
 #include <memory>
+
+namespace orbvane {
 
 namespace {
 }
@@ -354,3 +356,5 @@ void CMainFrame::ApplyTypingModes(bool hexOverwrite, bool textOvertype)
         view->SetTypingModes(hexOverwrite, textOvertype);
     UpdateStatusPanes();
 }
+
+}  // namespace orbvane

@@ -2,10 +2,10 @@
 // The main window and the hub of the program: the ribbon, the document tabs, the eight
 // docking panes and the status bar. Views, panes and workers report to it through its
 // requests (the slots below); it keeps the panes on the active document.
-#include "CommandId.h"
-#include "CZqMruFileManager.h"
-#include "DocumentPrompts.h"
-#include "ViewHost.h"
+#include "app/CZqMruFileManager.h"
+#include "commands/CommandId.h"
+#include "document/DocumentPrompts.h"
+#include "hexview/ViewHost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -16,6 +16,16 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
+class QToolButton;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace orbvane {
+
 class CZqChildFrame;
 class CZqFindDialog;
 class CZqFindDirDialog;
@@ -23,16 +33,9 @@ class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
 class CFileDownloadJob;
-class QTimer;
-class QToolButton;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
-class QAction;
-class QDockWidget;
-class QLabel;
-class QTabWidget;
-class QTimer;
 
 class CMainFrame : public QMainWindow, public IDocumentPrompts, public IViewHost {
     Q_OBJECT
@@ -206,3 +209,5 @@ private:
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };
+
+}  // namespace orbvane

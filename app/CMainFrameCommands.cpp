@@ -1,27 +1,27 @@
 // Command routing: the frame's own commands, the documents' and the views', their enabling,
 // and the idle update that keeps the ribbon in step.
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "CZqBuiltInSearchWindow.h"
-#include "CZqChildFrame.h"
-#include "CZqFindDialog.h"
-#include "CZqFindDirDialog.h"
-#include "CZqGotoDialog.h"
-#include "CZqDocManager.h"
-#include "CZqDocument.h"
-#include "ViewPane.h"
-#include "CZqOutputPane.h"
-#include "CZqPathToolbar.h"
-#include "CZqRibbonBar.h"
-#include "CZqScintillaView.h"
-#include "CZqTabClientWnd.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "PaneIcons.h"
-#include "PaneIds.h"
-#include "Settings.h"
-#include "TabContextMenu.h"
-#include "ViewCommands.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqDocManager.h"
+#include "app/CZqPathToolbar.h"
+#include "app/CZqRibbonBar.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/TabContextMenu.h"
+#include "app/ViewCommands.h"
+#include "commands/CommandId.h"
+#include "dialogs/CZqFindDialog.h"
+#include "dialogs/CZqFindDirDialog.h"
+#include "dialogs/CZqGotoDialog.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIcons.h"
+#include "panes/PaneIds.h"
+#include "panes/ViewPane.h"
+#include "settings/Settings.h"
+#include "textview/CZqBuiltInSearchWindow.h"
+#include "textview/CZqScintillaView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
+
+namespace orbvane {
 
 namespace {
 
@@ -333,3 +335,5 @@ void CMainFrame::ShowFindDirDialog()
     }
     findDirDialog_->ShowDialog();
 }
+
+}  // namespace orbvane

@@ -1,23 +1,25 @@
 // The frame's documents: creating, opening, saving and closing them with their tabs.
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "CZqChildFrame.h"
-#include "CZqDocManager.h"
-#include "CZqDocument.h"
-#include "CZqPathToolbar.h"
-#include "CZqTabClientWnd.h"
-#include "CZqTextControl.h"
-#include "ScintillaByteStore.h"
-#include "CZqView.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupGuard.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqDocManager.h"
+#include "app/CZqPathToolbar.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/StartupGuard.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <memory>
+
+namespace orbvane {
 
 std::unique_ptr<CZqDocument> CMainFrame::CreateDocument()
 {
@@ -240,3 +242,5 @@ void CMainFrame::ShowError(const QString& message)
 {
     QMessageBox::critical(this, QStringLiteral("Orbvane"), message);
 }
+
+}  // namespace orbvane

@@ -1,15 +1,15 @@
 // The frame's downloads: "Get" and Enter in the URL box fetch the address on a worker
 // thread; the body opens as a new document and its headers go to the output pane.
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "CZqDocument.h"
-#include "CZqOutputPane.h"
-#include "CZqRibbonBar.h"
-#include "CZqView.h"
-#include "FileDownload.h"
-#include "PaneIds.h"
-#include "Settings.h"
-#include "StatusTexts.h"
+#include "app/CZqRibbonBar.h"
+#include "app/StatusTexts.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "net/FileDownload.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIds.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,6 +23,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace orbvane {
 
 namespace {
 
@@ -202,3 +204,5 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
                                             "was inflated before the fault.\n%2")
                                  .arg(url, QString::fromStdString(result.inflateError)));
 }
+
+}  // namespace orbvane

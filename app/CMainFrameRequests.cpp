@@ -1,18 +1,20 @@
 // The frame's requests: what views, panes and workers ask of it. Workers call these on the
 // UI thread (a blocking queued call), never directly.
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
-#include "CZqChildFrame.h"
-#include "CZqDocument.h"
-#include "CZqFindDialog.h"
-#include "ViewPane.h"
-#include "CZqOutputPane.h"
-#include "CZqTabClientWnd.h"
-#include "CZqView.h"
-#include "PaneIds.h"
-#include "StatusTexts.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/StatusTexts.h"
+#include "dialogs/CZqFindDialog.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIds.h"
+#include "panes/ViewPane.h"
 
 #include <QApplication>
+
+namespace orbvane {
 
 void CMainFrame::RefreshValues()
 {
@@ -165,3 +167,5 @@ void CMainFrame::OnDownloadDone()
         QApplication::restoreOverrideCursor();
     }
 }
+
+}  // namespace orbvane

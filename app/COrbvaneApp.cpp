@@ -1,15 +1,17 @@
-#include "COrbvaneApp.h"
-#include "WindowPlacement.h"
+#include "app/COrbvaneApp.h"
+#include "app/WindowPlacement.h"
 
-#include "CMainFrame.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "StartupArguments.h"
-#include "StartupGuard.h"
-#include "TypingModes.h"
+#include "app/CMainFrame.h"
+#include "app/StartupArguments.h"
+#include "app/StartupGuard.h"
+#include "app/TypingModes.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QScreen>
 #include <memory>
+
+namespace orbvane {
 
 COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -76,3 +78,4 @@ void COrbvaneApp::ExitInstance()
     SaveSettings();
 }
 
+}  // namespace orbvane

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QString>
 
-#include "TypingModes.h"
+#include "app/TypingModes.h"
+
+namespace orbvane {
 
 class CMainFrame;
 
@@ -31,3 +33,5 @@ private:
     TypingModes* typingModes_ = nullptr;
     QString scriptPath_;
 };
+
+}  // namespace orbvane

@@ -1,10 +1,12 @@
-#include "CZqChildFrame.h"
+#include "app/CZqChildFrame.h"
 
-#include "CZqDocument.h"
-#include "CZqPathToolbar.h"
-#include "CZqView.h"
+#include "app/CZqPathToolbar.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
 
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 CZqChildFrame::CZqChildFrame(std::unique_ptr<CZqDocument> document, bool showPathBar, QWidget* parent)
     : QWidget(parent), document_(std::move(document))
@@ -29,3 +31,5 @@ CZqChildFrame::~CZqChildFrame()
     delete pathBar_;
     pathBar_ = nullptr;
 }
+
+}  // namespace orbvane

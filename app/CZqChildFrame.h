@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace orbvane {
+
 class CZqDocument;
 class CZqPathToolbar;
 class CZqView;
@@ -24,3 +26,5 @@ private:
     CZqView* view_;
     CZqPathToolbar* pathBar_;
 };
+
+}  // namespace orbvane

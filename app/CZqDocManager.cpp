@@ -1,10 +1,12 @@
-#include "CZqDocManager.h"
+#include "app/CZqDocManager.h"
 
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
+
+namespace orbvane {
 
 namespace {
 
@@ -53,3 +55,5 @@ QString PromptSaveAs(QWidget* parent, const QString& proposedName)
 }
 
 }  // namespace CZqDocManager
+
+}  // namespace orbvane

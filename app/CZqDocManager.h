@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace orbvane {
+
 namespace CZqDocManager {
 
 // The chosen paths in the dialog's order (empty when cancelled); remembers the folder of
@@ -14,3 +16,5 @@ QStringList PromptOpenFiles(QWidget* parent);
 QString PromptSaveAs(QWidget* parent, const QString& proposedName);
 
 }  // namespace CZqDocManager
+
+}  // namespace orbvane

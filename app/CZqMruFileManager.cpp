@@ -1,4 +1,6 @@
-#include "CZqMruFileManager.h"
+#include "app/CZqMruFileManager.h"
+
+namespace orbvane {
 
 namespace {
 constexpr int kEntries = 10;
@@ -36,3 +38,5 @@ void CZqMruFileManager::Write(QSettings& store) const
     for (const RecentFileList& list : extra_)
         list.Write(store);
 }
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 #pragma once
 // The recent-file list ("Recent File List", "File%d") and its extra lists: the recent
 // projects ("Recent Projects", "Project%d"), which take only ".dproj" paths.
-#include "RecentFileList.h"
+#include "app/RecentFileList.h"
 
 #include <vector>
+
+namespace orbvane {
 
 class CZqMruFileManager {
 public:
@@ -21,3 +23,5 @@ private:
     RecentFileList files_;
     std::vector<RecentFileList> extra_;
 };
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
-#include "CZqPathToolbar.h"
+#include "app/CZqPathToolbar.h"
 
-#include "CZqDocument.h"
-#include "CommandId.h"
+#include "commands/CommandId.h"
+#include "document/CZqDocument.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QStyle>
+
+namespace orbvane {
 
 CZqPathToolbar::CZqPathToolbar(QWidget* parent) : QToolBar(parent)
 {
@@ -43,3 +45,5 @@ void CZqPathToolbar::UpdateState()
     path_->setEnabled(exists);
     copy_->setEnabled(exists);
 }
+
+}  // namespace orbvane

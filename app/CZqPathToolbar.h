@@ -1,8 +1,10 @@
 #pragma once
 // The one-line bar at the top of a document window: the document's full path (a button
 // opening its folder) and "Copy Full Path". Shown when "PathToolbarEnabled" is on.
-#include "CommandId.h"
+#include "commands/CommandId.h"
 #include <QToolBar>
+
+namespace orbvane {
 
 class CZqDocument;
 
@@ -26,3 +28,5 @@ private:
     QAction* path_ = nullptr;
     QAction* copy_ = nullptr;
 };
+
+}  // namespace orbvane

@@ -1,9 +1,9 @@
-#include "CZqRibbonBar.h"
+#include "app/CZqRibbonBar.h"
 
-#include "CZqRibbonLogo.h"
-#include "CommandId.h"
-#include "RecentFileList.h"
-#include "RibbonLayout.h"
+#include "app/CZqRibbonLogo.h"
+#include "app/RecentFileList.h"
+#include "commands/CommandId.h"
+#include "commands/RibbonLayout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 namespace {
 
@@ -229,3 +231,5 @@ void CZqRibbonBar::SetMinimized(bool minimized)
 {
     pages_->setHidden(minimized);
 }
+
+}  // namespace orbvane

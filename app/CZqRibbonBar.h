@@ -1,7 +1,7 @@
 #pragma once
 // The ribbon: the application button, a tab per command area, groups of command buttons
 // and, at the right of every tab, the logo. Double-clicking a tab minimises it.
-#include "CommandId.h"
+#include "commands/CommandId.h"
 #include <QWidget>
 #include <functional>
 
@@ -10,6 +10,9 @@ class QComboBox;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+
+namespace orbvane {
+
 class RecentFileList;
 
 class CZqRibbonBar : public QWidget {
@@ -52,3 +55,5 @@ private:
     QComboBox* proxyAddressBox_ = nullptr;
     bool openIsSplit_ = false;
 };
+
+}  // namespace orbvane

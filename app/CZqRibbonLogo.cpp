@@ -1,4 +1,4 @@
-#include "CZqRibbonLogo.h"
+#include "app/CZqRibbonLogo.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolTip>
+
+namespace orbvane {
 
 CZqRibbonLogo::CZqRibbonLogo(QAction* logoCommand, QWidget* parent) : QWidget(parent), logoCommand_(logoCommand)
 {
@@ -83,3 +85,5 @@ bool CZqRibbonLogo::event(QEvent* event)
     }
     return QWidget::event(event);
 }
+
+}  // namespace orbvane

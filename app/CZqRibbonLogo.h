@@ -5,6 +5,8 @@
 
 class QAction;
 
+namespace orbvane {
+
 class CZqRibbonLogo : public QWidget {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ private:
 
     QAction* logoCommand_;
 };
+
+}  // namespace orbvane

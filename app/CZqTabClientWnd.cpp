@@ -1,6 +1,6 @@
-#include "CZqTabClientWnd.h"
+#include "app/CZqTabClientWnd.h"
 
-#include "CZqChildFrame.h"
+#include "app/CZqChildFrame.h"
 
 #include <QApplication>
 #include <QSplitter>
@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 CZqTabClientWnd::CZqTabClientWnd(QWidget* parent) : QWidget(parent)
 {
@@ -175,3 +177,5 @@ void CZqTabClientWnd::NewGroup(Qt::Orientation splitLine)
     SetActiveGroup(group);
     frame->setFocus();
 }
+
+}  // namespace orbvane

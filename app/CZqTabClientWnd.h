@@ -4,9 +4,12 @@
 #include <QList>
 #include <QWidget>
 
-class CZqChildFrame;
 class QSplitter;
 class QTabWidget;
+
+namespace orbvane {
+
+class CZqChildFrame;
 
 class CZqTabClientWnd : public QWidget {
     Q_OBJECT
@@ -45,3 +48,5 @@ private:
     QSplitter* splitter_ = nullptr;
     QTabWidget* active_ = nullptr;
 };
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "RecentFileList.h"
+#include "app/RecentFileList.h"
 
 #include <QDir>
+
+namespace orbvane {
 
 RecentFileList::RecentFileList(QString section, QString entryFormat, int size, int maxDisplayLength,
                                std::function<bool(const QString&)> accepts)
@@ -66,3 +68,5 @@ QString AbbreviatePath(const QString& path, int maxLength)
         return shortened;
     return name.left(maxLength);
 }
+
+}  // namespace orbvane

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace orbvane {
+
 class RecentFileList {
 public:
     RecentFileList(QString section, QString entryFormat, int size, int maxDisplayLength,
@@ -35,3 +37,5 @@ private:
 // Shortens a path to at most maxLength characters by replacing folders after the root with
 // "...", keeping the file name; a file name alone that is still too long is cut.
 QString AbbreviatePath(const QString& path, int maxLength);
+
+}  // namespace orbvane

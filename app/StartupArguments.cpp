@@ -1,8 +1,10 @@
-#include "StartupArguments.h"
+#include "app/StartupArguments.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+namespace orbvane {
 
 namespace {
 
@@ -68,3 +70,5 @@ StartupArguments ParseStartupArguments(const QStringList& arguments)
     }
     return result;
 }
+
+}  // namespace orbvane

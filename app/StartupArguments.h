@@ -2,6 +2,8 @@
 // Reading the command line: files and folders to open, or a script or project to take.
 #include <QStringList>
 
+namespace orbvane {
+
 struct StartupArguments {
     QStringList paths;     // files to open, in order
     QString scriptPath;    // "-run-script PATH": run by the scripting pane after start-up
@@ -12,3 +14,5 @@ struct StartupArguments {
 // exist is joined with the next argument by one blank; folders add every file below them
 // (names beginning with "." skipped).
 StartupArguments ParseStartupArguments(const QStringList& arguments);
+
+}  // namespace orbvane

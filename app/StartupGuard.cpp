@@ -1,4 +1,6 @@
-#include "StartupGuard.h"
+#include "app/StartupGuard.h"
+
+namespace orbvane {
 
 bool BeginStartup(QSettings& store)
 {
@@ -33,3 +35,5 @@ void WriteOpenFileList(QSettings& store, const QStringList& paths)
         store.setValue(QStringLiteral("Open File List/File%1").arg(i), paths[i]);
     store.sync();
 }
+
+}  // namespace orbvane

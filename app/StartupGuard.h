@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace orbvane {
+
 // Reads the flag (default 1) and writes 0 at once; returns whether to reopen files.
 bool BeginStartup(QSettings& store);
 void EndStartup(QSettings& store);
@@ -11,3 +13,5 @@ void EndStartup(QSettings& store);
 // "Open File List"/"File%d" for 0..99, up to the first empty value.
 QStringList ReadOpenFileList(QSettings& store);
 void WriteOpenFileList(QSettings& store, const QStringList& paths);
+
+}  // namespace orbvane

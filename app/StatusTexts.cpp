@@ -1,4 +1,6 @@
-#include "StatusTexts.h"
+#include "app/StatusTexts.h"
+
+namespace orbvane {
 
 QString HexSelectionStatus(int64_t start, int64_t length)
 {
@@ -25,3 +27,5 @@ bool IsStickyStatusMessage(int id)
 {
     return id == MsgConnecting || id == MsgSearchingFiles;
 }
+
+}  // namespace orbvane

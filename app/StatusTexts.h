@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace orbvane {
+
 // "Offset %Xh (%d)    Length %Xh (%d)"
 QString HexSelectionStatus(int64_t start, int64_t length);
 // The string of a status message id (57345 "Press F1 for help" for unknown ids).
@@ -15,3 +17,5 @@ enum StatusMessageId {
     MsgConnecting = 7200,
     MsgSearchingFiles = 7201,
 };
+
+}  // namespace orbvane

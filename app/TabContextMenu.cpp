@@ -1,9 +1,11 @@
-#include "TabContextMenu.h"
+#include "app/TabContextMenu.h"
 
-#include "CommandId.h"
+#include "commands/CommandId.h"
 
 #include <QAction>
 #include <QMenu>
+
+namespace orbvane {
 
 void FillTabContextMenu(QMenu& menu, int tabCount, bool pathIsExistingFile)
 {
@@ -23,3 +25,5 @@ void FillTabContextMenu(QMenu& menu, int tabCount, bool pathIsExistingFile)
     add("Copy Full Path", CommandId::CopyFullPath, true);
     add("Open Containing Folder", CommandId::OpenContainingFolder, true);
 }
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "TypingModes.h"
+#include "app/TypingModes.h"
 
 #include <QKeyEvent>
 #include <QWidget>
+
+namespace orbvane {
 
 bool TypingModes::eventFilter(QObject* watched, QEvent* event)
 {
@@ -17,3 +19,5 @@ bool TypingModes::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace orbvane

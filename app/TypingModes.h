@@ -3,6 +3,8 @@
 // while the text view inserts, until the Insert key swaps them.
 #include <QObject>
 
+namespace orbvane {
+
 class TypingModes : public QObject {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ protected:
 private:
     bool hexOverwrite_ = true;
 };
+
+}  // namespace orbvane

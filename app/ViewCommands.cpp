@@ -1,8 +1,10 @@
-#include "ViewCommands.h"
+#include "app/ViewCommands.h"
 
-#include "CZqView.h"
+#include "hexview/CZqView.h"
 
 #include <QFileInfo>
+
+namespace orbvane {
 
 std::pair<int64_t, int64_t> ViewSelection(const CZqView& view)
 {
@@ -25,3 +27,5 @@ bool ViewPathIsExistingFile(const CZqView& view)
     const QString& path = view.Document()->GetPathName();
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
+
+}  // namespace orbvane

@@ -2,9 +2,11 @@
 // What the frame asks of a document view: its selection for the status bar, and the
 // commands routed to it. Kept in one place so the frame stays independent of the view's
 // inner controls.
-#include "CommandId.h"
+#include "commands/CommandId.h"
 #include <cstdint>
 #include <utility>
+
+namespace orbvane {
 
 class CZqView;
 
@@ -14,3 +16,5 @@ bool ViewCommandEnabled(const CZqView& view, CommandId command);
 void RunViewCommand(CZqView& view, CommandId command);
 // The view's document has a path naming an existing file.
 bool ViewPathIsExistingFile(const CZqView& view);
+
+}  // namespace orbvane

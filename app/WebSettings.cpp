@@ -1,4 +1,6 @@
-#include "WebSettings.h"
+#include "app/WebSettings.h"
+
+namespace orbvane {
 
 namespace {
 
@@ -64,3 +66,5 @@ void WriteWebSettings(QSettings& store, const WebSettings& web)
     store.setValue(QStringLiteral("Settings/ProxyList"), proxies);
     store.setValue(QStringLiteral("Settings/WebProxy"), web.proxy);
 }
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace orbvane {
+
 struct WebSettings {
     QStringList urls;
     int url = -1;        // selected entry of the URL box
@@ -15,3 +17,5 @@ struct WebSettings {
 // Selections that do not name an entry become -1.
 WebSettings ReadWebSettings(QSettings& store);
 void WriteWebSettings(QSettings& store, const WebSettings& web);
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 QRect FitOnScreen(const QRect& window, const QRect& available)
 {
@@ -11,3 +13,5 @@ QRect FitOnScreen(const QRect& window, const QRect& available)
     fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() - fitted.height() + 1));
     return fitted;
 }
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "COrbvaneApp.h"
+#include "app/COrbvaneApp.h"
+
+using namespace orbvane;
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,6 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
+
+namespace orbvane {
 
 std::vector<CliCommand>& CliCommands()
 {
@@ -14,3 +16,5 @@ const CliCommand* FindCliCommand(const std::string& name)
     }
     return nullptr;
 }
+
+}  // namespace orbvane

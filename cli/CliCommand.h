@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 using CliRunFunction = int (*)(const std::vector<std::string>& args);
 
 struct CliCommand {
@@ -31,3 +33,5 @@ enum CliStatus {
     CliNothing = 1,  // ran, but produced or found nothing (or the headers had errors)
     CliUsage = 2,    // bad arguments, or an input that cannot be read or an output that cannot be written
 };
+
+}  // namespace orbvane

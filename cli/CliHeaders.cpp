@@ -1,12 +1,14 @@
-#include "CliHeaders.h"
+#include "cli/CliHeaders.h"
 
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -59,3 +61,5 @@ void RunCliHeaders(const std::string& command, const std::vector<std::string>& h
     paths.insert(paths.end(), headers.begin(), headers.end());
     RunHeadersInOrder(paths, run.registry, run.collector);
 }
+
+}  // namespace orbvane

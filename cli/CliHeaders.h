@@ -1,11 +1,13 @@
 #pragma once
 // The header run of the headers and struct subcommands: the shipped "Types.h" first, as the
 // program reads it at start-up, then the headers named on the command line, in order.
-#include "StructureCollector.h"
-#include "TypeRegistry.h"
+#include "headers/StructureCollector.h"
+#include "headers/TypeRegistry.h"
 
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 struct CliHeaderRun {
     CodeAnalyzer::TypeRegistry registry;
@@ -24,3 +26,5 @@ bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>
 // them. A missing Types.h is reported on standard error and the run goes on without it.
 void RunCliHeaders(const std::string& command, const std::vector<std::string>& headers, bool withTypes,
                    CliHeaderRun& run);
+
+}  // namespace orbvane

@@ -1,11 +1,11 @@
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
-#include "CZqDocument.h"
-#include "HeadlessByteStore.h"
+#include "document/CZqDocument.h"
+#include "document/HeadlessByteStore.h"
 
 #include <QFile>
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +17,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 // ---- Help and usage ----
 
@@ -634,3 +636,5 @@ std::string ShippedTypesHeader(std::string& lookedAt)
         return std::string();
     return lookedAt;
 }
+
+}  // namespace orbvane

@@ -15,6 +15,9 @@
 #include <vector>
 
 struct stat;
+
+namespace orbvane {
+
 class CZqDocument;
 
 // ---- Help and usage ----
@@ -177,3 +180,5 @@ std::string ByteCountText(uint64_t bytes);
 // executable, or ../share/orbvane when the executable sits in a bin folder), or empty;
 // lookedAt gets the path it looked for.
 std::string ShippedTypesHeader(std::string& lookedAt);
+
+}  // namespace orbvane

@@ -1,16 +1,18 @@
 // orbvane-cli decode METHOD [KEY]: runs a decode operation over standard input and writes the
 // result bytes to standard output.
-#include "CliCommand.h"
-#include "CliSupport.h"
-#include "DecodeKey.h"
-#include "DecodeOperation.h"
-#include "RegularFile.h"
-#include "Md5Digest.h"
-#include "RunDecode.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeOperation.h"
+#include "decode/Md5Digest.h"
+#include "decode/RunDecode.h"
+#include "document/RegularFile.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 namespace {
 
@@ -110,3 +112,5 @@ const CliRegistration registration(
     RunDecodeCommand);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
 // orbvane-cli detect FILE...: the format the navigation pane would summarise, per file.
-#include "CliCommand.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
 
-#include "DetectFormat.h"
+#include "formats/DetectFormat.h"
 
 #include <cstdio>
 #include <vector>
+
+namespace orbvane {
 
 namespace {
 
@@ -61,3 +63,5 @@ const CliRegistration registration(
     RunDetect);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,8 +1,8 @@
 // orbvane-cli find: find in folders, printing the results text as the output pane gets it.
-#include "CliCommand.h"
-#include "CliSupport.h"
-#include "FolderPattern.h"
-#include "FolderSearch.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
+#include "document/find/FolderPattern.h"
+#include "document/find/FolderSearch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -107,3 +109,5 @@ const CliRegistration registration(
     RunFind);
 
 } // namespace
+
+}  // namespace orbvane

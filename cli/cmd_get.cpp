@@ -1,12 +1,14 @@
 // orbvane-cli get URL: the body of an address, fetched as the program's "Get" fetches it.
-#include "CliCommand.h"
-#include "CliSupport.h"
-#include "FileDownload.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
+#include "net/FileDownload.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+namespace orbvane {
 
 namespace {
 
@@ -143,3 +145,5 @@ const CliRegistration registration(
     RunGet);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,12 +1,14 @@
 // orbvane-cli headers: the structures and unions that the given headers deliver, with their
 // layout, as the structure pane receives them.
-#include "CliCommand.h"
-#include "CliHeaders.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliHeaders.h"
+#include "cli/CliSupport.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+
+namespace orbvane {
 
 using namespace CodeAnalyzer;
 
@@ -189,3 +191,5 @@ const CliRegistration registration(
     RunHeaders);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,10 +1,12 @@
 // orbvane-cli sniff FILE...: the view each file would first open in.
-#include "CliCommand.h"
-#include "CliSupport.h"
-#include "ContentSniffer.h"
-#include "RegularFile.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
+#include "document/ContentSniffer.h"
+#include "document/RegularFile.h"
 
 #include <cstdio>
+
+namespace orbvane {
 
 namespace {
 
@@ -58,3 +60,5 @@ const CliRegistration registration(
     RunSniff);
 
 } // namespace
+
+}  // namespace orbvane

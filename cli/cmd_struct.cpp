@@ -1,10 +1,10 @@
 // orbvane-cli struct: the rows of one structure laid over a file at an offset, as the
 // structure pane shows them.
-#include "CliCommand.h"
-#include "CliHeaders.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliHeaders.h"
+#include "cli/CliSupport.h"
 
-#include "StructureGrid.h"
+#include "headers/StructureGrid.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 using namespace CodeAnalyzer;
 
@@ -208,3 +210,5 @@ const CliRegistration registration(
     RunStruct);
 
 } // namespace
+
+}  // namespace orbvane

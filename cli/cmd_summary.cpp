@@ -1,13 +1,15 @@
 // orbvane-cli summary [--json] FILE: the navigation tree of a file, as the pane shows it.
-#include "CliCommand.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
 
-#include "RegularFile.h"
-#include "NavigationBuilder.h"
+#include "document/RegularFile.h"
+#include "formats/NavigationBuilder.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+
+namespace orbvane {
 
 namespace {
 
@@ -178,3 +180,5 @@ const CliRegistration registration(
     RunSummary);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,8 +1,8 @@
 // orbvane-cli values: the value pane's five rows for the bytes of a file at an offset.
-#include "CliCommand.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
 
-#include "ValueRows.h"
+#include "headers/ValueRows.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -129,3 +131,5 @@ const CliRegistration registration(
     RunValues);
 
 } // namespace
+
+}  // namespace orbvane

@@ -1,6 +1,6 @@
 // orbvane-cli: the program's analysis capabilities without a display.
-#include "CliCommand.h"
-#include "CliSupport.h"
+#include "cli/CliCommand.h"
+#include "cli/CliSupport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <new>
+
+using namespace orbvane;
 
 static void printUsage(FILE* out)
 {

@@ -2,6 +2,9 @@
 // Every command of the program, with the number the ribbon, the menus, the keys and the
 // handlers share. Numbers in the plugin range (PluginFirst..PluginLast) and the recent-file
 // range name entries made at run time.
+
+namespace orbvane {
+
 enum class CommandId : int {
     CloseTab = 10,
     CloseAllButThis = 11,
@@ -65,3 +68,5 @@ enum class CommandId : int {
 constexpr int Id(CommandId id) { return static_cast<int>(id); }
 constexpr CommandId CommandAt(CommandId first, int offset) { return static_cast<CommandId>(Id(first) + offset); }
 constexpr bool InRange(int id, CommandId first, CommandId last) { return id >= Id(first) && id <= Id(last); }
+
+}  // namespace orbvane

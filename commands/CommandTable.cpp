@@ -1,10 +1,12 @@
-#include "CommandTable.h"
+#include "commands/CommandTable.h"
 
-#include "CommandId.h"
+#include "commands/CommandId.h"
 
 #include <QStyle>
 
 #include <algorithm>
+
+namespace orbvane {
 
 const std::vector<CommandInfo>& Commands()
 {
@@ -89,3 +91,5 @@ QString CommandDescription(CommandId id)
     const int lf = text.indexOf('\n');
     return lf < 0 ? text : text.left(lf);
 }
+
+}  // namespace orbvane

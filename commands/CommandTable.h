@@ -2,9 +2,11 @@
 // Every command registered once: its text ("description\ncaption", or one text serving as
 // both), its keys, its picture and its place on the ribbon. The frame's actions, the ribbon
 // and the controls' menus read it; the frame adds each command's enabled test and action.
-#include "CommandId.h"
+#include "commands/CommandId.h"
 #include <QString>
 #include <vector>
+
+namespace orbvane {
 
 enum class RibbonControlKind {
     Large,
@@ -41,3 +43,5 @@ const std::vector<CommandInfo>& Commands();
 const CommandInfo* FindCommand(CommandId id);
 QString CommandCaption(CommandId id);
 QString CommandDescription(CommandId id);
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "RibbonLayout.h"
+#include "commands/RibbonLayout.h"
 
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -73,3 +75,5 @@ const std::vector<CommandId>& ApplicationMenuCommands()
     static const std::vector<CommandId> commands = {CommandId::Save, CommandId::Open, CommandId::Exit};
     return commands;
 }
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
 #pragma once
 // The ribbon's tabs, groups and controls, in order, as the command table places them.
-#include "CommandTable.h"
+#include "commands/CommandTable.h"
 #include <vector>
+
+namespace orbvane {
 
 struct RibbonControl {
     CommandId id;
@@ -24,3 +26,5 @@ struct RibbonTab {
 const std::vector<RibbonTab>& RibbonTabs();
 // The application button's menu.
 const std::vector<CommandId>& ApplicationMenuCommands();
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
-#include "ApplyDecodeToSelection.h"
+#include "decode/ApplyDecodeToSelection.h"
 
-#include "RunDecode.h"
+#include "decode/RunDecode.h"
 
 #include <algorithm>
 #include <mutex>
+
+namespace orbvane {
 
 DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionStart, Offset selectionEnd,
                                           int operation, const std::vector<uint8_t>& key)
@@ -33,3 +35,5 @@ DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionSta
     outcome.selectionEnd = std::min(start + Offset(result.size()), store.GetLength());
     return outcome;
 }
+
+}  // namespace orbvane

@@ -3,11 +3,13 @@
 // The view supplies its selection, turns redrawing off around the call, and afterwards selects
 // the returned range, updates its scroll ranges, takes the focus and shows any error text in a
 // message box with the error icon.
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 struct DecodeApplyOutcome {
     bool changed = false;        // false: document and selection stay as they were
@@ -21,3 +23,5 @@ struct DecodeApplyOutcome {
 // start as one undo step, under the document's lock.
 DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionStart, Offset selectionEnd,
                                           int operation, const std::vector<uint8_t>& key);
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 // Base64 with the standard alphabet. Every group of four characters is decoded by itself, so
 // padded groups may follow one another; characters outside the alphabet and '=' are skipped.
-#include "DecodeFamilies.h"
-#include "ResultMemory.h"
+#include "decode/DecodeFamilies.h"
+#include "decode/ResultMemory.h"
 
 #include <array>
+
+namespace orbvane {
 
 namespace {
 
@@ -73,3 +75,5 @@ void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
     // A final group of fewer than four characters is ignored.
     out.resize(size_t(dst - begin));
 }
+
+}  // namespace orbvane

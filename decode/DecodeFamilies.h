@@ -1,12 +1,14 @@
 #pragma once
 // The operation families behind RunDecode. Each fills `out` with exactly its result (empty when
 // nothing is produced), reusing the vector's storage; inputs are never empty.
-#include "DecodeOperation.h"
+#include "decode/DecodeOperation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 // Add, Sub, And, Or, Xor, the shifts and rotations; key is not empty.
 void DecodeKeyedBytes(DecodeOperation operation, const uint8_t* in, size_t n, const std::vector<uint8_t>& key,
@@ -23,3 +25,5 @@ void AsciiToHexText(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
 void HexTextToAscii(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
 void Utf8ToUtf16Le(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
 void Utf16LeToUtf8(const uint8_t* in, size_t n, std::vector<uint8_t>& out);
+
+}  // namespace orbvane

@@ -1,8 +1,10 @@
-#include "DecodeKey.h"
+#include "decode/DecodeKey.h"
 
-#include "HexDigits.h"
+#include "document/HexDigits.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 namespace {
 
@@ -44,3 +46,5 @@ std::vector<uint8_t> ParseDecodeKey(const std::string& keyText)
     std::reverse(key.begin(), key.end());
     return key;
 }
+
+}  // namespace orbvane

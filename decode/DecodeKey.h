@@ -6,4 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 std::vector<uint8_t> ParseDecodeKey(const std::string& keyText);
+
+}  // namespace orbvane

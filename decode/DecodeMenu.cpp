@@ -1,4 +1,6 @@
-#include "DecodeMenu.h"
+#include "decode/DecodeMenu.h"
+
+namespace orbvane {
 
 const std::vector<DecodeMenuCommand>& DecodeMenuCommands()
 {
@@ -24,3 +26,5 @@ int DecodeOperationForCommand(int commandId)
     }
     return -1;
 }
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "DecodeOperation.h"
+#include "decode/DecodeOperation.h"
+
+namespace orbvane {
 
 namespace {
 
@@ -80,3 +82,5 @@ const std::vector<DecodeChoice>& DecodePaneChoices()
     }();
     return choices;
 }
+
+}  // namespace orbvane

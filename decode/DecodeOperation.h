@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 enum DecodeOperation {
     DecodeAdd = 0,
     DecodeSub = 1,
@@ -42,3 +44,5 @@ struct DecodeChoice {
     int value;
 };
 const std::vector<DecodeChoice>& DecodePaneChoices();
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
 // ASCII to Hex and back.
-#include "DecodeFamilies.h"
-#include "HexDigits.h"
+#include "decode/DecodeFamilies.h"
+#include "document/HexDigits.h"
+
+namespace orbvane {
 
 namespace {
 
@@ -45,3 +47,5 @@ void HexTextToAscii(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
         out[i] = ReadHexPair(in + offset, n - offset < 2 ? n - offset : 2);
     }
 }
+
+}  // namespace orbvane

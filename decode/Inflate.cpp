@@ -1,13 +1,15 @@
 // Inflate of a zlib or gzip stream (header recognised automatically) through a fixed output
 // window, so the size of the result need not be known in advance.
-#include "DecodeFamilies.h"
-#include "ResultMemory.h"
+#include "decode/DecodeFamilies.h"
+#include "decode/ResultMemory.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+
+namespace orbvane {
 
 namespace {
 
@@ -97,3 +99,5 @@ void InflateStream(const uint8_t* in, size_t n, std::vector<uint8_t>& out, std::
         error = e.what();
     }
 }
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 // Decodes the escape forms of JavaScript and HTML text: %XX, %uXXXX, \xXX, \uXXXX, &#DD;,
 // &#DDD; and &#xXX;. A small mode machine; the digits of an escape are dropped by counting
 // ordinary characters to skip.
-#include "DecodeFamilies.h"
+#include "decode/DecodeFamilies.h"
 
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -124,3 +126,5 @@ void DecodeJavaScriptEscapeText(const uint8_t* in, size_t n, std::vector<uint8_t
     const size_t length = zero ? size_t(static_cast<const uint8_t*>(zero) - in) : n;
     EscapeDecoder(in, length, out).Run();
 }
+
+}  // namespace orbvane

@@ -1,12 +1,15 @@
 // Add, Sub, And, Or, Xor, shifts, rotations and Invert: one output byte per input byte.
-#include "DecodeFamilies.h"
-#include "ResultMemory.h"
+#include "decode/DecodeFamilies.h"
+#include "decode/ResultMemory.h"
 
 #include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+namespace orbvane {
+
 #endif
 
 namespace {
@@ -186,3 +189,5 @@ void InvertBytes(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
     // One less, not the bitwise complement: 00 becomes FF, 41 becomes 40.
     DecodeKeyedBytes(DecodeSub, in, n, {1}, out);
 }
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 // The MD5 digest of the input, written as 32 lowercase hex characters.
-#include "Md5Digest.h"
+#include "decode/Md5Digest.h"
 
-#include "DecodeFamilies.h"
+#include "decode/DecodeFamilies.h"
 
 #include <openssl/evp.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -56,3 +58,5 @@ void ComputeMd5Hex(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
     const std::string text = HexText(digest, digestLength);
     out.assign(text.begin(), text.end());
 }
+
+}  // namespace orbvane

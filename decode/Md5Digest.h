@@ -7,6 +7,8 @@
 
 struct evp_md_ctx_st;
 
+namespace orbvane {
+
 class Md5Digest {
 public:
     Md5Digest();
@@ -23,3 +25,5 @@ private:
     evp_md_ctx_st* context_;
     bool failed_ = false;
 };
+
+}  // namespace orbvane

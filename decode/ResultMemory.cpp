@@ -1,6 +1,8 @@
-#include "ResultMemory.h"
+#include "decode/ResultMemory.h"
 
 #include <sys/mman.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -23,3 +25,5 @@ void ReserveResult(std::vector<uint8_t>& out, size_t bytes)
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
+
+}  // namespace orbvane

@@ -6,5 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace orbvane {
+
 // Makes out's capacity at least bytes (its contents are dropped when it has to grow).
 void ReserveResult(std::vector<uint8_t>& out, size_t bytes);
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "RunDecode.h"
+#include "decode/RunDecode.h"
 
-#include "DecodeFamilies.h"
-#include "DecodeOperation.h"
+#include "decode/DecodeFamilies.h"
+#include "decode/DecodeOperation.h"
+
+namespace orbvane {
 
 bool RunDecode(const uint8_t* input, size_t length, const std::vector<uint8_t>& key, int operation,
                std::vector<uint8_t>& result, std::string& error)
@@ -47,3 +49,5 @@ std::vector<uint8_t> RunDecode(const std::vector<uint8_t>& input, const std::vec
     if (error) *error = message;
     return result;
 }
+
+}  // namespace orbvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 // Runs `operation` (a DecodeOperation value) over the input with the key bytes. Returns whether
 // anything was produced; `result` then holds exactly the produced bytes (its storage is reused,
 // so a caller decoding repeatedly can keep one buffer). Nothing is produced for an empty input,
@@ -17,3 +19,5 @@ bool RunDecode(const uint8_t* input, size_t length, const std::vector<uint8_t>& 
 // Convenience form: the produced bytes, empty when nothing was produced.
 std::vector<uint8_t> RunDecode(const std::vector<uint8_t>& input, const std::vector<uint8_t>& key,
                                int operation, std::string* error = nullptr);
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
 // UTF-8 and UTF-16LE conversions. Malformed input is replaced, not refused.
-#include "DecodeFamilies.h"
+#include "decode/DecodeFamilies.h"
 
 #include <QString>
+
+namespace orbvane {
 
 void Utf8ToUtf16Le(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
 {
@@ -46,3 +48,5 @@ void Utf16LeToUtf8(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
         }
     }
 }
+
+}  // namespace orbvane

@@ -1,9 +1,9 @@
-#include "CZqFindDialog.h"
+#include "dialogs/CZqFindDialog.h"
 
-#include "CZqView.h"
-#include "FindTextPattern.h"
-#include "Settings.h"
-#include "SettingsStore.h"
+#include "document/find/FindTextPattern.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QShowEvent>
 
 #include <memory>
+
+namespace orbvane {
 
 namespace {
 
@@ -238,3 +240,5 @@ void CZqFindDialog::AddToHistory(const QString& text)
     search_->insertItem(0, text);
     search_->setEditText(current);
 }
+
+}  // namespace orbvane

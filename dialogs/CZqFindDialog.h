@@ -2,9 +2,9 @@
 // The modeless "Find" dialog shared by all views: a search text (text, or bytes written in
 // hexadecimal), an optional replacement, and the history of search texts, kept across runs
 // in the setting "FindDialog"/"FindWhat".
-#include "FindHistory.h"
-#include "CZqView.h"
-#include "FindParameters.h"
+#include "document/find/FindHistory.h"
+#include "document/find/FindParameters.h"
+#include "hexview/CZqView.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,6 +13,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+
+namespace orbvane {
 
 class CZqFindDialog : public QDialog {
     Q_OBJECT
@@ -79,3 +81,5 @@ private:
     FindParameters params_;
     bool foundOnce_ = false;
 };
+
+}  // namespace orbvane

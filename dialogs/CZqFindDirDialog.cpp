@@ -1,7 +1,7 @@
-#include "CZqFindDirDialog.h"
+#include "dialogs/CZqFindDirDialog.h"
 
-#include "FolderPattern.h"
-#include "Settings.h"
+#include "document/find/FolderPattern.h"
+#include "settings/Settings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+
+namespace orbvane {
 
 namespace {
 
@@ -259,3 +261,5 @@ void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
     searching_ = false;
     emit SearchEnded();
 }
+
+}  // namespace orbvane

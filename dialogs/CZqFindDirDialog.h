@@ -2,8 +2,8 @@
 // The modeless "Find in Folders" dialog. The search runs on a worker thread of its own;
 // while it runs the status bar shows its progress and a Cancel button. The outcome goes to
 // the main window through the signals below.
-#include "FolderSearch.h"
-#include "FolderSearchJob.h"
+#include "document/find/FolderSearch.h"
+#include "document/find/FolderSearchJob.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+
+namespace orbvane {
 
 class CZqFindDirDialog : public QDialog {
     Q_OBJECT
@@ -84,3 +86,5 @@ private:
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<FolderSearchJob> job_;
 };
+
+}  // namespace orbvane

@@ -1,14 +1,16 @@
-#include "CZqGotoDialog.h"
+#include "dialogs/CZqGotoDialog.h"
 
-#include "CZqView.h"
-#include "GoToReading.h"
-#include "Settings.h"
+#include "document/find/GoToReading.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace orbvane {
 
 CZqGotoDialog::CZqGotoDialog(CZqView& view, QWidget* parent) : QDialog(parent), view_(view)
 {
@@ -73,3 +75,5 @@ void RunGotoDialog(CZqView& view, QWidget* parent)
     view.window()->activateWindow();
     view.VisibleControl()->setFocus();
 }
+
+}  // namespace orbvane

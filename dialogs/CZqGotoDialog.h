@@ -4,10 +4,13 @@
 // kind in "GoToDialog"/"Format" and "GoToDialog"/"Offset".
 #include <QDialog>
 
-class CZqView;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace orbvane {
+
+class CZqView;
 
 class CZqGotoDialog : public QDialog {
     Q_OBJECT
@@ -34,3 +37,5 @@ private:
 
 // Runs the dialog for the view; nothing happens when it is cancelled.
 void RunGotoDialog(CZqView& view, QWidget* parent);
+
+}  // namespace orbvane

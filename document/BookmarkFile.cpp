@@ -1,6 +1,8 @@
-#include "BookmarkFile.h"
+#include "document/BookmarkFile.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 namespace {
 
@@ -87,3 +89,5 @@ std::vector<BookmarkRecord> ReadBookmarkRecords(const uint8_t* data, size_t size
     }
     return out;
 }
+
+}  // namespace orbvane

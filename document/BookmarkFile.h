@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct BookmarkRecord {
     uint32_t Offset = 0;
     uint32_t Length = 0;
@@ -28,3 +30,5 @@ std::vector<uint8_t> WriteBookmarkRecords(const std::vector<BookmarkRecord>& rec
 // [data, data + size) and stops after kMaxStoredBookmarks entries, so a file whose sections
 // all point at the same entries cannot make the work grow without bound.
 std::vector<BookmarkRecord> ReadBookmarkRecords(const uint8_t* data, size_t size);
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "BookmarkList.h"
+#include "document/BookmarkList.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 int BookmarkList::Insert(std::unique_ptr<CZqBookmark> bookmark)
 {
@@ -76,3 +78,5 @@ bool BookmarkList::BytesDeleted(int64_t position, int64_t count)
         }
     return moved;
 }
+
+}  // namespace orbvane

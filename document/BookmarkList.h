@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace orbvane {
+
 struct CZqBookmark {
     uint32_t Offset = 0;
     uint32_t Length = 1;
@@ -49,3 +51,5 @@ public:
 private:
     std::vector<std::unique_ptr<CZqBookmark>> items_;
 };
+
+}  // namespace orbvane

@@ -3,12 +3,14 @@
 // through these operations, so a document has one undo history and one save point.
 // Two implementations: the editing component's document (textview/), which the text view
 // shows without a copy, and the headless store of this library.
-#include "DocumentLock.h"
+#include "document/DocumentLock.h"
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
+
+namespace orbvane {
 
 // Offsets and lengths of a document's bytes, everywhere in the API.
 using Offset = int64_t;
@@ -103,3 +105,5 @@ private:
     const uint8_t* data_;
     Offset size_;
 };
+
+}  // namespace orbvane

@@ -1,10 +1,10 @@
-#include "CZqDocument.h"
+#include "document/CZqDocument.h"
 
-#include "BookmarkFile.h"
+#include "document/BookmarkFile.h"
 
-#include "ContentSniffer.h"
-#include "RegularFile.h"
-#include "PathHash.h"
+#include "document/ContentSniffer.h"
+#include "document/PathHash.h"
+#include "document/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+
+namespace orbvane {
 
 CZqDocument::CZqDocument(std::unique_ptr<IByteStore> store, QObject* parent)
     : QObject(parent), store_(std::move(store))
@@ -298,3 +300,5 @@ void CZqDocument::SavePointChanged(bool atSavePoint)
 {
     SetModifiedFlag(!atSavePoint);
 }
+
+}  // namespace orbvane

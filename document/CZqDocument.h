@@ -2,16 +2,18 @@
 // One open file or unsaved buffer: its bytes (through the byte store it owns), its path,
 // title and URL, its modified state and its bookmarks. It knows no widget; views attach to
 // it and follow its signals, as do the panes.
-#include "BookmarkList.h"
-#include "ByteStore.h"
-#include "ContentSniffer.h"
-#include "DocumentPrompts.h"
+#include "document/BookmarkList.h"
+#include "document/ByteStore.h"
+#include "document/ContentSniffer.h"
+#include "document/DocumentPrompts.h"
 
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+namespace orbvane {
 
 class CZqDocument : public QObject, private IByteStoreListener {
     Q_OBJECT
@@ -101,4 +103,6 @@ private:
     bool bookmarkLimitReported_ = false;
 };
 
-Q_DECLARE_METATYPE(ChangeOrigin)
+}  // namespace orbvane
+
+Q_DECLARE_METATYPE(orbvane::ChangeOrigin)

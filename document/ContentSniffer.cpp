@@ -1,6 +1,8 @@
-#include "ContentSniffer.h"
+#include "document/ContentSniffer.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 ViewMode SniffViewMode(const uint8_t* data, int64_t length)
 {
@@ -27,3 +29,5 @@ const char* ViewModeName(ViewMode mode)
     default: return "none";
     }
 }
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "DataStream.h"
+#include "document/DataStream.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 Offset ByteStoreStream::Read(uint8_t* buffer, Offset count)
 {
@@ -35,3 +37,5 @@ void ByteStoreStream::Write(const uint8_t* data, Offset count)
     store_.InsertBytes(position_, data, count);
     position_ += count;
 }
+
+}  // namespace orbvane

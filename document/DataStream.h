@@ -1,9 +1,11 @@
 #pragma once
 // A byte stream over a document's bytes with its own position. Scripts and plugins read
 // and insert through it.
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <cstdint>
+
+namespace orbvane {
 
 class IDataStream {
 public:
@@ -30,3 +32,5 @@ private:
     IByteStore& store_;
     Offset position_ = 0;
 };
+
+}  // namespace orbvane

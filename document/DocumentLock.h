@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 
+namespace orbvane {
+
 class DocumentLock {
 public:
     void lock() { mutex_.lock(); }
@@ -13,3 +15,5 @@ public:
 private:
     std::recursive_timed_mutex mutex_;
 };
+
+}  // namespace orbvane

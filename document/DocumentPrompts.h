@@ -2,6 +2,8 @@
 // What a document needs from the user: the questions of a save and the error reports.
 #include <QString>
 
+namespace orbvane {
+
 class IDocumentPrompts {
 public:
     virtual ~IDocumentPrompts() = default;
@@ -11,3 +13,5 @@ public:
     virtual QString AskSaveAsPath(const QString& proposedName) = 0;
     virtual void ShowError(const QString& message) = 0;
 };
+
+}  // namespace orbvane

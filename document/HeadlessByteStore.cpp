@@ -1,7 +1,9 @@
-#include "HeadlessByteStore.h"
+#include "document/HeadlessByteStore.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace orbvane {
 
 HeadlessByteStore::HeadlessByteStore(const std::vector<uint8_t>& bytes) : buffer_(bytes)
 {
@@ -269,3 +271,5 @@ void HeadlessByteStore::TellSavePoint(bool atSavePoint)
     const auto listeners = listeners_;
     for (auto* l : listeners) l->SavePointChanged(atSavePoint);
 }
+
+}  // namespace orbvane

@@ -4,10 +4,12 @@
 // that nest, one undo step per outermost group or ungrouped change, an overwrite recorded as
 // a deletion and an insertion in one step, a save point lost once the saved state is undone
 // and overwritten, and listeners told about every change (undo and redo included).
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <functional>
 #include <vector>
+
+namespace orbvane {
 
 class HeadlessByteStore : public IByteStore {
 public:
@@ -79,3 +81,5 @@ private:
     Offset position_ = 0;
     std::vector<IByteStoreListener*> listeners_;
 };
+
+}  // namespace orbvane

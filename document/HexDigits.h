@@ -1,5 +1,8 @@
 #pragma once
 // Value of a hexadecimal digit, or -1.
+
+namespace orbvane {
+
 inline int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -7,3 +10,5 @@ inline int HexDigitValue(char c)
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+}  // namespace orbvane

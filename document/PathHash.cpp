@@ -1,6 +1,8 @@
-#include "PathHash.h"
+#include "document/PathHash.h"
 
 #include <QCryptographicHash>
+
+namespace orbvane {
 
 QString PathHash(const QString& path)
 {
@@ -8,3 +10,5 @@ QString PathHash(const QString& path)
     const QByteArray bytes = path.toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "RegularFile.h"
+#include "document/RegularFile.h"
 
 #include <QFile>
 
@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 namespace {
 QString Reason(int error)
@@ -66,3 +68,5 @@ Offset RegularFile::Read(uint8_t* out, Offset count, QString* error)
         }
     }
 }
+
+}  // namespace orbvane

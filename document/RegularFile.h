@@ -2,9 +2,11 @@
 // Reads a regular file with plain reads. Nothing is memory-mapped, so a file that another
 // process truncates while it is read ends early instead of raising SIGBUS; folders, pipes
 // and devices are refused with a reason, and opening never blocks.
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <QString>
+
+namespace orbvane {
 
 class RegularFile {
 public:
@@ -29,3 +31,5 @@ private:
 
 // Documents address their bytes with signed 32-bit offsets in the editing component.
 constexpr Offset MaxDocumentSize = 0x7FFFFFFF;
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orbvane {
+
 class ByteSpanReader {
 public:
     ByteSpanReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -63,3 +65,5 @@ inline uint64_t ReadLe64(const uint8_t* p)
 {
     return static_cast<uint64_t>(ReadLe32(p)) | (static_cast<uint64_t>(ReadLe32(p + 4)) << 32);
 }
+
+}  // namespace orbvane

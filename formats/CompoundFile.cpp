@@ -1,8 +1,10 @@
-#include "CompoundFile.h"
+#include "formats/CompoundFile.h"
 
-#include "ByteSpanReader.h"
+#include "formats/ByteSpanReader.h"
 
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -208,3 +210,5 @@ CompoundFile::StreamHead CompoundFile::ReadStreamHead(const Entry& stream, size_
     head.fileOffset = at;
     return head;
 }
+
+}  // namespace orbvane

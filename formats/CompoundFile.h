@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 class CompoundFile {
 public:
     enum EntryType : uint8_t { Unused = 0, Storage = 1, Stream = 2, Root = 5 };
@@ -58,3 +60,5 @@ private:
     std::vector<uint32_t> miniStream_;   // the sectors of the root's mini stream, in order
     std::vector<Entry> entries_;
 };
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "DetectFormat.h"
+#include "formats/DetectFormat.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -135,3 +137,5 @@ const char* FormatKindName(FormatKind kind)
     }
     return "none";
 }
+
+}  // namespace orbvane

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orbvane {
+
 enum FormatKind : int {
     FormatNone = -1,
     FormatPe = 0,
@@ -17,3 +19,5 @@ FormatKind DetectFormat(size_t length, const uint8_t* bytes);
 
 // "none", "pe", "ole2", "html", "xml", "javascript", "flash".
 const char* FormatKindName(FormatKind kind);
+
+}  // namespace orbvane

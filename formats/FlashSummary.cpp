@@ -1,4 +1,6 @@
-#include "FlashSummary.h"
+#include "formats/FlashSummary.h"
+
+namespace orbvane {
 
 void BuildFlashSummary(NavigationTree& tree, const std::string& documentTitle)
 {
@@ -6,3 +8,5 @@ void BuildFlashSummary(NavigationTree& tree, const std::string& documentTitle)
     root.Add(MakeRangeItem("Magic Bytes", IconOle2Root, NavigationKind::Range, 0, 3));
     tree.roots.push_back(std::move(root));
 }
+
+}  // namespace orbvane

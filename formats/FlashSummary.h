@@ -1,5 +1,9 @@
 #pragma once
 // The Flash summary: the signature only (compressed files are not opened).
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 void BuildFlashSummary(NavigationTree& tree, const std::string& documentTitle);
+
+}  // namespace orbvane

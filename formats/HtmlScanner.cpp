@@ -1,6 +1,8 @@
-#include "HtmlScanner.h"
+#include "formats/HtmlScanner.h"
 
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -432,3 +434,5 @@ void ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found)
     } catch (const QuietEnd&) {
     }
 }
+
+}  // namespace orbvane

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 // Raised when the data ends inside an attribute, a closing tag, a '/' run or a tag name,
 // or when elements nest deeper than kHtmlNestingLimit.
 class HtmlException : public std::runtime_error {
@@ -61,3 +63,5 @@ struct HtmlElement {
 // its own inside is read (an outer element precedes those nested in it). May raise
 // HtmlException; found then holds the elements read so far.
 void ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found);
+
+}  // namespace orbvane

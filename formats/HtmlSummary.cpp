@@ -1,6 +1,8 @@
-#include "HtmlSummary.h"
+#include "formats/HtmlSummary.h"
 
-#include "HtmlScanner.h"
+#include "formats/HtmlScanner.h"
+
+namespace orbvane {
 
 namespace {
 
@@ -60,3 +62,5 @@ void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
         root.Add(MakeMessageItem("An error occured during parsing."));
     tree.roots.push_back(std::move(root));
 }
+
+}  // namespace orbvane

@@ -1,6 +1,10 @@
 #pragma once
 // The HTML summary: the elements through which a page pulls in or runs code.
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
                       const uint8_t* data, size_t size);
+
+}  // namespace orbvane

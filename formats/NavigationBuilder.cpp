@@ -1,9 +1,11 @@
-#include "NavigationBuilder.h"
+#include "formats/NavigationBuilder.h"
 
-#include "FlashSummary.h"
-#include "HtmlSummary.h"
-#include "Ole2Summary.h"
-#include "PeSummary.h"
+#include "formats/FlashSummary.h"
+#include "formats/HtmlSummary.h"
+#include "formats/Ole2Summary.h"
+#include "formats/PeSummary.h"
+
+namespace orbvane {
 
 NavigationResult BuildNavigationTree(const std::string& documentTitle, const uint8_t* data, size_t size)
 {
@@ -32,3 +34,5 @@ NavigationResult BuildNavigationTree(const std::string& documentTitle, const uin
     }
     return result;
 }
+
+}  // namespace orbvane

@@ -1,8 +1,10 @@
 #pragma once
 // Detects the document's format and builds the tree the navigation pane shows for it.
 // The caller holds the document's lock for the whole call.
-#include "DetectFormat.h"
-#include "NavigationItem.h"
+#include "formats/DetectFormat.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 struct NavigationResult {
     FormatKind format = FormatNone;
@@ -10,3 +12,5 @@ struct NavigationResult {
 };
 
 NavigationResult BuildNavigationTree(const std::string& documentTitle, const uint8_t* data, size_t size);
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 NavigationItem MakeRootItem(const std::string& documentTitle, int icon)
 {
@@ -67,3 +69,5 @@ std::string Latin1ToUtf8(const uint8_t* bytes, size_t count)
     }
     return out;
 }
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 // Indices into the pane's image list.
 enum NavigationIcon : int {
     IconOle2Root = 0,
@@ -72,3 +74,5 @@ std::string ItemValueText(const NavigationItem& item, const uint8_t* data, size_
 
 // Bytes widened one to one to characters, in UTF-8.
 std::string Latin1ToUtf8(const uint8_t* bytes, size_t count);
+
+}  // namespace orbvane

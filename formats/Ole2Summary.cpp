@@ -1,9 +1,11 @@
-#include "Ole2Summary.h"
+#include "formats/Ole2Summary.h"
 
-#include "CompoundFile.h"
+#include "formats/CompoundFile.h"
 
 #include <algorithm>
 #include <functional>
+
+namespace orbvane {
 
 namespace {
 
@@ -85,3 +87,5 @@ void BuildOle2Summary(NavigationTree& tree, const std::string& documentTitle,
     Ole2SummaryBuilder(data, size).Build(root);
     tree.roots.push_back(std::move(root));
 }
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
-#include "PeSummary.h"
+#include "formats/PeSummary.h"
 
-#include "ByteSpanReader.h"
-#include "SectionMap.h"
+#include "formats/ByteSpanReader.h"
+#include "formats/SectionMap.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+
+namespace orbvane {
 
 namespace {
 
@@ -274,3 +276,5 @@ void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
     PeSummaryBuilder(data, size).Build(root);
     tree.roots.push_back(std::move(root));
 }
+
+}  // namespace orbvane

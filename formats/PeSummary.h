@@ -1,7 +1,9 @@
 #pragma once
 // The PE summary: entry point, section table and import table, each item holding the file
 // range it stands for. A map for the analyst, not a loader: it validates little.
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 // Listing stops (with a message item) after this many sections, libraries and functions,
 // or after one per four bytes of the file when that is fewer, or once the imported names
@@ -13,3 +15,5 @@ constexpr size_t kPeNameLimit = 512;
 
 void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
                     const uint8_t* data, size_t size);
+
+}  // namespace orbvane

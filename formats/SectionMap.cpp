@@ -1,7 +1,9 @@
-#include "SectionMap.h"
+#include "formats/SectionMap.h"
 
 #include <algorithm>
 #include <set>
+
+namespace orbvane {
 
 SectionMap::SectionMap(const std::vector<SectionSpan>& sections) : sections_(sections)
 {
@@ -51,3 +53,5 @@ uint32_t SectionMap::ToFileOffset(uint32_t rva, size_t lastSection) const
     const SectionSpan& s = sections_[section];
     return rva - s.virtualAddress + s.pointerToRawData;
 }
+
+}  // namespace orbvane

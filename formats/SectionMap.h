@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orbvane {
+
 struct SectionSpan {
     uint32_t virtualAddress = 0;
     uint32_t sizeOfRawData = 0;
@@ -30,3 +32,5 @@ private:
     const std::vector<SectionSpan>& sections_;
     std::vector<Piece> pieces_;
 };
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
-#include "CodeLexer.h"
+#include "headers/CodeLexer.h"
 
-#include "TokenTables.h"
+#include "headers/TokenTables.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -40,8 +42,8 @@ std::string Format(const char* format, int value)
 bool CodeLexer::SetInput(const char* text, size_t length)
 {
     if (text && length) {
-        m_text = text;
-        m_length = length;
+        text_ = text;
+        length_ = length;
     }
     return true;
 }
@@ -60,10 +62,10 @@ bool CodeLexer::Tokenize()
 
 void CodeLexer::IndexTokens()
 {
-    m_index.clear();
-    m_index.reserve(m_tokens.size());
-    for (const Token& token : m_tokens)
-        m_index.push_back(&token);
+    index_.clear();
+    index_.reserve(tokens_.size());
+    for (const Token& token : tokens_)
+        index_.push_back(&token);
 }
 
 void CodeLexer::Scan()
@@ -71,8 +73,8 @@ void CodeLexer::Scan()
     // Headers run at about one token per five characters; reserving spares the copies of
     // growing. Reserved but unused room is never touched, and the cap bounds hostile sizes.
     constexpr size_t MaximumReserve = size_t(1) << 22;
-    m_tokens.reserve(m_tokens.size() + std::min(m_length / 4, MaximumReserve));
-    TextScanner scanner(m_text ? m_text : "", m_length);
+    tokens_.reserve(tokens_.size() + std::min(length_ / 4, MaximumReserve));
+    TextScanner scanner(text_ ? text_ : "", length_);
     while (!scanner.AtEnd()) {
         char c = scanner.Current();
         if (IsSpace(c) || scanner.LookingAt("//") || scanner.LookingAt("/*") || c == '#') {
@@ -82,8 +84,8 @@ void CodeLexer::Scan()
         size_t start = scanner.Cursor();
         int line = scanner.Line();
         TokenType type = NextToken(scanner);
-        Token& token = m_tokens.emplace_back();
-        token.text.assign(m_text + start, scanner.Cursor() - start);
+        Token& token = tokens_.emplace_back();
+        token.text.assign(text_ + start, scanner.Cursor() - start);
         token.startOffset = int32_t(start);
         token.endOffset = int32_t(scanner.Cursor());
         token.line = line;
@@ -161,7 +163,7 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
                 break;
             scanner.Next();
         }
-        std::string_view word(m_text + start, scanner.Cursor() - start);
+        std::string_view word(text_ + start, scanner.Cursor() - start);
         auto it = KeywordTable().find(word);
         return it == KeywordTable().end() ? TokenType::Identifier : it->second;
     }
@@ -172,7 +174,7 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
         while (run < LongestOperator() && IsOperatorCharacter(scanner.Peek(run)))
             ++run;
         for (size_t n = run; n >= 1; --n) {
-            auto it = OperatorTable().find(std::string_view(m_text + scanner.Cursor(), n));
+            auto it = OperatorTable().find(std::string_view(text_ + scanner.Cursor(), n));
             if (it != OperatorTable().end()) {
                 scanner.Skip(n);
                 return it->second;
@@ -220,3 +222,5 @@ void CodeLexer::FormatTokenDump(const Token& token, std::string& message)
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

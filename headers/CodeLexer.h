@@ -1,11 +1,13 @@
 #pragma once
 // Cuts a preprocessed header into its significant tokens.
-#include "HugePageMemory.h"
-#include "TextScanner.h"
-#include "Token.h"
+#include "headers/HugePageMemory.h"
+#include "headers/TextScanner.h"
+#include "headers/Token.h"
 
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -23,7 +25,7 @@ public:
     bool Tokenize() override;
 
     // The tokens in order; the pointers stay valid until the next Tokenize.
-    const std::pmr::vector<const Token*>& Tokens() const { return m_index; }
+    const std::pmr::vector<const Token*>& Tokens() const { return index_; }
 
     // Appends the description of a token used by the parser's diagnostics.
     static void FormatTokenDump(const Token& token, std::string& message);
@@ -35,10 +37,12 @@ private:
     void QuotedLiteral(TextScanner& scanner, char delimiter);
     [[noreturn]] void UnknownCharacter(const TextScanner& scanner);
 
-    const char* m_text = nullptr;
-    size_t m_length = 0;
-    std::pmr::vector<Token> m_tokens{HugePageMemory()};  // by value: one allocation for all
-    std::pmr::vector<const Token*> m_index{HugePageMemory()};
+    const char* text_ = nullptr;
+    size_t length_ = 0;
+    std::pmr::vector<Token> tokens_{HugePageMemory()};  // by value: one allocation for all
+    std::pmr::vector<const Token*> index_{HugePageMemory()};
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,21 +1,23 @@
-#include "CodeParser.h"
+#include "headers/CodeParser.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
 bool CodeParser::SetInput(const char* text, size_t length)
 {
-    return m_lexer.SetInput(text, length);
+    return lexer_.SetInput(text, length);
 }
 
 bool CodeParser::Parse()
 {
-    m_root = nullptr;
-    m_tokens.reset();  // tokenizing again may move the tokens its terminals point at
-    m_lexer.Tokenize();
-    const auto& tokens = m_lexer.Tokens();
-    m_tokens = std::make_unique<TokenScanner>(tokens.data(), tokens.size());
-    m_root = MakeRoot(*m_tokens);
-    m_root->ParseTree();
+    root_ = nullptr;
+    tokens_.reset();  // tokenizing again may move the tokens its terminals point at
+    lexer_.Tokenize();
+    const auto& tokens = lexer_.Tokens();
+    tokens_ = std::make_unique<TokenScanner>(tokens.data(), tokens.size());
+    root_ = MakeRoot(*tokens_);
+    root_->ParseTree();
     return true;
 }
 
@@ -30,3 +32,5 @@ Rule* StructOnlyParser::MakeRoot(TokenScanner& scanner) const
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

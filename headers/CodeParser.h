@@ -1,9 +1,11 @@
 #pragma once
 // Parsers over one header text: the full declaration grammar, or the structures-only top level.
-#include "CodeLexer.h"
-#include "Rules.h"
+#include "headers/CodeLexer.h"
+#include "headers/Rules.h"
 
 #include <memory>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -20,17 +22,17 @@ public:
     // Tokenizes and parses; a rejected token leaves as an exception of the CZqException family.
     bool Parse() override;
 
-    const Rule* Root() const { return m_root; }
-    const CodeLexer& Lexer() const { return m_lexer; }
+    const Rule* Root() const { return root_; }
+    const CodeLexer& Lexer() const { return lexer_; }
 
 protected:
     // The top node, made in the scanner's node storage.
     virtual Rule* MakeRoot(TokenScanner& scanner) const;
 
 private:
-    CodeLexer m_lexer;
-    std::unique_ptr<TokenScanner> m_tokens;  // destroyed before the lexer: terminals point at its tokens
-    Rule* m_root = nullptr;                  // lives in m_tokens
+    CodeLexer lexer_;
+    std::unique_ptr<TokenScanner> tokens_;  // destroyed before the lexer: terminals point at its tokens
+    Rule* root_ = nullptr;                  // lives in tokens_
 };
 
 class StructOnlyParser : public CodeParser {
@@ -39,3 +41,5 @@ protected:
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "ConditionDecimal.h"
+#include "headers/ConditionDecimal.h"
 
 #include <cstdint>
+
+namespace orbvane {
 
 uint32_t DecimalPrefixValue(const char* text, std::size_t length)
 {
@@ -26,3 +28,5 @@ uint32_t DecimalPrefixValue(const char* text, std::size_t length)
         signedValue = INT32_MIN;
     return static_cast<uint32_t>(static_cast<int32_t>(signedValue));
 }
+
+}  // namespace orbvane

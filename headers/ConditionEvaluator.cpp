@@ -1,7 +1,9 @@
-#include "ConditionEvaluator.h"
+#include "headers/ConditionEvaluator.h"
 
 #include <cctype>
 #include <cstring>
+
+namespace orbvane {
 
 using namespace Lexer;
 
@@ -71,9 +73,9 @@ std::unique_ptr<CEXRootExpression> ParseTokenList(const std::vector<CommonToken>
 
 }  // namespace
 
-ConditionTokens::ConditionTokens(std::string text) : m_text(std::make_unique<const std::string>(std::move(text)))
+ConditionTokens::ConditionTokens(std::string text) : text_(std::make_unique<const std::string>(std::move(text)))
 {
-    LexConditionTokens(*m_text, m_tokens);
+    LexConditionTokens(*text_, tokens_);
 }
 
 ConditionTokens PrepareConditionTokens(std::string text) { return ConditionTokens(std::move(text)); }
@@ -94,3 +96,5 @@ bool EvaluateCondition(const std::string& text, const ConditionLookup& lookup, u
         return false;
     return RunConditionProgram(program, lookup, value);
 }
+
+}  // namespace orbvane

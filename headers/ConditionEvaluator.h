@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ConditionExpression.h"
-#include "ConditionLexer.h"
-#include "ConditionProgram.h"
+#include "headers/ConditionExpression.h"
+#include "headers/ConditionLexer.h"
+#include "headers/ConditionProgram.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 // Evaluates the condition of a header directive ('#if', '#elif', '#ifdef',
 // '#ifndef'). Returns false when the text does not parse or compile, or when
@@ -21,16 +23,16 @@ class ConditionTokens {
 public:
     explicit ConditionTokens(std::string text);
 
-    const std::string& Text() const { return *m_text; }
-    const std::vector<Lexer::CommonToken>& List() const { return m_tokens; }
-    std::vector<Lexer::CommonToken>::const_iterator begin() const { return m_tokens.begin(); }
-    std::vector<Lexer::CommonToken>::const_iterator end() const { return m_tokens.end(); }
-    std::size_t size() const { return m_tokens.size(); }
-    const Lexer::CommonToken& operator[](std::size_t i) const { return m_tokens[i]; }
+    const std::string& Text() const { return *text_; }
+    const std::vector<Lexer::CommonToken>& List() const { return tokens_; }
+    std::vector<Lexer::CommonToken>::const_iterator begin() const { return tokens_.begin(); }
+    std::vector<Lexer::CommonToken>::const_iterator end() const { return tokens_.end(); }
+    std::size_t size() const { return tokens_.size(); }
+    const Lexer::CommonToken& operator[](std::size_t i) const { return tokens_[i]; }
 
 private:
-    std::unique_ptr<const std::string> m_text;
-    std::vector<Lexer::CommonToken> m_tokens;
+    std::unique_ptr<const std::string> text_;
+    std::vector<Lexer::CommonToken> tokens_;
 };
 
 // The tokens of a condition with white space skipped, "defined" dropped, '='
@@ -46,3 +48,5 @@ std::unique_ptr<CEXRootExpression> ParseCondition(const ConditionTokens& tokens)
 std::unique_ptr<CEXRootExpression> ParseCondition(ConditionTokens&& tokens) = delete;
 
 bool CompileCondition(const CEXRootExpression& root, ConditionProgram& program);
+
+}  // namespace orbvane

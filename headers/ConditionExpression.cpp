@@ -1,17 +1,19 @@
-#include "ConditionExpression.h"
+#include "headers/ConditionExpression.h"
 
-#include "ConditionDecimal.h"
+#include "headers/ConditionDecimal.h"
 
 #include <algorithm>
 #include <initializer_list>
+
+namespace orbvane {
 
 using namespace Lexer;
 
 bool ConditionTokenCursor::EnterNested()
 {
-    if (m_depth >= kMaxNesting)
+    if (depth_ >= kMaxNesting)
         return false;
-    ++m_depth;
+    ++depth_;
     return true;
 }
 
@@ -135,12 +137,12 @@ bool CEXPrimaryExpression::Parse(ConditionTokenCursor& cursor)
     if (!token)
         return false;
     if (token->kind == TokenName || token->kind == TokenNumber || token->kind == TokenString) {
-        m_operand = *token;
+        operand_ = *token;
         // A quoted name: "NAME" reads as NAME.
-        if (m_operand.kind == TokenString && m_operand.length > 2) {
-            m_operand.text += 1;
-            m_operand.length -= 2;
-            m_operand.kind = TokenName;
+        if (operand_.kind == TokenString && operand_.length > 2) {
+            operand_.text += 1;
+            operand_.length -= 2;
+            operand_.kind = TokenName;
         }
         cursor.Advance();
         return true;
@@ -150,8 +152,8 @@ bool CEXPrimaryExpression::Parse(ConditionTokenCursor& cursor)
     cursor.Advance();
     if (!cursor.EnterNested())
         return false;
-    m_nested = std::make_unique<CEXRootExpression>();
-    const bool parsed = m_nested->Parse(cursor);
+    nested_ = std::make_unique<CEXRootExpression>();
+    const bool parsed = nested_->Parse(cursor);
     cursor.LeaveNested();
     if (!parsed || !cursor.CurrentIs(TokenRightParen))
         return false;
@@ -161,21 +163,21 @@ bool CEXPrimaryExpression::Parse(ConditionTokenCursor& cursor)
 
 bool CEXPrimaryExpression::Evaluate(uint32_t& value) const
 {
-    if (m_nested)
-        return m_nested->Evaluate(value);
-    if (m_operand.kind != TokenNumber)
+    if (nested_)
+        return nested_->Evaluate(value);
+    if (operand_.kind != TokenNumber)
         return false;
-    value = DecimalPrefixValue(m_operand.text, m_operand.length);
+    value = DecimalPrefixValue(operand_.text, operand_.length);
     return true;
 }
 
 bool CEXPrimaryExpression::Compile(ConditionProgram& program) const
 {
-    if (m_nested)
-        return m_nested->Compile(program);
-    switch (m_operand.kind) {
-    case TokenNumber: program.EmitPush(DecimalPrefixValue(m_operand.text, m_operand.length)); return true;
-    case TokenName: program.EmitName(m_operand.Text()); return true;
+    if (nested_)
+        return nested_->Compile(program);
+    switch (operand_.kind) {
+    case TokenNumber: program.EmitPush(DecimalPrefixValue(operand_.text, operand_.length)); return true;
+    case TokenName: program.EmitName(operand_.Text()); return true;
     default: return false;  // an empty string ("" or a lone quote)
     }
 }
@@ -186,25 +188,25 @@ bool CEXUnaryExpression::Parse(ConditionTokenCursor& cursor)
 {
     if (cursor.CurrentIs(TokenExclamation)) {
         cursor.Advance();
-        m_negate = true;
+        negate_ = true;
     }
-    return m_operand.Parse(cursor);
+    return operand_.Parse(cursor);
 }
 
 bool CEXUnaryExpression::Evaluate(uint32_t& value) const
 {
-    if (!m_operand.Evaluate(value))
+    if (!operand_.Evaluate(value))
         return false;
-    if (m_negate)
+    if (negate_)
         value = value == 0 ? 1 : 0;
     return true;
 }
 
 bool CEXUnaryExpression::Compile(ConditionProgram& program) const
 {
-    if (!m_operand.Compile(program))
+    if (!operand_.Compile(program))
         return false;
-    if (m_negate)
+    if (negate_)
         program.Emit(OpNot);
     return true;
 }
@@ -213,114 +215,116 @@ bool CEXUnaryExpression::Compile(ConditionProgram& program) const
 
 bool CEXMulExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenStar, TokenSlash, TokenPercent});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenStar, TokenSlash, TokenPercent});
 }
-bool CEXMulExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(m_left, m_operator, m_right.get(), value); }
+bool CEXMulExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(left_, operator_, right_.get(), value); }
 bool CEXMulExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXAddExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenPlus, TokenMinus});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenPlus, TokenMinus});
 }
-bool CEXAddExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(m_left, m_operator, m_right.get(), value); }
+bool CEXAddExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(left_, operator_, right_.get(), value); }
 bool CEXAddExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
-bool CEXShiftExpression::Parse(ConditionTokenCursor& cursor) { return m_operand.Parse(cursor); }
-bool CEXShiftExpression::Evaluate(uint32_t& value) const { return m_operand.Evaluate(value); }
-bool CEXShiftExpression::Compile(ConditionProgram& program) const { return m_operand.Compile(program); }
+bool CEXShiftExpression::Parse(ConditionTokenCursor& cursor) { return operand_.Parse(cursor); }
+bool CEXShiftExpression::Evaluate(uint32_t& value) const { return operand_.Evaluate(value); }
+bool CEXShiftExpression::Compile(ConditionProgram& program) const { return operand_.Compile(program); }
 
 bool CEXRelExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor,
+    return ParseLevel(left_, operator_, right_, cursor,
                       {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual});
 }
-bool CEXRelExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(m_left, m_operator, m_right.get(), value); }
+bool CEXRelExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(left_, operator_, right_.get(), value); }
 bool CEXRelExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXEqualExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenEqual, TokenNotEqual});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenEqual, TokenNotEqual});
 }
 bool CEXEqualExpression::Evaluate(uint32_t& value) const
 {
-    return EvaluateLevel(m_left, m_operator, m_right.get(), value);
+    return EvaluateLevel(left_, operator_, right_.get(), value);
 }
 bool CEXEqualExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXBitwiseAndExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenBitAnd});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenBitAnd});
 }
 bool CEXBitwiseAndExpression::Evaluate(uint32_t& value) const
 {
-    return EvaluateLevel(m_left, m_operator, m_right.get(), value);
+    return EvaluateLevel(left_, operator_, right_.get(), value);
 }
 bool CEXBitwiseAndExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXXorExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenCaret});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenCaret});
 }
-bool CEXXorExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(m_left, m_operator, m_right.get(), value); }
+bool CEXXorExpression::Evaluate(uint32_t& value) const { return EvaluateLevel(left_, operator_, right_.get(), value); }
 bool CEXXorExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXBitwiseOrExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenBitOr});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenBitOr});
 }
 bool CEXBitwiseOrExpression::Evaluate(uint32_t& value) const
 {
-    return EvaluateLevel(m_left, m_operator, m_right.get(), value);
+    return EvaluateLevel(left_, operator_, right_.get(), value);
 }
 bool CEXBitwiseOrExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXLogicalAndExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenLogicalAnd});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenLogicalAnd});
 }
 bool CEXLogicalAndExpression::Evaluate(uint32_t& value) const
 {
-    return EvaluateLevel(m_left, m_operator, m_right.get(), value);
+    return EvaluateLevel(left_, operator_, right_.get(), value);
 }
 bool CEXLogicalAndExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
 bool CEXLogicalOrExpression::Parse(ConditionTokenCursor& cursor)
 {
-    return ParseLevel(m_left, m_operator, m_right, cursor, {TokenLogicalOr});
+    return ParseLevel(left_, operator_, right_, cursor, {TokenLogicalOr});
 }
 bool CEXLogicalOrExpression::Evaluate(uint32_t& value) const
 {
-    return EvaluateLevel(m_left, m_operator, m_right.get(), value);
+    return EvaluateLevel(left_, operator_, right_.get(), value);
 }
 bool CEXLogicalOrExpression::Compile(ConditionProgram& program) const
 {
-    return CompileLevel(m_left, m_operator, m_right.get(), program);
+    return CompileLevel(left_, operator_, right_.get(), program);
 }
 
-bool CEXRootExpression::Parse(ConditionTokenCursor& cursor) { return m_operand.Parse(cursor); }
-bool CEXRootExpression::Evaluate(uint32_t& value) const { return m_operand.Evaluate(value); }
-bool CEXRootExpression::Compile(ConditionProgram& program) const { return m_operand.Compile(program); }
+bool CEXRootExpression::Parse(ConditionTokenCursor& cursor) { return operand_.Parse(cursor); }
+bool CEXRootExpression::Evaluate(uint32_t& value) const { return operand_.Evaluate(value); }
+bool CEXRootExpression::Compile(ConditionProgram& program) const { return operand_.Compile(program); }
+
+}  // namespace orbvane

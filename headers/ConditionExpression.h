@@ -1,12 +1,14 @@
 #pragma once
 
-#include "ConditionLexer.h"
-#include "ConditionProgram.h"
+#include "headers/ConditionLexer.h"
+#include "headers/ConditionProgram.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace orbvane {
 
 // The current position in a token list during parsing, with the nesting
 // depth of right operands and parentheses: deep nesting is refused so that a
@@ -15,22 +17,22 @@ class ConditionTokenCursor {
 public:
     static constexpr int kMaxNesting = 256;
 
-    explicit ConditionTokenCursor(const std::vector<Lexer::CommonToken>& tokens) : m_tokens(tokens) {}
+    explicit ConditionTokenCursor(const std::vector<Lexer::CommonToken>& tokens) : tokens_(tokens) {}
     // The cursor keeps a reference to the list, so the list may not be a temporary.
     explicit ConditionTokenCursor(std::vector<Lexer::CommonToken>&& tokens) = delete;
 
-    const Lexer::CommonToken* Current() const { return m_index < m_tokens.size() ? &m_tokens[m_index] : nullptr; }
+    const Lexer::CommonToken* Current() const { return index_ < tokens_.size() ? &tokens_[index_] : nullptr; }
     bool CurrentIs(int kind) const { return Current() && Current()->kind == kind; }
-    void Advance() { ++m_index; }
-    std::size_t Index() const { return m_index; }
+    void Advance() { ++index_; }
+    std::size_t Index() const { return index_; }
 
     bool EnterNested();
-    void LeaveNested() { --m_depth; }
+    void LeaveNested() { --depth_; }
 
 private:
-    const std::vector<Lexer::CommonToken>& m_tokens;
-    std::size_t m_index = 0;
-    int m_depth = 0;
+    const std::vector<Lexer::CommonToken>& tokens_;
+    std::size_t index_ = 0;
+    int depth_ = 0;
 };
 
 // One node class per precedence level, from the loosest (root) to the
@@ -57,8 +59,8 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    Lexer::CommonToken m_operand;                // number, name or string
-    std::unique_ptr<CEXRootExpression> m_nested;  // a parenthesised expression
+    Lexer::CommonToken operand_;                // number, name or string
+    std::unique_ptr<CEXRootExpression> nested_;  // a parenthesised expression
 };
 
 class CEXUnaryExpression : public CEXExpressionBase {
@@ -68,8 +70,8 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXPrimaryExpression m_operand;
-    bool m_negate = false;
+    CEXPrimaryExpression operand_;
+    bool negate_ = false;
 };
 
 class CEXMulExpression : public CEXExpressionBase {
@@ -79,9 +81,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXUnaryExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXMulExpression> m_right;
+    CEXUnaryExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXMulExpression> right_;
 };
 
 class CEXAddExpression : public CEXExpressionBase {
@@ -91,9 +93,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXMulExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXAddExpression> m_right;
+    CEXMulExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXAddExpression> right_;
 };
 
 // The language has no shift operators; the level only passes through.
@@ -104,7 +106,7 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXAddExpression m_operand;
+    CEXAddExpression operand_;
 };
 
 class CEXRelExpression : public CEXExpressionBase {
@@ -114,9 +116,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXShiftExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXRelExpression> m_right;
+    CEXShiftExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXRelExpression> right_;
 };
 
 class CEXEqualExpression : public CEXExpressionBase {
@@ -126,9 +128,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXRelExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXEqualExpression> m_right;
+    CEXRelExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXEqualExpression> right_;
 };
 
 class CEXBitwiseAndExpression : public CEXExpressionBase {
@@ -138,9 +140,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXEqualExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXBitwiseAndExpression> m_right;
+    CEXEqualExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXBitwiseAndExpression> right_;
 };
 
 class CEXXorExpression : public CEXExpressionBase {
@@ -150,9 +152,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXBitwiseAndExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXXorExpression> m_right;
+    CEXBitwiseAndExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXXorExpression> right_;
 };
 
 class CEXBitwiseOrExpression : public CEXExpressionBase {
@@ -162,9 +164,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXXorExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXBitwiseOrExpression> m_right;
+    CEXXorExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXBitwiseOrExpression> right_;
 };
 
 class CEXLogicalAndExpression : public CEXExpressionBase {
@@ -174,9 +176,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXBitwiseOrExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXLogicalAndExpression> m_right;
+    CEXBitwiseOrExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXLogicalAndExpression> right_;
 };
 
 class CEXLogicalOrExpression : public CEXExpressionBase {
@@ -186,9 +188,9 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXLogicalAndExpression m_left;
-    int m_operator = Lexer::TokenOther;
-    std::unique_ptr<CEXLogicalOrExpression> m_right;
+    CEXLogicalAndExpression left_;
+    int operator_ = Lexer::TokenOther;
+    std::unique_ptr<CEXLogicalOrExpression> right_;
 };
 
 class CEXRootExpression : public CEXExpressionBase {
@@ -198,5 +200,7 @@ public:
     bool Compile(ConditionProgram& program) const override;
 
 private:
-    CEXLogicalOrExpression m_operand;
+    CEXLogicalOrExpression operand_;
 };
+
+}  // namespace orbvane

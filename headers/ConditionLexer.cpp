@@ -1,4 +1,6 @@
-#include "ConditionLexer.h"
+#include "headers/ConditionLexer.h"
+
+namespace orbvane {
 
 namespace Lexer {
 
@@ -21,24 +23,24 @@ bool InBackslashWord(int c) { return IsLetter(c) || IsDigit(c) || IsHighByte(c) 
 
 }  // namespace
 
-CommonLexer::CommonLexer(const char* begin, const char* end) : m_begin(begin), m_position(begin), m_end(end) {}
+CommonLexer::CommonLexer(const char* begin, const char* end) : begin_(begin), position_(begin), end_(end) {}
 
 // The byte at the given distance from the position, or -1 past the end.
 int CommonLexer::Peek(std::size_t ahead) const
 {
-    if (ahead >= static_cast<std::size_t>(m_end - m_position))
+    if (ahead >= static_cast<std::size_t>(end_ - position_))
         return -1;
-    return static_cast<unsigned char>(m_position[ahead]);
+    return static_cast<unsigned char>(position_[ahead]);
 }
 
 void CommonLexer::Advance(std::size_t count)
 {
-    for (std::size_t i = 0; i < count && m_position < m_end; ++i, ++m_position) {
-        if (*m_position == '\n') {
-            ++m_line;
-            m_column = 0;
+    for (std::size_t i = 0; i < count && position_ < end_; ++i, ++position_) {
+        if (*position_ == '\n') {
+            ++line_;
+            column_ = 0;
         } else {
-            ++m_column;
+            ++column_;
         }
     }
 }
@@ -162,7 +164,7 @@ std::size_t CommonLexer::WhiteSpaceLength() const
 
 bool CommonLexer::Next(CommonToken& token)
 {
-    if (m_skipWhiteSpace) {
+    if (skipWhiteSpace_) {
         while (IsWhiteSpace(Peek(0)))
             Advance(1);
     }
@@ -173,7 +175,7 @@ bool CommonLexer::Next(CommonToken& token)
     int kind = TokenOther;
     std::size_t length = 1;
     bool skipDoubledQuote = false;
-    if (m_nameFirst && m_position == m_begin) {
+    if (nameFirst_ && position_ == begin_) {
         kind = TokenName;
         length = NameRunFrom(1);
     } else if (c == ';') {
@@ -200,7 +202,7 @@ bool CommonLexer::Next(CommonToken& token)
         length = OperatorToken(kind);
     }
 
-    token.text = m_position;
+    token.text = position_;
     token.length = length;
     token.kind = kind;
     Advance(length + (skipDoubledQuote ? 1 : 0));
@@ -208,3 +210,5 @@ bool CommonLexer::Next(CommonToken& token)
 }
 
 }  // namespace Lexer
+
+}  // namespace orbvane

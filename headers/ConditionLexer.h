@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace orbvane {
+
 namespace Lexer {
 
 enum TokenKind {
@@ -69,15 +71,15 @@ public:
     CommonLexer(const char* begin, const char* end);
 
     // Skip white space before every token instead of returning it as a token.
-    void SetSkipWhiteSpace(bool skip) { m_skipWhiteSpace = skip; }
+    void SetSkipWhiteSpace(bool skip) { skipWhiteSpace_ = skip; }
     // Read the token at the very start of the text as a name, whatever it is.
-    void SetNameFirst(bool nameFirst) { m_nameFirst = nameFirst; }
+    void SetNameFirst(bool nameFirst) { nameFirst_ = nameFirst; }
 
     // Reads the next token; false at the end of the text.
     bool Next(CommonToken& token);
 
-    int Line() const { return m_line; }      // from 1
-    int Column() const { return m_column; }  // from 0
+    int Line() const { return line_; }      // from 1
+    int Column() const { return column_; }  // from 0
 
 private:
     int Peek(std::size_t ahead) const;
@@ -90,13 +92,15 @@ private:
     std::size_t BackslashWordLength() const;
     std::size_t WhiteSpaceLength() const;
 
-    const char* m_begin;
-    const char* m_position;
-    const char* m_end;
-    int m_line = 1;
-    int m_column = 0;
-    bool m_skipWhiteSpace = false;
-    bool m_nameFirst = false;
+    const char* begin_;
+    const char* position_;
+    const char* end_;
+    int line_ = 1;
+    int column_ = 0;
+    bool skipWhiteSpace_ = false;
+    bool nameFirst_ = false;
 };
 
 }  // namespace Lexer
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "ConditionProgram.h"
+#include "headers/ConditionProgram.h"
 
 #include <cstddef>
+
+namespace orbvane {
 
 void ConditionProgram::EmitPush(uint32_t value)
 {
@@ -108,3 +110,5 @@ bool RunConditionProgram(const ConditionProgram& program, const ConditionLookup&
     value = stack.empty() ? 0 : stack.back();
     return true;
 }
+
+}  // namespace orbvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 // Supplies the value of a name in a condition; fails only when it cannot answer.
 using ConditionLookup = std::function<bool(const std::string& name, uint32_t& value)>;
 
@@ -44,3 +46,5 @@ struct ConditionProgram {
 // Runs the program. Fails only when the lookup fails; an empty stack at the end
 // gives 0, otherwise the result is the top value.
 bool RunConditionProgram(const ConditionProgram& program, const ConditionLookup& lookup, uint32_t& value);
+
+}  // namespace orbvane

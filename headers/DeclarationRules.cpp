@@ -1,5 +1,7 @@
 // Declarations, types and aggregate bodies of the header grammar.
-#include "Rules.h"
+#include "headers/Rules.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -14,7 +16,7 @@ bool StartsWith(const std::string& text, const char* prefix)
 
 void DeclDefs::Parse()
 {
-    while (!m_scanner->AtEnd() && !Is(TokenType::RightCurly))
+    while (!scanner_->AtEnd() && !Is(TokenType::RightCurly))
         AddChild<DeclDef>();
 }
 
@@ -83,13 +85,13 @@ void DeclDef::ParseChoice()
 
 void StructOnlyDeclDefs::Parse()
 {
-    while (!m_scanner->AtEnd() && !Is(TokenType::RightCurly))
+    while (!scanner_->AtEnd() && !Is(TokenType::RightCurly))
         AddChild<StructOnlyDeclDef>();
 }
 
 void StructOnlyDeclDef::Parse()
 {
-    while (!m_scanner->AtEnd()) {
+    while (!scanner_->AtEnd()) {
         switch (CurrentType()) {
         case TokenType::Struct:
         case TokenType::Union:
@@ -293,7 +295,7 @@ void IdentifierList::Parse()
         Take();
     AddChild<Identifier>();
     if (Is(TokenType::Identifier)) {
-        const std::string& text = m_scanner->Current()->text;
+        const std::string& text = scanner_->Current()->text;
         if (StartsWith(text, "long") || StartsWith(text, "double"))
             AddChild<Identifier>();
     }
@@ -345,7 +347,7 @@ void FunctionParameters::Parse()
 void FunctionParameterList::Parse()
 {
     if (Is(TokenType::Struct) ||
-        (Is(TokenType::Identifier) && StartsWith(m_scanner->Current()->text, "IN")))
+        (Is(TokenType::Identifier) && StartsWith(scanner_->Current()->text, "IN")))
         Skip();
     if (Is(TokenType::Ellipsis)) {
         Take();
@@ -514,3 +516,5 @@ void FunctionBody::Parse()
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
 // Expressions of enumerator values and inline function bodies, loosest level first.
-#include "Rules.h"
+#include "headers/Rules.h"
 
 #include <initializer_list>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -267,3 +269,5 @@ CODEANALYZER_NAMED_CAST(ReinterpretCast, ReinterpretCast)
 #undef CODEANALYZER_NAMED_CAST
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,54 +1,56 @@
-#include "HeaderLoader.h"
+#include "headers/HeaderLoader.h"
 
-#include "HeaderRun.h"
+#include "headers/HeaderRun.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <strings.h>
 
+namespace orbvane {
+
 // Serialises the calls of all runs into the real receiver and drops them once stopping.
 class HeaderLoader::Receiver : public IHeaderReceiver {
 public:
-    explicit Receiver(HeaderLoader& loader) : m_loader(loader) {}
+    explicit Receiver(HeaderLoader& loader) : loader_(loader) {}
     void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
     {
-        std::lock_guard<std::mutex> lock(m_loader.m_deliveryMutex);
-        if (!m_loader.m_stopping)
-            m_loader.m_receiver.AddStructures(path, extractor);
+        std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
+        if (!loader_.stopping_)
+            loader_.receiver_.AddStructures(path, extractor);
     }
     void ReportError(const std::string& path, const std::string& message) override
     {
-        std::lock_guard<std::mutex> lock(m_loader.m_deliveryMutex);
-        if (!m_loader.m_stopping)
-            m_loader.m_receiver.ReportError(path, message);
+        std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
+        if (!loader_.stopping_)
+            loader_.receiver_.ReportError(path, message);
     }
 
 private:
-    HeaderLoader& m_loader;
+    HeaderLoader& loader_;
 };
 
 HeaderLoader::HeaderLoader(CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver)
-    : m_registry(registry), m_receiver(receiver)
+    : registry_(registry), receiver_(receiver)
 {
 }
 
 HeaderLoader::~HeaderLoader()
 {
-    m_stopping = true;
+    stopping_ = true;
     Wait();
 }
 
 void HeaderLoader::LoadStructHeaders(const std::string& folder)
 {
-    m_registry.FillBuiltinTypes();
+    registry_.FillBuiltinTypes();
     std::promise<void> typesDone;
     std::shared_future<void> typesReady = typesDone.get_future().share();
     std::string typesPath = folder + "/Types.h";
     {
-        std::lock_guard<std::mutex> lock(m_threadsMutex);
-        m_threads.emplace_back([this, typesPath, done = std::move(typesDone)]() mutable {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        threads_.emplace_back([this, typesPath, done = std::move(typesDone)]() mutable {
             Receiver receiver(*this);
-            RunHeader(typesPath, m_registry, receiver);
+            RunHeader(typesPath, registry_, receiver);
             done.set_value();
         });
     }
@@ -63,12 +65,12 @@ void HeaderLoader::ParseHeaderFile(const std::string& path)
 
 void HeaderLoader::Start(const std::string& path, std::shared_future<void> after)
 {
-    std::lock_guard<std::mutex> lock(m_threadsMutex);
-    m_threads.emplace_back([this, path, after] {
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    threads_.emplace_back([this, path, after] {
         if (after.valid())
             after.wait();
         Receiver receiver(*this);
-        RunHeader(path, m_registry, receiver);
+        RunHeader(path, registry_, receiver);
     });
 }
 
@@ -76,8 +78,8 @@ void HeaderLoader::Wait()
 {
     std::vector<std::thread> threads;
     {
-        std::lock_guard<std::mutex> lock(m_threadsMutex);
-        threads.swap(m_threads);
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        threads.swap(threads_);
     }
     for (auto& thread : threads)
         thread.join();
@@ -102,3 +104,5 @@ std::vector<std::string> ListStructHeaders(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+}  // namespace orbvane

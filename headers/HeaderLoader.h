@@ -1,8 +1,8 @@
 #pragma once
 // Loads headers on worker threads, one thread per header, and delivers each result to the
 // receiver one at a time.
-#include "HeaderReceiver.h"
-#include "TypeRegistry.h"
+#include "headers/HeaderReceiver.h"
+#include "headers/TypeRegistry.h"
 
 #include <atomic>
 #include <future>
@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace orbvane {
 
 class HeaderLoader {
 public:
@@ -32,13 +34,15 @@ private:
     class Receiver;
     void Start(const std::string& path, std::shared_future<void> after);
 
-    CodeAnalyzer::TypeRegistry& m_registry;
-    IHeaderReceiver& m_receiver;
-    std::mutex m_deliveryMutex;
-    std::mutex m_threadsMutex;
-    std::vector<std::thread> m_threads;
-    std::atomic<bool> m_stopping{false};
+    CodeAnalyzer::TypeRegistry& registry_;
+    IHeaderReceiver& receiver_;
+    std::mutex deliveryMutex_;
+    std::mutex threadsMutex_;
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
 };
 
 // The "*.h" files of folder other than the three read only on request, sorted by name.
 std::vector<std::string> ListStructHeaders(const std::string& folder);
+
+}  // namespace orbvane

@@ -1,12 +1,14 @@
-#include "HeaderPreprocessor.h"
+#include "headers/HeaderPreprocessor.h"
 
-#include "ConditionDecimal.h"
-#include "ConditionEvaluator.h"
-#include "HeaderPreprocessorDirective.h"
+#include "headers/ConditionDecimal.h"
+#include "headers/ConditionEvaluator.h"
+#include "headers/HeaderPreprocessorDirective.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+namespace orbvane {
 
 namespace {
 
@@ -60,7 +62,7 @@ struct ConditionalGroup {
 
 }  // namespace
 
-void HeaderPreprocessor::AddIncludeFolder(const std::string& folder) { m_includeFolders.push_back(folder); }
+void HeaderPreprocessor::AddIncludeFolder(const std::string& folder) { includeFolders_.push_back(folder); }
 
 uint32_t HeaderPreprocessor::MacroKey(const std::string& name)
 {
@@ -72,8 +74,8 @@ uint32_t HeaderPreprocessor::MacroKey(const std::string& name)
 
 const std::string* HeaderPreprocessor::MacroText(const std::string& name) const
 {
-    const auto entry = m_macros.find(MacroKey(name));
-    return entry == m_macros.end() ? nullptr : &entry->second;
+    const auto entry = macros_.find(MacroKey(name));
+    return entry == macros_.end() ? nullptr : &entry->second;
 }
 
 bool HeaderPreprocessor::LookupMacro(const std::string& name, uint32_t& value) const
@@ -90,18 +92,18 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     if (!IsRegularFile(path))  // devices and pipes could be read for ever
         return;
     const std::string canonical = CanonicalPath(path);
-    if (m_openFiles.size() >= kMaxIncludeDepth || m_filesRead >= kMaxFilesPerRun || m_bytesRead >= kMaxBytesPerRun
-        || std::find(m_openFiles.begin(), m_openFiles.end(), canonical) != m_openFiles.end())
+    if (openFiles_.size() >= kMaxIncludeDepth || filesRead_ >= kMaxFilesPerRun || bytesRead_ >= kMaxBytesPerRun
+        || std::find(openFiles_.begin(), openFiles_.end(), canonical) != openFiles_.end())
         return;
     std::string text;
     if (!ReadFile(path, text))
         return;
-    ++m_filesRead;
-    m_bytesRead += text.size();
-    m_openFiles.push_back(canonical);
+    ++filesRead_;
+    bytesRead_ += text.size();
+    openFiles_.push_back(canonical);
     output.reserve(output.size() + text.size());
     PreprocessText(text, output);
-    m_openFiles.pop_back();
+    openFiles_.pop_back();
 }
 
 void HeaderPreprocessor::PreprocessText(const std::string& text, std::string& output)
@@ -214,7 +216,7 @@ void HeaderPreprocessor::Define(const std::string& argument)
     Lexer::CommonToken token;
     if (!FindName(lexer, token))
         return;
-    std::string& value = m_macros[MacroKey(token.Text())];
+    std::string& value = macros_[MacroKey(token.Text())];
     value.clear();
     while (lexer.Next(token))
         value.append(token.text, token.length);
@@ -228,7 +230,7 @@ void HeaderPreprocessor::Undefine(const std::string& argument)
     lexer.SetSkipWhiteSpace(true);
     Lexer::CommonToken name;
     if (FindName(lexer, name))
-        m_macros.erase(MacroKey(name.Text()));
+        macros_.erase(MacroKey(name.Text()));
 }
 
 // The first include folder holding the file wins; a file found nowhere is
@@ -236,7 +238,7 @@ void HeaderPreprocessor::Undefine(const std::string& argument)
 void HeaderPreprocessor::Include(const std::string& argument, std::string& output)
 {
     const std::string name = IncludeFileName(argument);
-    for (const std::string& folder : m_includeFolders) {
+    for (const std::string& folder : includeFolders_) {
         const std::string path = folder + "/" + name;
         if (path.size() <= kMaxIncludePath && IsRegularFile(path)) {
             Preprocess(path, output);
@@ -244,3 +246,5 @@ void HeaderPreprocessor::Include(const std::string& argument, std::string& outpu
         }
     }
 }
+
+}  // namespace orbvane

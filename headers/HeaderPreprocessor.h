@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace orbvane {
+
 // Turns a header into the text the header lexer reads: acts on conditional
 // directives, inserts included headers and drops every other directive line.
 // Macros never replace text; they only decide conditions. One preprocessor
@@ -37,13 +39,15 @@ private:
     void Include(const std::string& argument, std::string& output);
     bool ConditionHolds(const std::string& argument, bool holdsWhenZero) const;
 
-    std::vector<std::string> m_includeFolders;
-    std::unordered_map<uint32_t, std::string> m_macros;
+    std::vector<std::string> includeFolders_;
+    std::unordered_map<uint32_t, std::string> macros_;
     // Canonical paths of the files being read, outermost first: an include of
     // one of them would never end.
-    std::vector<std::string> m_openFiles;
+    std::vector<std::string> openFiles_;
     // Files and bytes read so far in this run; they bound the work a header can
     // ask for by including the same files over and over.
-    int m_filesRead = 0;
-    std::size_t m_bytesRead = 0;
+    int filesRead_ = 0;
+    std::size_t bytesRead_ = 0;
 };
+
+}  // namespace orbvane

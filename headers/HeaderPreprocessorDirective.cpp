@@ -1,6 +1,8 @@
-#include "HeaderPreprocessorDirective.h"
+#include "headers/HeaderPreprocessorDirective.h"
 
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -51,3 +53,5 @@ std::string IncludeFileName(const std::string& argument)
         return std::string();
     return argument.substr(open + 1, close - open - 1);
 }
+
+}  // namespace orbvane

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace orbvane {
+
 enum class DirectiveKind { None, If, Ifdef, Ifndef, Else, Elif, Endif, Define, Undef, Include };
 
 struct HeaderDirective {
@@ -18,3 +20,5 @@ HeaderDirective ClassifyDirective(const char* text, std::size_t length);
 // The file name of an include argument: between the first and the last double
 // quote, else between the first '<' and the first '>'; empty otherwise.
 std::string IncludeFileName(const std::string& argument);
+
+}  // namespace orbvane

@@ -3,6 +3,8 @@
 // receiver method at a time.
 #include <string>
 
+namespace orbvane {
+
 namespace CodeAnalyzer {
 class StructExtractor;
 }
@@ -15,3 +17,5 @@ public:
     // A diagnostic of the run (the text of a CZqException).
     virtual void ReportError(const std::string& path, const std::string& message) = 0;
 };
+
+}  // namespace orbvane

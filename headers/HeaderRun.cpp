@@ -1,7 +1,9 @@
-#include "HeaderRun.h"
+#include "headers/HeaderRun.h"
 
-#include "HeaderPreprocessor.h"
-#include "StructExtractor.h"
+#include "headers/HeaderPreprocessor.h"
+#include "headers/StructExtractor.h"
+
+namespace orbvane {
 
 std::string FolderOfPath(const std::string& path)
 {
@@ -31,3 +33,5 @@ void RunHeader(const std::string& path, CodeAnalyzer::TypeRegistry& registry, IH
         // Nothing to deliver when even the text could not be made.
     }
 }
+
+}  // namespace orbvane

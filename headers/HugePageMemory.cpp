@@ -1,9 +1,11 @@
-#include "HugePageMemory.h"
+#include "headers/HugePageMemory.h"
 
 #include <cstdlib>
 #include <new>
 
 #include <sys/mman.h>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -44,3 +46,5 @@ std::pmr::memory_resource* HugePageMemory()
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -4,8 +4,12 @@
 // 2 MB and more are aligned and advised for transparent huge pages, one fault per 2 MB.
 #include <memory_resource>
 
+namespace orbvane {
+
 namespace CodeAnalyzer {
 
 std::pmr::memory_resource* HugePageMemory();
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

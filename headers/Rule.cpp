@@ -1,9 +1,11 @@
-#include "Rule.h"
+#include "headers/Rule.h"
 
-#include "CodeLexer.h"
-#include "TokenTables.h"
+#include "headers/CodeLexer.h"
+#include "headers/TokenTables.h"
 
 #include <string>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -39,23 +41,23 @@ const char* RuleTypeName(RuleType kind)
 
 void Rule::ParseTree()
 {
-    size_t mark = m_scanner->nodes.Mark();
+    size_t mark = scanner_->nodes.Mark();
     Parse();
-    RuleChildren children = m_scanner->nodes.Collect(mark);
-    m_children = children.data();
-    m_childCount = uint32_t(children.size());
+    RuleChildren children = scanner_->nodes.Collect(mark);
+    children_ = children.data();
+    childCount_ = uint32_t(children.size());
 }
 
 TokenType Rule::PeekType(size_t offset) const
 {
-    const Token* token = m_scanner->Peek(offset);
+    const Token* token = scanner_->Peek(offset);
     return token ? token->type : TokenType::Invalid;
 }
 
 void Rule::Take()
 {
-    m_scanner->nodes.Add(m_scanner->nodes.Make<Terminal>(m_scanner->Current()));
-    m_scanner->Next();
+    scanner_->nodes.Add(scanner_->nodes.Make<Terminal>(scanner_->Current()));
+    scanner_->Next();
 }
 
 void Rule::Expect(TokenType type) const
@@ -64,29 +66,31 @@ void Rule::Expect(TokenType type) const
         return;
     std::string message = "Wrong TokenType!\nExpected: " + TokenTypeName(type) + " (" +
                           std::to_string(int(type)) + ")\n\n";
-    message += DumpCurrent(*m_scanner);
-    message += "\n\nScanner:\n\tPosition: " + std::to_string(m_scanner->Cursor());
+    message += DumpCurrent(*scanner_);
+    message += "\n\nScanner:\n\tPosition: " + std::to_string(scanner_->Cursor());
     throw CZqParserException(message);
 }
 
 void Rule::Fail(const char* text) const
 {
-    throw CZqParserException(text + DumpCurrent(*m_scanner));
+    throw CZqParserException(text + DumpCurrent(*scanner_));
 }
 
 void Rule::ParseNested(Rule& child)
 {
-    if (m_scanner->depth >= MaximumRuleDepth)
+    if (scanner_->depth >= MaximumRuleDepth)
         Fail("Declarations nested too deeply!\n\n");
-    ++m_scanner->depth;
+    ++scanner_->depth;
     try {
         child.ParseTree();
     } catch (...) {
-        --m_scanner->depth;
+        --scanner_->depth;
         throw;
     }
-    --m_scanner->depth;
-    m_scanner->nodes.Add(&child);
+    --scanner_->depth;
+    scanner_->nodes.Add(&child);
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
 #pragma once
 // Parse-tree nodes: the base of every grammar rule and the terminal leaf.
-#include "RuleList.h"
-#include "TokenScanner.h"
+#include "headers/RuleList.h"
+#include "headers/TokenScanner.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -21,7 +23,7 @@ const char* RuleTypeName(RuleType kind);
 // Nodes live in the scanner's RuleArena and are released with it, never deleted one by one.
 class Rule {
 public:
-    Rule(RuleType kind, TokenScanner* scanner) : m_scanner(scanner), m_kind(kind) {}
+    Rule(RuleType kind, TokenScanner* scanner) : scanner_(scanner), kind_(kind) {}
     Rule(const Rule&) = delete;
     Rule& operator=(const Rule&) = delete;
 
@@ -29,19 +31,19 @@ public:
     // Parses and keeps the nodes added meanwhile as this node's children.
     void ParseTree();
 
-    RuleType Kind() const { return m_kind; }
-    RuleChildren Children() const { return {m_children, m_childCount}; }
+    RuleType Kind() const { return kind_; }
+    RuleChildren Children() const { return {children_, childCount_}; }
     // The token of a terminal; null for every other node.
     virtual const Token* GetToken() const { return nullptr; }
 
 protected:
-    TokenType CurrentType() const { return m_scanner->Current()->type; }
+    TokenType CurrentType() const { return scanner_->Current()->type; }
     bool Is(TokenType type) const { return CurrentType() == type; }
     // Type of the token offset places after the current one; Invalid past the end.
     TokenType PeekType(size_t offset) const;
     void Take();
     void Expect(TokenType type) const;
-    void Skip() { m_scanner->Next(); }
+    void Skip() { scanner_->Next(); }
     void TakeExpected(TokenType type)
     {
         Expect(type);
@@ -52,32 +54,34 @@ protected:
     template <typename R>
     R& AddChild()
     {
-        auto* child = m_scanner->nodes.Make<R>(*m_scanner);
+        auto* child = scanner_->nodes.Make<R>(*scanner_);
         ParseNested(*child);
         return *child;
     }
 
     ~Rule() = default;
 
-    TokenScanner* m_scanner;
+    TokenScanner* scanner_;
 
 private:
     void ParseNested(Rule& child);
 
     // Kept apart rather than as a RuleChildren so that the kind fills the padding: 32 bytes a node.
-    Rule* const* m_children = nullptr;
-    uint32_t m_childCount = 0;
-    RuleType m_kind;
+    Rule* const* children_ = nullptr;
+    uint32_t childCount_ = 0;
+    RuleType kind_;
 };
 
 class Terminal : public Rule {
 public:
-    explicit Terminal(const Token* token) : Rule(RuleType::Terminal, nullptr), m_token(token) {}
+    explicit Terminal(const Token* token) : Rule(RuleType::Terminal, nullptr), token_(token) {}
     void Parse() override {}
-    const Token* GetToken() const override { return m_token; }
+    const Token* GetToken() const override { return token_; }
 
 private:
-    const Token* m_token;
+    const Token* token_;
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,23 +1,25 @@
-#include "RuleScanner.h"
+#include "headers/RuleScanner.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
 void RuleScanner::Descend()
 {
     const Rule* node = Current();
-    m_saved.push_back({m_elements, m_count, m_cursor});
-    m_elements = node->Children().data();
-    m_count = node->Children().size();
-    m_cursor = 0;
+    saved_.push_back({elements_, count_, cursor_});
+    elements_ = node->Children().data();
+    count_ = node->Children().size();
+    cursor_ = 0;
 }
 
 void RuleScanner::Ascend()
 {
-    const State& state = m_saved.back();
-    m_elements = state.elements;
-    m_count = state.count;
-    m_cursor = state.cursor;
-    m_saved.pop_back();
+    const State& state = saved_.back();
+    elements_ = state.elements;
+    count_ = state.count;
+    cursor_ = state.cursor;
+    saved_.pop_back();
 }
 
 void RuleScanner::ExpectRule(RuleType kind) const
@@ -42,3 +44,5 @@ bool RuleScanner::IsToken(TokenType type) const
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

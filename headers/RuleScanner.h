@@ -1,9 +1,11 @@
 #pragma once
 // The extractor's cursor over parse-tree nodes, able to step into a node and back out.
-#include "Rule.h"
-#include "Scanner.h"
+#include "headers/Rule.h"
+#include "headers/Scanner.h"
 
 #include <vector>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -14,7 +16,7 @@ public:
     // Makes the children of the current node the elements; Ascend returns to the node.
     void Descend();
     void Ascend();
-    void Skip() { ++m_cursor; }
+    void Skip() { ++cursor_; }
 
     void ExpectRule(RuleType kind) const;
     void ExpectToken(TokenType type) const;
@@ -27,7 +29,9 @@ private:
         size_t count;
         size_t cursor;
     };
-    std::vector<State> m_saved;
+    std::vector<State> saved_;
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
 #pragma once
 // The node classes of the declaration grammar; each parses the rule it is named after.
-#include "Rule.h"
+#include "headers/Rule.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -46,3 +48,5 @@ public:
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

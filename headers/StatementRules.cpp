@@ -1,5 +1,7 @@
 // Statements of inline function bodies; parsed only so that a header with bodies is read through.
-#include "Rules.h"
+#include "headers/Rules.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -242,3 +244,5 @@ void AsmInstruction::Parse()
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

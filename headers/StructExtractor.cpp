@@ -1,7 +1,9 @@
-#include "StructExtractor.h"
+#include "headers/StructExtractor.h"
 
 #include <climits>
 #include <cstdlib>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -96,9 +98,9 @@ void StructExtractor::ExtractDeclDefs(RuleScanner& scanner)
             scanner.Descend();
             ExtractStruct(scanner, *structure, isUnion);
             scanner.Ascend();
-            if (isUnion || !m_registry.HasStruct(structure->name))
+            if (isUnion || !registry_.HasStruct(structure->name))
                 RegisterStruct(structure);
-            m_topLevel.push_front(structure);
+            topLevel_.push_front(structure);
             break;
         }
         case RuleType::EnumDeclaration:
@@ -132,7 +134,7 @@ void StructExtractor::ExtractEnum(RuleScanner& scanner)
     scanner.ExpectToken(TokenType::Enum);
     scanner.Skip();
     if (scanner.IsRule(RuleType::Identifier) && !scanner.Current()->Children().empty()) {
-        m_registry.SetBuiltin(IdentifierText(scanner.Current()), Signed32Type);
+        registry_.SetBuiltin(IdentifierText(scanner.Current()), Signed32Type);
         scanner.Skip();
     }
     if (scanner.IsRule(RuleType::EnumBody))
@@ -142,9 +144,9 @@ void StructExtractor::ExtractEnum(RuleScanner& scanner)
         ExtractAliases(scanner, aliases);
         for (const auto& alias : aliases.aliases) {
             if (alias->pointer)
-                m_registry.AddPointer(alias->name);
+                registry_.AddPointer(alias->name);
             else
-                m_registry.SetBuiltin(alias->name, Signed32Type);
+                registry_.SetBuiltin(alias->name, Signed32Type);
         }
     }
 }
@@ -178,7 +180,7 @@ void StructExtractor::ExtractFunctionTypedef(RuleScanner& scanner)
     scanner.ExpectRule(RuleType::PointerExpr);
     scanner.Skip();
     scanner.ExpectRule(RuleType::Identifier);
-    m_registry.AddPointer(IdentifierText(scanner.Current()));
+    registry_.AddPointer(IdentifierText(scanner.Current()));
 }
 
 void StructExtractor::ExtractStruct(RuleScanner& scanner, Struct& structure, bool isUnion)
@@ -285,11 +287,11 @@ void StructExtractor::ExtractMember(RuleScanner& scanner, Struct& container, Mem
                 arrayMember->count = structure->arrayAliasCount;
                 arrayMember->name = structure->name;
                 container.members.push_back(arrayMember);
-                m_nested.push_back(structure);
+                nested_.push_back(structure);
             } else {
                 container.members.push_back(structure);
             }
-            m_registry.SetStruct(structure->name, structure);
+            registry_.SetStruct(structure->name, structure);
             break;
         }
         case RuleType::UnionDeclaration: {
@@ -373,14 +375,14 @@ void StructExtractor::ExtractDeclaration(RuleScanner& scanner, Struct& container
     }
 
     if (!type->pointer && !member->isArray && container.GetKind() != StructObject::InternalKind) {
-        if (auto registered = m_registry.FindStruct(type->name)) {
+        if (auto registered = registry_.FindStruct(type->name)) {
             container.members.push_back(registered);
             container.members.insert(container.members.end(), more.begin(), more.end());
             member.reset();
             return;
         }
     }
-    if (m_registry.IsPointer(type->name))
+    if (registry_.IsPointer(type->name))
         type->pointer = true;
     container.members.push_back(member);
     container.members.insert(container.members.end(), more.begin(), more.end());
@@ -401,26 +403,28 @@ void StructExtractor::ExtractTypedef(RuleScanner& scanner)
         const std::string& typeName = read.type->name;
         int32_t builtin = 0;
         if (read.type->pointer) {
-            m_registry.AddPointer(name);
-        } else if (auto structure = m_registry.FindStruct(typeName)) {
-            m_registry.SetStruct(name, structure);
-        } else if (m_registry.IsPointer(typeName)) {
-            m_registry.AddPointer(name);
-        } else if (m_registry.FindBuiltin(typeName, builtin)) {
-            m_registry.SetBuiltin(name, read.isUnsigned ? UnsignedCounterpart(builtin) : builtin);
+            registry_.AddPointer(name);
+        } else if (auto structure = registry_.FindStruct(typeName)) {
+            registry_.SetStruct(name, structure);
+        } else if (registry_.IsPointer(typeName)) {
+            registry_.AddPointer(name);
+        } else if (registry_.FindBuiltin(typeName, builtin)) {
+            registry_.SetBuiltin(name, read.isUnsigned ? UnsignedCounterpart(builtin) : builtin);
         }
     }
 }
 
 void StructExtractor::RegisterStruct(const std::shared_ptr<Struct>& structure)
 {
-    m_registry.SetStruct(structure->name, structure);
+    registry_.SetStruct(structure->name, structure);
     for (const auto& alias : structure->aliases) {
         if (alias->pointer)
-            m_registry.AddPointer(alias->name);
+            registry_.AddPointer(alias->name);
         else
-            m_registry.SetStruct(alias->name, structure);
+            registry_.SetStruct(alias->name, structure);
     }
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

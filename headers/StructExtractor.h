@@ -1,28 +1,30 @@
 #pragma once
 // Reads the structures, unions, enums and typedefs of one header into the type model and
 // enters the named ones in the registry.
-#include "CodeParser.h"
-#include "RuleScanner.h"
-#include "TypeModel.h"
-#include "TypeRegistry.h"
+#include "headers/CodeParser.h"
+#include "headers/RuleScanner.h"
+#include "headers/TypeModel.h"
+#include "headers/TypeRegistry.h"
 
 #include <deque>
 #include <memory>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
 class StructExtractor : public StructOnlyParser {
 public:
-    explicit StructExtractor(TypeRegistry& registry) : m_registry(registry) {}
+    explicit StructExtractor(TypeRegistry& registry) : registry_(registry) {}
 
     // Tokenizes, parses and walks the tree. Exceptions of the CZqException family leave it;
     // the structures completed before stay in the top-level list.
     bool Extract();
 
     // File-level structures and unions; the latest one first.
-    const std::deque<std::shared_ptr<Struct>>& TopLevel() const { return m_topLevel; }
+    const std::deque<std::shared_ptr<Struct>>& TopLevel() const { return topLevel_; }
     // Nested structures that became array members.
-    const std::deque<std::shared_ptr<Struct>>& Nested() const { return m_nested; }
+    const std::deque<std::shared_ptr<Struct>>& Nested() const { return nested_; }
 
 private:
     using MemberPtr = std::shared_ptr<Member>;
@@ -40,9 +42,11 @@ private:
     void ExtractTypedef(RuleScanner& scanner);
     void RegisterStruct(const std::shared_ptr<Struct>& structure);
 
-    TypeRegistry& m_registry;
-    std::deque<std::shared_ptr<Struct>> m_topLevel;
-    std::deque<std::shared_ptr<Struct>> m_nested;
+    TypeRegistry& registry_;
+    std::deque<std::shared_ptr<Struct>> topLevel_;
+    std::deque<std::shared_ptr<Struct>> nested_;
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "StructItemBuilder.h"
+#include "headers/StructItemBuilder.h"
 
-#include "TextFormat.h"
-#include "ZqException.h"
+#include "headers/TextFormat.h"
+#include "headers/ZqException.h"
+
+namespace orbvane {
 
 using namespace CodeAnalyzer;
 
@@ -142,3 +144,5 @@ void BuildTopLevelRow(CZqPropertyGridItemStruct& row, const Struct& structure, c
     }
     row.Build(budget);
 }
+
+}  // namespace orbvane

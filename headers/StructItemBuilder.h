@@ -1,8 +1,10 @@
 #pragma once
 // Turns the members of an extracted structure into structure rows.
-#include "StructureRows.h"
-#include "TypeModel.h"
-#include "TypeRegistry.h"
+#include "headers/StructureRows.h"
+#include "headers/TypeModel.h"
+#include "headers/TypeRegistry.h"
+
+namespace orbvane {
 
 // Adds one row per member object of structure under parent (nested structures recursively).
 // A member whose type has no row throws "ZqStructPropertyGrid: Unknown Type := %s"; the rows
@@ -16,3 +18,5 @@ void BuildTopLevelRow(CZqPropertyGridItemStruct& row, const CodeAnalyzer::Struct
                       const CodeAnalyzer::TypeRegistry& registry);
 
 std::unique_ptr<CZqPropertyGridItemStruct> MakeStructRow(const CodeAnalyzer::Struct& structure, bool topLevel);
+
+}  // namespace orbvane

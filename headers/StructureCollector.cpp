@@ -1,26 +1,28 @@
-#include "StructureCollector.h"
+#include "headers/StructureCollector.h"
 
-#include "HeaderRun.h"
-#include "StructExtractor.h"
-#include "StructItemBuilder.h"
-#include "ZqException.h"
+#include "headers/HeaderRun.h"
+#include "headers/StructExtractor.h"
+#include "headers/StructItemBuilder.h"
+#include "headers/ZqException.h"
+
+namespace orbvane {
 
 void StructureCollector::AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor)
 {
     for (const auto& structure : extractor.TopLevel()) {
         Entry entry{path, structure, MakeStructRow(*structure, true)};
         try {
-            BuildTopLevelRow(*entry.row, *structure, m_registry);
+            BuildTopLevelRow(*entry.row, *structure, registry_);
         } catch (const CZqException& e) {
-            m_diagnostics.push_back({path, e.GetMessage()});
+            diagnostics_.push_back({path, e.GetMessage()});
         }
-        m_entries.push_back(std::move(entry));
+        entries_.push_back(std::move(entry));
     }
 }
 
 void StructureCollector::ReportError(const std::string& path, const std::string& message)
 {
-    m_diagnostics.push_back({path, message});
+    diagnostics_.push_back({path, message});
 }
 
 void RunHeadersInOrder(const std::vector<std::string>& paths, CodeAnalyzer::TypeRegistry& registry,
@@ -30,3 +32,5 @@ void RunHeadersInOrder(const std::vector<std::string>& paths, CodeAnalyzer::Type
     for (const std::string& path : paths)
         RunHeader(path, registry, receiver);
 }
+
+}  // namespace orbvane

@@ -1,38 +1,40 @@
-#include "StructureGrid.h"
+#include "headers/StructureGrid.h"
 
-#include "StructExtractor.h"
-#include "StructItemBuilder.h"
-#include "ZqException.h"
+#include "headers/StructExtractor.h"
+#include "headers/StructItemBuilder.h"
+#include "headers/ZqException.h"
 
-StructureGrid::StructureGrid(const CodeAnalyzer::TypeRegistry& registry) : m_registry(registry)
+namespace orbvane {
+
+StructureGrid::StructureGrid(const CodeAnalyzer::TypeRegistry& registry) : registry_(registry)
 {
-    m_main.SetCaption("Main");
+    main_.SetCaption("Main");
 }
 
 void StructureGrid::AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& structure : extractor.TopLevel()) {
-        auto& row = static_cast<CZqPropertyGridItemStruct&>(m_main.AddChild(MakeStructRow(*structure, true)));
+        auto& row = static_cast<CZqPropertyGridItemStruct&>(main_.AddChild(MakeStructRow(*structure, true)));
         try {
-            BuildTopLevelRow(row, *structure, m_registry);
+            BuildTopLevelRow(row, *structure, registry_);
         } catch (const CZqException& e) {
-            m_diagnostics.push_back({path, e.GetMessage()});
+            diagnostics_.push_back({path, e.GetMessage()});
         }
     }
-    m_main.SortChildren();
+    main_.SortChildren();
 }
 
 void StructureGrid::ReportError(const std::string& path, const std::string& message)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_diagnostics.push_back({path, message});
+    std::lock_guard<std::mutex> lock(mutex_);
+    diagnostics_.push_back({path, message});
 }
 
 void StructureGrid::Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& row : m_main.Children()) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& row : main_.Children()) {
         const uint8_t* cursor = bytes;
         row->Update(cursor, bytes + length, options);
     }
@@ -40,8 +42,8 @@ void StructureGrid::Refresh(const uint8_t* bytes, size_t length, const ValueDisp
 
 std::vector<StructureGrid::Diagnostic> StructureGrid::Diagnostics() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_diagnostics;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return diagnostics_;
 }
 
 bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t documentLength,
@@ -55,3 +57,5 @@ bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t 
     end = int32_t(last);
     return true;
 }
+
+}  // namespace orbvane

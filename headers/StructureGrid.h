@@ -1,13 +1,15 @@
 #pragma once
 // The structure pane's model: every delivered structure as a top-level row under "Main",
 // refreshed from the bytes at the caret. Safe to feed from several header threads.
-#include "HeaderReceiver.h"
-#include "StructureRows.h"
-#include "TypeRegistry.h"
+#include "headers/HeaderReceiver.h"
+#include "headers/StructureRows.h"
+#include "headers/TypeRegistry.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 class StructureGrid : public IHeaderReceiver {
 public:
@@ -26,14 +28,14 @@ public:
     void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
 
     // The "Main" category row. Read it only while no header thread delivers.
-    const CZqPropertyGridCategory& Main() const { return m_main; }
+    const CZqPropertyGridCategory& Main() const { return main_; }
     std::vector<Diagnostic> Diagnostics() const;
 
 private:
-    const CodeAnalyzer::TypeRegistry& m_registry;
-    mutable std::mutex m_mutex;
-    CZqPropertyGridCategory m_main;
-    std::vector<Diagnostic> m_diagnostics;
+    const CodeAnalyzer::TypeRegistry& registry_;
+    mutable std::mutex mutex_;
+    CZqPropertyGridCategory main_;
+    std::vector<Diagnostic> diagnostics_;
 };
 
 // Bytes the structure pane reads at the caret.
@@ -43,3 +45,5 @@ constexpr int32_t StructureWindowSize = 1024;
 // caret + offset, size bytes long. False when the range does not end before the document's end.
 bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t documentLength,
                     int32_t& start, int32_t& end);
+
+}  // namespace orbvane

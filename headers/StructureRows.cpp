@@ -1,11 +1,13 @@
-#include "StructureRows.h"
+#include "headers/StructureRows.h"
 
-#include "TextFormat.h"
-#include "ZqException.h"
+#include "headers/TextFormat.h"
+#include "headers/ZqException.h"
 
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -44,41 +46,41 @@ void SpendRow(RowBudget& budget, const std::string& typeName)
 
 CZqPropertyGridItemBase& CZqPropertyGridItemBase::AddChild(std::unique_ptr<CZqPropertyGridItemBase> child)
 {
-    m_children.push_back(std::move(child));
-    return *m_children.back();
+    children_.push_back(std::move(child));
+    return *children_.back();
 }
 
 void CZqPropertyGridItemBase::SortChildren()
 {
-    std::stable_sort(m_children.begin(), m_children.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(children_.begin(), children_.end(), [](const auto& a, const auto& b) {
         return strcasecmp(a->GetCaption().c_str(), b->GetCaption().c_str()) < 0;
     });
 }
 
 uint32_t CZqPropertyGridItemBase::Layout(int32_t offset)
 {
-    m_offset = offset;
+    offset_ = offset;
     uint32_t size = 0;
-    for (auto& child : m_children)
+    for (auto& child : children_)
         size += child->Layout(int32_t(uint32_t(offset) + size));
-    m_size = size;
+    size_ = size;
     return size;
 }
 
 void CZqPropertyGridItemBase::UpdateChildren(const uint8_t*& cursor, const uint8_t* end,
                                              const ValueDisplayOptions& options)
 {
-    for (auto& child : m_children)
+    for (auto& child : children_)
         child->Update(cursor, end, options);
 }
 
 std::string CZqPropertyGridItemBase::JoinedChildValues() const
 {
     std::string joined;
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    for (size_t i = 0; i < children_.size(); ++i) {
         if (i)
             joined += ", ";
-        joined += m_children[i]->GetValue();
+        joined += children_[i]->GetValue();
     }
     return joined;
 }
@@ -86,68 +88,68 @@ std::string CZqPropertyGridItemBase::JoinedChildValues() const
 void CZqPropertyGridItemByte::Update(const uint8_t*& cursor, const uint8_t* end,
                                      const ValueDisplayOptions& options)
 {
-    size_t size = size_t(m_byteSize);
+    size_t size = size_t(byteSize_);
     if (Remaining(cursor, end) < size) {
         cursor = end;
-        m_value.clear();
+        value_.clear();
         return;
     }
     const uint8_t* bytes = cursor;
     cursor += size;
     uint64_t v = ReadUnsigned(bytes, size, options.bigEndian);
-    switch (m_byteSize) {
+    switch (byteSize_) {
     case 1: {
         char c = PrintableOrQuestion(bytes[0]);
-        m_character = uint8_t(c);
+        character_ = uint8_t(c);
         unsigned value = unsigned(v);
-        m_value = options.hexadecimal ? FormatText("%Xh ('%c')", value, c)
-                  : m_unsigned        ? FormatText("%u ('%c')", value, c)
+        value_ = options.hexadecimal ? FormatText("%Xh ('%c')", value, c)
+                  : unsigned_        ? FormatText("%u ('%c')", value, c)
                                       : FormatText("%d ('%c')", int(value), c);
         break;
     }
     case 2: {
         uint16_t wide = uint16_t(bytes[0] | (bytes[1] << 8));
-        m_character = IsPrintableWide(wide) ? wide : uint16_t('?');
+        character_ = IsPrintableWide(wide) ? wide : uint16_t('?');
         char first = PrintableOrQuestion(bytes[0]);
         char second = PrintableOrQuestion(bytes[1]);
         int32_t extended = int16_t(uint16_t(v));
-        m_value = options.hexadecimal ? FormatText("%Xh (\"%c%c\")", uint32_t(extended), first, second)
-                  : m_unsigned        ? FormatText("%u (\"%c%c\")", unsigned(v), first, second)
+        value_ = options.hexadecimal ? FormatText("%Xh (\"%c%c\")", uint32_t(extended), first, second)
+                  : unsigned_        ? FormatText("%u (\"%c%c\")", unsigned(v), first, second)
                                       : FormatText("%d (\"%c%c\")", extended, first, second);
         break;
     }
     case 4:
-        m_value = options.hexadecimal ? FormatText("%Xh", uint32_t(v))
-                  : m_unsigned        ? FormatText("%u", uint32_t(v))
+        value_ = options.hexadecimal ? FormatText("%Xh", uint32_t(v))
+                  : unsigned_        ? FormatText("%u", uint32_t(v))
                                       : FormatText("%d", int32_t(uint32_t(v)));
         break;
     case 8:
-        m_value = options.hexadecimal ? FormatText("%llXh", (unsigned long long)v)
-                  : m_unsigned        ? FormatText("%llu", (unsigned long long)v)
+        value_ = options.hexadecimal ? FormatText("%llXh", (unsigned long long)v)
+                  : unsigned_        ? FormatText("%llu", (unsigned long long)v)
                                       : FormatText("%lld", (long long)int64_t(v));
         break;
     default:
-        m_value.clear();
+        value_.clear();
     }
 }
 
 uint32_t CZqPropertyGridItemByte::Layout(int32_t offset)
 {
-    m_offset = offset;
-    return m_size = uint32_t(m_byteSize);
+    offset_ = offset;
+    return size_ = uint32_t(byteSize_);
 }
 
 void CZqPropertyGridItemBool::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
 {
     if (Remaining(cursor, end) == 0)
         return;
-    m_value = *cursor++ ? "true" : "false";
+    value_ = *cursor++ ? "true" : "false";
 }
 
 uint32_t CZqPropertyGridItemBool::Layout(int32_t offset)
 {
-    m_offset = offset;
-    return m_size = 1;
+    offset_ = offset;
+    return size_ = 1;
 }
 
 void CZqPropertyGridItemFloat::Update(const uint8_t*& cursor, const uint8_t* end,
@@ -157,14 +159,14 @@ void CZqPropertyGridItemFloat::Update(const uint8_t*& cursor, const uint8_t* end
     uint32_t bits = uint32_t(ReadUnsigned(cursor, n, options.bigEndian));
     float value;
     std::memcpy(&value, &bits, sizeof value);
-    m_value = FormatText("%g", double(value));
+    value_ = FormatText("%g", double(value));
     cursor += n;
 }
 
 uint32_t CZqPropertyGridItemFloat::Layout(int32_t offset)
 {
-    m_offset = offset;
-    return m_size = 4;
+    offset_ = offset;
+    return size_ = 4;
 }
 
 void CZqPropertyGridItemDouble::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
@@ -173,34 +175,34 @@ void CZqPropertyGridItemDouble::Update(const uint8_t*& cursor, const uint8_t* en
     uint64_t bits = ReadUnsigned(cursor, n, false);
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    m_value = FormatText("%g", value);
+    value_ = FormatText("%g", value);
     cursor += n;
 }
 
 uint32_t CZqPropertyGridItemDouble::Layout(int32_t offset)
 {
-    m_offset = offset;
-    return m_size = 8;
+    offset_ = offset;
+    return size_ = 8;
 }
 
 void CZqPropertyGridItemPointer::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
 {
     if (Remaining(cursor, end) < 4)
         return;
-    m_value = FormatText("0x%08x", unsigned(ReadUnsigned(cursor, 4, false)));
+    value_ = FormatText("0x%08x", unsigned(ReadUnsigned(cursor, 4, false)));
     cursor += 4;
 }
 
 uint32_t CZqPropertyGridItemPointer::Layout(int32_t offset)
 {
-    m_offset = offset;
-    return m_size = 4;
+    offset_ = offset;
+    return size_ = 4;
 }
 
 void CZqPropertyGridItemStruct::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
-    m_value = FormatText("struct(%d)", int(Layout(m_offset)));
+    value_ = FormatText("struct(%d)", int(Layout(offset_)));
 }
 
 void CZqPropertyGridItemStruct::Update(const uint8_t*& cursor, const uint8_t* end,
@@ -212,7 +214,7 @@ void CZqPropertyGridItemStruct::Update(const uint8_t*& cursor, const uint8_t* en
 void CZqPropertyGridItemUnion::Build(RowBudget& budget)
 {
     CZqPropertyGridItemStruct::Build(budget);
-    m_value = FormatText("union(%d)", int(Layout(m_offset)));
+    value_ = FormatText("union(%d)", int(Layout(offset_)));
 }
 
 void CZqPropertyGridItemUnion::Update(const uint8_t*& cursor, const uint8_t* end,
@@ -220,7 +222,7 @@ void CZqPropertyGridItemUnion::Update(const uint8_t*& cursor, const uint8_t* end
 {
     const uint8_t* start = cursor;
     uint32_t largest = 0;
-    for (auto& child : m_children) {
+    for (auto& child : children_) {
         const uint8_t* member = start;
         child->Update(member, end, options);
         largest = std::max(largest, child->GetSize());
@@ -232,51 +234,51 @@ uint32_t CZqPropertyGridItemUnion::Layout(int32_t offset)
 {
     CZqPropertyGridItemBase::Layout(offset);
     uint32_t largest = 0;
-    for (auto& child : m_children)
+    for (auto& child : children_)
         largest = std::max(largest, child->Layout(offset));
-    return m_size = largest;
+    return size_ = largest;
 }
 
 void CZqPropertyGridItemArray::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
-    if (m_count > 0)
-        m_children.reserve(std::min(size_t(m_count), budget.rowsLeft));
-    for (int32_t i = 0; i < m_count; ++i) {
-        SpendRow(budget, m_typeName);
+    if (count_ > 0)
+        children_.reserve(std::min(size_t(count_), budget.rowsLeft));
+    for (int32_t i = 0; i < count_; ++i) {
+        SpendRow(budget, typeName_);
         auto& element = AddChild(MakeElement());
-        element.SetCaption(FormatText("%s[%d]", m_caption.c_str(), i));
+        element.SetCaption(FormatText("%s[%d]", caption_.c_str(), i));
         element.Build(budget);
     }
-    SetArrayDescription(m_count);
+    SetArrayDescription(count_);
 }
 
 void CZqPropertyGridItemArray::SetArrayDescription(int32_t count)
 {
-    m_description = FormatText("%s - %s[%d]", m_caption.c_str(), m_typeName.c_str(), count);
+    description_ = FormatText("%s - %s[%d]", caption_.c_str(), typeName_.c_str(), count);
 }
 
 std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArray::MakeElement() const
 {
-    return std::make_unique<CZqPropertyGridItemByte>(m_unsigned, m_elementSize);
+    return std::make_unique<CZqPropertyGridItemByte>(unsigned_, elementSize_);
 }
 
 void CZqPropertyGridItemArray::Update(const uint8_t*& cursor, const uint8_t* end,
                                       const ValueDisplayOptions& options)
 {
     UpdateChildren(cursor, end, options);
-    m_value = JoinedChildValues();
+    value_ = JoinedChildValues();
 }
 
 void CZqPropertyGridItemArrayCharacter::Update(const uint8_t*& cursor, const uint8_t* end,
                                                const ValueDisplayOptions& options)
 {
     UpdateChildren(cursor, end, options);
-    m_value = "\"";
-    for (const auto& child : m_children)
+    value_ = "\"";
+    for (const auto& child : children_)
         if (!child->GetValue().empty())
-            AppendUtf8(m_value, child->GetCharacter());
-    m_value += "\"";
+            AppendUtf8(value_, child->GetCharacter());
+    value_ += "\"";
 }
 
 std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArrayFloat::MakeElement() const
@@ -292,11 +294,13 @@ std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArrayDouble::MakeEle
 CZqPropertyGridItemArrayStruct::CZqPropertyGridItemArrayStruct(int32_t structCount, std::string typeName)
     : CZqPropertyGridItemArray(false, structCount, 0, std::move(typeName))
 {
-    m_value = "array of structs";
+    value_ = "array of structs";
 }
 
 void CZqPropertyGridItemArrayStruct::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
-    SetArrayDescription(m_count);
+    SetArrayDescription(count_);
 }
+
+}  // namespace orbvane

@@ -1,12 +1,14 @@
 #pragma once
 // The rows of the structure pane, free of any window: a tree of caption, value, description,
 // offset and size that lays a structure over document bytes.
-#include "ValueReaders.h"
+#include "headers/ValueReaders.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 // Bounds the rows one top-level structure may create, so that a hostile header cannot
 // ask for billions of rows through huge arrays or chains of nested structures.
@@ -19,25 +21,25 @@ class CZqPropertyGridItemBase {
 public:
     virtual ~CZqPropertyGridItemBase() = default;
 
-    const std::string& GetCaption() const { return m_caption; }
-    const std::string& GetValue() const { return m_value; }
-    const std::string& GetDescription() const { return m_description; }
-    void SetCaption(std::string caption) { m_caption = std::move(caption); }
-    void SetValue(std::string value) { m_value = std::move(value); }
-    void SetDescription(std::string description) { m_description = std::move(description); }
-    bool IsReadOnly() const { return m_readOnly; }
+    const std::string& GetCaption() const { return caption_; }
+    const std::string& GetValue() const { return value_; }
+    const std::string& GetDescription() const { return description_; }
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    void SetValue(std::string value) { value_ = std::move(value); }
+    void SetDescription(std::string description) { description_ = std::move(description); }
+    bool IsReadOnly() const { return readOnly_; }
 
-    int32_t GetOffset() const { return m_offset; }
+    int32_t GetOffset() const { return offset_; }
     // Size in bytes found by the last Layout.
-    uint32_t GetSize() const { return m_size; }
+    uint32_t GetSize() const { return size_; }
 
-    const std::vector<std::unique_ptr<CZqPropertyGridItemBase>>& Children() const { return m_children; }
+    const std::vector<std::unique_ptr<CZqPropertyGridItemBase>>& Children() const { return children_; }
     CZqPropertyGridItemBase& AddChild(std::unique_ptr<CZqPropertyGridItemBase> child);
     // Puts the children in order of their captions (case-insensitive, stable).
     void SortChildren();
 
     // Called once after the row has been added to its parent: read-only, child rows.
-    virtual void Build(RowBudget& budget) { m_readOnly = true; }
+    virtual void Build(RowBudget& budget) { readOnly_ = true; }
     // Decodes the row's bytes from cursor (never past end), sets the value, advances the cursor.
     virtual void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) = 0;
     // Stores the offset and returns the size in bytes.
@@ -49,14 +51,14 @@ protected:
     void UpdateChildren(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options);
     std::string JoinedChildValues() const;
 
-    std::string m_caption;
-    std::string m_value;
-    std::string m_description;
-    std::vector<std::unique_ptr<CZqPropertyGridItemBase>> m_children;
+    std::string caption_;
+    std::string value_;
+    std::string description_;
+    std::vector<std::unique_ptr<CZqPropertyGridItemBase>> children_;
     // The small fields last: subclasses place theirs in the padding after them.
-    int32_t m_offset = 0;
-    uint32_t m_size = 0;
-    bool m_readOnly = false;
+    int32_t offset_ = 0;
+    uint32_t size_ = 0;
+    bool readOnly_ = false;
 };
 
 // The "Main" category row under which every top-level structure hangs.
@@ -67,15 +69,15 @@ public:
 
 class CZqPropertyGridItemByte : public CZqPropertyGridItemBase {
 public:
-    CZqPropertyGridItemByte(bool isUnsigned, int byteSize) : m_unsigned(isUnsigned), m_byteSize(byteSize) {}
+    CZqPropertyGridItemByte(bool isUnsigned, int byteSize) : unsigned_(isUnsigned), byteSize_(byteSize) {}
     void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
     uint32_t Layout(int32_t offset) override;
-    uint16_t GetCharacter() const override { return m_character; }
+    uint16_t GetCharacter() const override { return character_; }
 
 private:
-    bool m_unsigned;
-    int m_byteSize;
-    uint16_t m_character = 0;
+    bool unsigned_;
+    int byteSize_;
+    uint16_t character_ = 0;
 };
 
 class CZqPropertyGridItemBool : public CZqPropertyGridItemBase {
@@ -104,13 +106,13 @@ public:
 
 class CZqPropertyGridItemStruct : public CZqPropertyGridItemBase {
 public:
-    explicit CZqPropertyGridItemStruct(bool topLevel = false) : m_topLevel(topLevel) {}
-    bool IsTopLevel() const { return m_topLevel; }
+    explicit CZqPropertyGridItemStruct(bool topLevel = false) : topLevel_(topLevel) {}
+    bool IsTopLevel() const { return topLevel_; }
     void Build(RowBudget& budget) override;
     void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
 
 private:
-    bool m_topLevel;
+    bool topLevel_;
 };
 
 class CZqPropertyGridItemUnion : public CZqPropertyGridItemStruct {
@@ -124,7 +126,7 @@ public:
 class CZqPropertyGridItemArray : public CZqPropertyGridItemBase {
 public:
     CZqPropertyGridItemArray(bool isUnsigned, int32_t count, int32_t elementSize, std::string typeName)
-        : m_unsigned(isUnsigned), m_count(count), m_elementSize(elementSize), m_typeName(std::move(typeName)) {}
+        : unsigned_(isUnsigned), count_(count), elementSize_(elementSize), typeName_(std::move(typeName)) {}
     void Build(RowBudget& budget) override;
     void Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options) override;
 
@@ -133,10 +135,10 @@ protected:
     virtual std::unique_ptr<CZqPropertyGridItemBase> MakeElement() const;
     void SetArrayDescription(int32_t count);
 
-    bool m_unsigned;
-    int32_t m_count;
-    int32_t m_elementSize;
-    std::string m_typeName;
+    bool unsigned_;
+    int32_t count_;
+    int32_t elementSize_;
+    std::string typeName_;
 };
 
 class CZqPropertyGridItemArrayCharacter : public CZqPropertyGridItemArray {
@@ -173,3 +175,5 @@ public:
 
 // Uses up one row of the budget; throws the grid's "too large" error when none is left.
 void SpendRow(RowBudget& budget, const std::string& typeName);
+
+}  // namespace orbvane

@@ -1,8 +1,10 @@
-#include "TextFormat.h"
+#include "headers/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
+
+namespace orbvane {
 
 std::string FormatText(const char* format, ...)
 {
@@ -24,3 +26,5 @@ std::string FormatText(const char* format, ...)
     va_end(args);
     return text;
 }
+
+}  // namespace orbvane

@@ -1,13 +1,15 @@
-#include "TextScanner.h"
+#include "headers/TextScanner.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
 const char* TextScanner::Skip(size_t count)
 {
-    const char* first = m_elements + m_cursor;
+    const char* first = elements_ + cursor_;
     size_t passed = count < Remaining() ? count : Remaining();
     for (size_t i = 0; i < passed; ++i)
-        Count(m_elements[m_cursor++]);
+        Count(elements_[cursor_++]);
     return first;
 }
 
@@ -27,3 +29,5 @@ void TextScanner::SkipUntil(const std::string& text)
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 #pragma once
 // Character scanner of the lexer: counts lines and columns as it advances.
-#include "Scanner.h"
+#include "headers/Scanner.h"
 
 #include <cstring>
 #include <string>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -28,24 +30,26 @@ public:
     bool LookingAt(const char* text) const
     {
         size_t n = std::strlen(text);
-        return n <= Remaining() && std::memcmp(m_elements + m_cursor, text, n) == 0;
+        return n <= Remaining() && std::memcmp(elements_ + cursor_, text, n) == 0;
     }
 
-    int Line() const { return m_line; }
-    int Column() const { return m_column; }
+    int Line() const { return line_; }
+    int Column() const { return column_; }
 
 private:
     void Count(char c)
     {
-        ++m_column;
+        ++column_;
         if (c == '\n') {
-            ++m_line;
-            m_column = 1;
+            ++line_;
+            column_ = 1;
         }
     }
 
-    int m_line = 1;
-    int m_column = 1;
+    int line_ = 1;
+    int column_ = 1;
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
 #pragma once
 // One significant token of a preprocessed header.
-#include "TokenType.h"
+#include "headers/TokenType.h"
 
 #include <cstdint>
 #include <string>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -17,3 +19,5 @@ struct Token {
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

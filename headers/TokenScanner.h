@@ -1,8 +1,10 @@
 #pragma once
 // The parser's cursor over the lexer's tokens, with the storage of the tree it builds.
-#include "RuleArena.h"
-#include "Scanner.h"
-#include "Token.h"
+#include "headers/RuleArena.h"
+#include "headers/Scanner.h"
+#include "headers/Token.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -16,3 +18,5 @@ public:
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

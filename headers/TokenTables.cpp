@@ -1,6 +1,8 @@
-#include "TokenTables.h"
+#include "headers/TokenTables.h"
 
 #include <map>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -83,3 +85,5 @@ const std::string& TokenTypeName(TokenType type)
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

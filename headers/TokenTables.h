@@ -1,11 +1,13 @@
 #pragma once
 // The lexer's vocabulary: operators, keywords and the display names of token kinds.
 // Built on first use (thread-safe) and read-only afterwards.
-#include "TokenType.h"
+#include "headers/TokenType.h"
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -16,3 +18,5 @@ const std::unordered_map<std::string_view, TokenType>& KeywordTable();
 const std::string& TokenTypeName(TokenType type);
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -2,6 +2,8 @@
 // Token kinds of the header lexer. The numbers appear in diagnostics and must not change.
 #include <cstdint>
 
+namespace orbvane {
+
 namespace CodeAnalyzer {
 
 enum class TokenType : int32_t {
@@ -118,3 +120,5 @@ enum class TokenType : int32_t {
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

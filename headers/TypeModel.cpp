@@ -1,4 +1,6 @@
-#include "TypeModel.h"
+#include "headers/TypeModel.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -42,3 +44,5 @@ Struct::~Struct()
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 namespace CodeAnalyzer {
 
 // Scalar types known by name; 0 means the name is no scalar type.
@@ -39,12 +41,12 @@ struct MemberType {
 class StructObject {
 public:
     enum Kind { MemberKind = 0, StructKind = 1, UnionKind = 2, InternalKind = 3 };
-    explicit StructObject(Kind kind) : m_kind(kind) {}
+    explicit StructObject(Kind kind) : kind_(kind) {}
     virtual ~StructObject() = default;
-    Kind GetKind() const { return m_kind; }
+    Kind GetKind() const { return kind_; }
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 class Member : public StructObject {
@@ -85,3 +87,5 @@ public:
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "TypeRegistry.h"
+#include "headers/TypeRegistry.h"
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -23,9 +25,9 @@ void TypeRegistry::FillBuiltinTypes()
 
 bool TypeRegistry::FindBuiltin(const std::string& name, int32_t& type) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_builtinTypes.find(name);
-    if (it == m_builtinTypes.end())
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = builtinTypes_.find(name);
+    if (it == builtinTypes_.end())
         return false;
     type = it->second;
     return true;
@@ -33,33 +35,35 @@ bool TypeRegistry::FindBuiltin(const std::string& name, int32_t& type) const
 
 void TypeRegistry::SetBuiltin(const std::string& name, int32_t type)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_builtinTypes[name] = type;
+    std::lock_guard<std::mutex> lock(mutex_);
+    builtinTypes_[name] = type;
 }
 
 std::shared_ptr<Struct> TypeRegistry::FindStruct(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_structTypes.find(name);
-    return it == m_structTypes.end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = structTypes_.find(name);
+    return it == structTypes_.end() ? nullptr : it->second;
 }
 
 void TypeRegistry::SetStruct(const std::string& name, std::shared_ptr<Struct> structure)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_structTypes[name] = std::move(structure);
+    std::lock_guard<std::mutex> lock(mutex_);
+    structTypes_[name] = std::move(structure);
 }
 
 bool TypeRegistry::IsPointer(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pointerTypes.count(name) != 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pointerTypes_.count(name) != 0;
 }
 
 void TypeRegistry::AddPointer(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pointerTypes.insert(name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pointerTypes_.insert(name);
 }
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

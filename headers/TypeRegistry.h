@@ -1,13 +1,15 @@
 #pragma once
 // Named types shared by every header run: scalar names, structures and pointer names.
 // Header threads use one registry at the same time; every access takes its lock.
-#include "TypeModel.h"
+#include "headers/TypeModel.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+
+namespace orbvane {
 
 namespace CodeAnalyzer {
 
@@ -31,11 +33,13 @@ public:
     void AddPointer(const std::string& name);
 
 private:
-    mutable std::mutex m_mutex;
+    mutable std::mutex mutex_;
     // Hashed: large headers register tens of thousands of names, and nothing lists them in order.
-    std::unordered_map<std::string, int32_t> m_builtinTypes;
-    std::unordered_map<std::string, std::shared_ptr<Struct>> m_structTypes;
-    std::unordered_set<std::string> m_pointerTypes;
+    std::unordered_map<std::string, int32_t> builtinTypes_;
+    std::unordered_map<std::string, std::shared_ptr<Struct>> structTypes_;
+    std::unordered_set<std::string> pointerTypes_;
 };
 
 } // namespace CodeAnalyzer
+
+}  // namespace orbvane

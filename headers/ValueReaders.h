@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orbvane {
+
 // Display switches of the value and structure panes; the live values belong to the settings.
 struct ValueDisplayOptions {
     bool bigEndian = false;
@@ -29,3 +31,5 @@ inline bool IsPrintableWide(uint16_t c)
 {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && (c < 0xD800 || c > 0xDFFF) && c < 0xFFFE);
 }
+
+}  // namespace orbvane

@@ -1,38 +1,40 @@
-#include "ValueRows.h"
+#include "headers/ValueRows.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
+namespace orbvane {
+
 bool ValueNumber::SetNumber(int64_t value, bool hexadecimal)
 {
     uint64_t bits = static_cast<uint64_t>(value);
-    if (m_size == 1)
+    if (size_ == 1)
         bits &= 0xFF;
-    else if (m_size == 2)
+    else if (size_ == 2)
         bits &= 0xFFFF;
     int64_t narrowed = static_cast<int64_t>(bits);
-    if (!m_unsigned) {
-        if (m_size == 1)
+    if (!unsigned_) {
+        if (size_ == 1)
             narrowed = static_cast<int8_t>(bits);
-        else if (m_size == 2)
+        else if (size_ == 2)
             narrowed = static_cast<int16_t>(bits);
     }
-    const bool outside = m_unsigned
-        ? (static_cast<uint64_t>(narrowed) < static_cast<uint64_t>(m_minimum) ||
-           static_cast<uint64_t>(narrowed) > static_cast<uint64_t>(m_maximum))
-        : (narrowed < m_minimum || narrowed > m_maximum);
+    const bool outside = unsigned_
+        ? (static_cast<uint64_t>(narrowed) < static_cast<uint64_t>(minimum_) ||
+           static_cast<uint64_t>(narrowed) > static_cast<uint64_t>(maximum_))
+        : (narrowed < minimum_ || narrowed > maximum_);
     if (outside)
         return false;
     char text[32];
     if (hexadecimal)
         std::snprintf(text, sizeof text, "%Xh", static_cast<unsigned>(static_cast<uint64_t>(narrowed) & 0xFFFFFFFFu));
-    else if (m_unsigned)
+    else if (unsigned_)
         std::snprintf(text, sizeof text, "%" PRIu64, static_cast<uint64_t>(narrowed));
     else
         std::snprintf(text, sizeof text, "%" PRId64, narrowed);
-    m_text = text;
+    text_ = text;
     return true;
 }
 
@@ -95,3 +97,5 @@ std::array<std::string, 5> ValueRowList(const ValueRowTexts& rows)
 {
     return {rows.byte, rows.word, rows.dword, rows.ascii, rows.unicode};
 }
+
+}  // namespace orbvane

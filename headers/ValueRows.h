@@ -1,12 +1,14 @@
 #pragma once
 // The five readings of the value pane (Byte, WORD, DWORD, ASCII, Unicode) for the bytes at
 // the caret. Shared by the pane and `orbvane-cli values`, so both show the same texts.
-#include "ValueReaders.h"
+#include "headers/ValueReaders.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace orbvane {
 
 // Bytes the value pane reads from the caret.
 constexpr size_t ValueWindowSize = 200;
@@ -14,22 +16,22 @@ constexpr size_t ValueWindowSize = 200;
 // A numeric row: narrows a value to its size and shows it unless it falls outside the range.
 class ValueNumber {
 public:
-    void SetUnsigned(bool isUnsigned) { m_unsigned = isUnsigned; }
-    void SetSize(int byteSize) { m_size = byteSize; }
-    void SetMinimum(int64_t minimum) { m_minimum = minimum; }
-    void SetMaximum(int64_t maximum) { m_maximum = maximum; }
+    void SetUnsigned(bool isUnsigned) { unsigned_ = isUnsigned; }
+    void SetSize(int byteSize) { size_ = byteSize; }
+    void SetMinimum(int64_t minimum) { minimum_ = minimum; }
+    void SetMaximum(int64_t maximum) { maximum_ = maximum; }
 
     // False (and the text unchanged) when the narrowed value lies outside the range.
     bool SetNumber(int64_t value, bool hexadecimal);
-    const std::string& Text() const { return m_text; }
-    void Clear() { m_text.clear(); }
+    const std::string& Text() const { return text_; }
+    void Clear() { text_.clear(); }
 
 private:
-    std::string m_text;
-    int64_t m_minimum = 0;
-    int64_t m_maximum = 0;
-    int m_size = 1;
-    bool m_unsigned = false;
+    std::string text_;
+    int64_t minimum_ = 0;
+    int64_t maximum_ = 0;
+    int size_ = 1;
+    bool unsigned_ = false;
 };
 
 struct ValueRowTexts {
@@ -48,3 +50,5 @@ ValueRowTexts ReadValueRows(const uint8_t* bytes, size_t count, const ValueDispl
 
 // The row texts in caption order.
 std::array<std::string, 5> ValueRowList(const ValueRowTexts& rows);
+
+}  // namespace orbvane

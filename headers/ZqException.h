@@ -4,14 +4,16 @@
 #include <exception>
 #include <string>
 
+namespace orbvane {
+
 class CZqException : public std::exception {
 public:
-    explicit CZqException(std::string message) : m_message(std::move(message)) {}
-    const char* what() const noexcept override { return m_message.c_str(); }
-    const std::string& GetMessage() const { return m_message; }
+    explicit CZqException(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& GetMessage() const { return message_; }
 
 private:
-    std::string m_message;
+    std::string message_;
 };
 
 class CZqOutOfBoundsException : public CZqException {
@@ -38,3 +40,5 @@ class CZqExtractorException : public CZqException {
 public:
     using CZqException::CZqException;
 };
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "ByteRuns.h"
+#include "hexview/ByteRuns.h"
 
 #include <vector>
+
+namespace orbvane {
 
 namespace {
 constexpr int64_t Chunk = 4096;
@@ -40,3 +42,5 @@ ByteRun FindByteRun(const IByteStore& store, int64_t offset)
     }
     return {start, end};
 }
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "CZqByteControl.h"
+#include "hexview/CZqByteControl.h"
 
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+
+namespace orbvane {
 
 namespace {
 constexpr int MinFontSize = 8;
@@ -365,3 +367,5 @@ void CZqByteControl::ResetCaret()
     caretShown_ = true;
     UpdateCaret();
 }
+
+}  // namespace orbvane

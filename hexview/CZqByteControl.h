@@ -2,14 +2,14 @@
 // The hex editor control: rows of an offset, sixteen hex cells and sixteen character cells
 // over a document's byte store. It keeps no bytes of its own; every edit goes through the
 // store, so the document has one undo history.
-#include "CommandId.h"
-#include "BookmarkList.h"
-#include "ByteStore.h"
-#include "CZqDocument.h"
-#include "HexLayout.h"
-#include "HexPainter.h"
-#include "HexPalette.h"
-#include "HexSelection.h"
+#include "commands/CommandId.h"
+#include "document/BookmarkList.h"
+#include "document/ByteStore.h"
+#include "document/CZqDocument.h"
+#include "hexview/HexLayout.h"
+#include "hexview/HexPainter.h"
+#include "hexview/HexPalette.h"
+#include "hexview/HexSelection.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -19,6 +19,8 @@
 #include <memory>
 
 class QMenu;
+
+namespace orbvane {
 
 class CZqByteControl : public QAbstractScrollArea {
     Q_OBJECT
@@ -147,3 +149,5 @@ private:
     const CZqBookmark* contextBookmark_ = nullptr;
     int copyArea_ = AreaNone;  // data column of the last right click, until a Copy uses it
 };
+
+}  // namespace orbvane

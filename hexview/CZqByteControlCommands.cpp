@@ -1,16 +1,18 @@
 // Undo, redo, clipboard, bookmarks under the click and the context menu of the hex control.
-#include "CZqByteControl.h"
+#include "hexview/CZqByteControl.h"
 
-#include "CommandTable.h"
-#include "DecodeMenu.h"
-#include "HexClipboardText.h"
-#include "CommandId.h"
+#include "commands/CommandId.h"
+#include "commands/CommandTable.h"
+#include "decode/DecodeMenu.h"
+#include "hexview/HexClipboardText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+
+namespace orbvane {
 
 namespace {
 const char PlainText[] = "text/plain";
@@ -197,3 +199,5 @@ void CZqByteControl::contextMenuEvent(QContextMenuEvent* event)
     std::unique_ptr<QMenu> menu = BuildContextMenu(viewport()->mapFromGlobal(event->globalPos()));
     menu->exec(event->globalPos());
 }
+
+}  // namespace orbvane

@@ -1,10 +1,12 @@
 // Keyboard navigation, Backspace/Delete, Tab and typing of the hex control.
-#include "CZqByteControl.h"
+#include "hexview/CZqByteControl.h"
 
-#include "CommandId.h"
-#include "HexDigits.h"
+#include "commands/CommandId.h"
+#include "document/HexDigits.h"
 
 #include <QKeyEvent>
+
+namespace orbvane {
 
 namespace {
 struct ShortcutCommand {
@@ -212,3 +214,5 @@ void CZqByteControl::FinishEdit(int64_t caretOffset)
     MoveCaret(std::min(caretOffset, Length()), true);
     emit SelectionChanged(0);
 }
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
 // Clicks, drags with auto-scroll, double-click runs and hover of the hex control.
-#include "CZqByteControl.h"
+#include "hexview/CZqByteControl.h"
 
-#include "ByteRuns.h"
+#include "hexview/ByteRuns.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
+
+namespace orbvane {
 
 void CZqByteControl::mousePressEvent(QMouseEvent* event)
 {
@@ -175,3 +177,5 @@ void CZqByteControl::SelectRunAt(int64_t offset)
     UpdateCaret();
     emit SelectionChanged(1);
 }
+
+}  // namespace orbvane

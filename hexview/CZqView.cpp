@@ -1,13 +1,13 @@
-#include "CZqView.h"
+#include "hexview/CZqView.h"
 
-#include "ApplyDecodeToSelection.h"
-#include "BookmarkList.h"
-#include "CZqByteControl.h"
-#include "CZqTextControl.h"
-#include "DecodeMenu.h"
-#include "FilePropertiesDialog.h"
-#include "CommandId.h"
-#include "ViewHost.h"
+#include "commands/CommandId.h"
+#include "decode/ApplyDecodeToSelection.h"
+#include "decode/DecodeMenu.h"
+#include "document/BookmarkList.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/FilePropertiesDialog.h"
+#include "hexview/ViewHost.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <climits>
 
+namespace orbvane {
 
 CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), document_(document)
 {
@@ -404,7 +405,7 @@ bool CZqView::ReplaceSelection(const QByteArray& replacement)
     if (mode_ != ViewMode::Hex && mode_ != ViewMode::Text)
         return false;
     const auto [start, end] = GetSelectionRange();
-    const Offset caret = ::ReplaceSelection(document_.Store(), {start, end}, replacement);
+    const Offset caret = orbvane::ReplaceSelection(document_.Store(), {start, end}, replacement);
     if (caret < 0)
         return false;
     SelectRange(caret, caret);
@@ -417,7 +418,7 @@ ReplaceAllResult CZqView::ReplaceAll(const FindParameters& params, const QByteAr
         return {};
     const auto [start, end] = GetSelectionRange();
     const Offset caret = mode_ == ViewMode::Hex ? hex_->GetSelection().ActiveEnd() : text_->CaretOffset();
-    const ReplaceAllResult result = ::ReplaceAll(document_.Store(), params, {start, end}, caret, replacement);
+    const ReplaceAllResult result = orbvane::ReplaceAll(document_.Store(), params, {start, end}, caret, replacement);
     SelectRange(result.caret, result.caret);
     return result;
 }
@@ -449,3 +450,5 @@ void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QB
         text_->setFocus();
     }
 }
+
+}  // namespace orbvane

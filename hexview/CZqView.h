@@ -2,12 +2,12 @@
 // The view of one document: the text control and the hex control stacked in one place over
 // the document's bytes, exactly one of them visible. It keeps the selection across mode
 // switches and reports to the main frame. It attaches to its document and never owns it.
-#include "CommandId.h"
-#include "ByteStore.h"
-#include "CZqDocument.h"
-#include "DocumentFind.h"
-#include "FindParameters.h"
-#include "GoToReading.h"
+#include "commands/CommandId.h"
+#include "document/ByteStore.h"
+#include "document/CZqDocument.h"
+#include "document/find/DocumentFind.h"
+#include "document/find/FindParameters.h"
+#include "document/find/GoToReading.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,13 +15,16 @@
 #include <utility>
 #include <vector>
 
+class QAction;
+class QStackedLayout;
+
+namespace orbvane {
+
 class CZqByteControl;
 class CZqTextControl;
 class BookmarkList;
 struct CZqBookmark;
 class IViewHost;
-class QAction;
-class QStackedLayout;
 
 class CZqView : public QWidget {
     Q_OBJECT
@@ -113,3 +116,5 @@ private:
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };
+
+}  // namespace orbvane

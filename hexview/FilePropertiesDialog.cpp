@@ -1,9 +1,11 @@
-#include "FilePropertiesDialog.h"
+#include "hexview/FilePropertiesDialog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+
+namespace orbvane {
 
 void ShowFileProperties(QWidget* parent, const QString& path)
 {
@@ -18,3 +20,5 @@ void ShowFileProperties(QWidget* parent, const QString& path)
     QMessageBox box(QMessageBox::Information, info.fileName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
+
+}  // namespace orbvane

@@ -4,4 +4,8 @@
 
 class QWidget;
 
+namespace orbvane {
+
 void ShowFileProperties(QWidget* parent, const QString& path);
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "HexClipboardText.h"
+#include "hexview/HexClipboardText.h"
+
+namespace orbvane {
 
 QByteArray HexText(const uint8_t* bytes, int64_t count)
 {
@@ -16,3 +18,5 @@ QByteArray HexText(const uint8_t* bytes, int64_t count)
     }
     return out;
 }
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "HexLayout.h"
+#include "hexview/HexLayout.h"
 
 #include <algorithm>
+
+namespace orbvane {
 
 HexLayout::HexLayout(int w, int h)
     : W(w), H(h), OffsetWidth(10 * w), HexWidth(32 * w + 90), HexHalf((32 * w + 90) / 2),
@@ -44,3 +46,5 @@ CaretHit HexLayout::HitTest(int x, int y, int32_t topRow) const
     }
     return hit;
 }
+
+}  // namespace orbvane

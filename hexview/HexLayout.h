@@ -3,6 +3,8 @@
 // Every x is measured from the left edge of the content (before horizontal scrolling).
 #include <cstdint>
 
+namespace orbvane {
+
 enum HexArea { AreaNone = 0, AreaMargin = 1, AreaOffsets = 2, AreaSpacer = 3, AreaHex = 4, AreaChars = 5 };
 
 // Where a point or the caret lies: the row, the nibble (hex column, 0..31) or byte
@@ -40,3 +42,5 @@ struct HexLayout {
     // nothing (AreaNone).
     CaretHit HitTest(int x, int y, int32_t topRow) const;
 };
+
+}  // namespace orbvane

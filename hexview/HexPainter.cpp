@@ -1,10 +1,12 @@
-#include "HexPainter.h"
+#include "hexview/HexPainter.h"
 
-#include "BookmarkList.h"
-#include "ToQColor.h"
+#include "document/BookmarkList.h"
+#include "settings/ToQColor.h"
 
 #include <QBrush>
 #include <QPainter>
+
+namespace orbvane {
 
 namespace {
 
@@ -222,3 +224,5 @@ void PaintHexContent(QPainter& p, const HexPaintInput& in)
         p.setBackgroundMode(Qt::TransparentMode);
     }
 }
+
+}  // namespace orbvane

@@ -1,8 +1,8 @@
 #pragma once
 // Draws the hex control's content (margin, offsets, byte cells, lines, selection outlines)
 // in content coordinates, reading only the bytes of the rows shown.
-#include "HexLayout.h"
-#include "HexPalette.h"
+#include "hexview/HexLayout.h"
+#include "hexview/HexPalette.h"
 
 #include <QFont>
 #include <QPainterPath>
@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+
+namespace orbvane {
 
 struct CZqBookmark;
 
@@ -55,3 +57,5 @@ QPainterPath BuildSelectionOutline(const HexLayout& layout, int64_t start, int64
                                    int32_t topRow, int visibleRows, int area);
 
 void PaintHexContent(QPainter& painter, const HexPaintInput& in);
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
-#include "HexPalette.h"
+#include "hexview/HexPalette.h"
 
-#include "Settings.h"
-#include "ToQColor.h"
+#include "settings/Settings.h"
+#include "settings/ToQColor.h"
 
 #include <cmath>
+
+namespace orbvane {
 
 namespace {
 int LightenChannel(int x) { return int(std::lround(x + (255 - x) * 96 / 255.0)); }
@@ -47,3 +49,5 @@ HexAppearance HexAppearance::FromSettings()
     a.Interlaced = settings.Interlaced != 0;
     return a;
 }
+
+}  // namespace orbvane

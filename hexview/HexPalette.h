@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QString>
 
+namespace orbvane {
+
 // Each channel x becomes x + (255 - x) * 96 / 255, rounded.
 QColor Lighten96(const QColor& c);
 // Each channel x becomes x * 159 / 255, rounded.
@@ -34,3 +36,5 @@ struct HexAppearance {
 
     static HexAppearance FromSettings();
 };
+
+}  // namespace orbvane

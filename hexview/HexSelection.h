@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace orbvane {
+
 struct HexSelection {
     int64_t Start = 0;
     int64_t End = 0;
@@ -31,3 +33,5 @@ struct HexSelection {
         Forward = true;
     }
 };
+
+}  // namespace orbvane

@@ -2,6 +2,8 @@
 // What a view needs from the window that holds all views (the main frame).
 #include <QList>
 
+namespace orbvane {
+
 class CZqView;
 
 class IViewHost {
@@ -12,3 +14,5 @@ public:
     // Closes a view's tab (with the save prompt where the document asks for it).
     virtual bool CloseView(CZqView* view) = 0;
 };
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "FileDownload.h"
+#include "net/FileDownload.h"
 
 #include <curl/curl.h>
 #include <zlib.h>
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+namespace orbvane {
 
 const char kDefaultUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 
@@ -530,3 +532,5 @@ void CFileDownloadJob::Start()
             finished_();
     });
 }
+
+}  // namespace orbvane

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace orbvane {
+
 enum class ProxyAccess {
     System = 0,  // the proxy variables of the environment (http_proxy, https_proxy, no_proxy)
     Direct = 1,
@@ -131,3 +133,5 @@ private:
     std::atomic<int64_t> total_{0};
     std::thread thread_;
 };
+
+}  // namespace orbvane

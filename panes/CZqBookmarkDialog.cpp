@@ -1,12 +1,14 @@
-#include "CZqBookmarkDialog.h"
+#include "panes/CZqBookmarkDialog.h"
 
-#include "BookmarkList.h"
+#include "document/BookmarkList.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace orbvane {
 
 namespace {
 constexpr int kMaxNameUnits = 32;
@@ -55,3 +57,5 @@ void CZqBookmarkDialog::ApplyTo(CZqBookmark& bookmark) const
     bookmark.BackColor = ToBookmarkColor(back_);
     bookmark.TextColor = 0;
 }
+
+}  // namespace orbvane

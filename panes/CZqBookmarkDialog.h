@@ -3,9 +3,12 @@
 #include <QColor>
 #include <QDialog>
 
-struct CZqBookmark;
 class QLineEdit;
 class QPushButton;
+
+namespace orbvane {
+
+struct CZqBookmark;
 
 class CZqBookmarkDialog : public QDialog {
     Q_OBJECT
@@ -23,3 +26,5 @@ private:
     QPushButton* backButton_ = nullptr;
     QColor back_;
 };
+
+}  // namespace orbvane

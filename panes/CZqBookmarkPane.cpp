@@ -1,9 +1,9 @@
-#include "CZqBookmarkPane.h"
+#include "panes/CZqBookmarkPane.h"
 
-#include "BookmarkList.h"
-#include "CZqBookmarkDialog.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
+#include "document/BookmarkList.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqBookmarkDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +14,8 @@
 #include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 namespace {
 
@@ -241,3 +243,5 @@ void CZqBookmarkPane::RemoveAll()
     document_->NotifyBookmarksChanged();
     emit BookmarksEdited();
 }
+
+}  // namespace orbvane

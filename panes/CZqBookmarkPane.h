@@ -1,18 +1,21 @@
 #pragma once
 // The bookmarks of the active view's document: a small toolbar over an owner-drawn list.
 // Choosing an item selects its range in the view; a double-click edits it.
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPointer>
 
+class QAction;
+class QToolBar;
+
+namespace orbvane {
+
 class CZqDocument;
 class CZqView;
 struct CZqBookmark;
-class QAction;
-class QToolBar;
 
 // Items are 24 pixels high: the bookmark icon, the name and, in grey, the preview.
 class CBookmarkListBox : public QListWidget {
@@ -63,3 +66,5 @@ private:
     QMetaObject::Connection changed_;
     QMetaObject::Connection destroyed_;
 };
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "CZqCalculatorPane.h"
+#include "panes/CZqCalculatorPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 namespace {
 constexpr int kGap = 5;
@@ -193,3 +195,5 @@ void CZqCalculatorPane::keyPressEvent(QKeyEvent* event)
     CalculatorKey(key);
     event->accept();
 }
+
+}  // namespace orbvane

@@ -1,9 +1,9 @@
 #pragma once
 // The calculator pane: a display, a keypad and a decimal/hex switch over CalculatorEngine.
 // It works without any document; clicks and the keyboard both end in CalculatorKey.
-#include "CZqPaneWithBorder.h"
-#include "CalculatorEngine.h"
-#include "ViewPane.h"
+#include "panes/CalculatorEngine.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QHash>
 
@@ -11,6 +11,8 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QToolBar;
+
+namespace orbvane {
 
 class CZqCalculatorPane : public CZqPaneWithBorder, public IViewPane {
     Q_OBJECT
@@ -44,3 +46,5 @@ private:
     QLabel* display_ = nullptr;
     QHash<int, QPushButton*> keys_;
 };
+
+}  // namespace orbvane

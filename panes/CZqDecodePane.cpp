@@ -1,8 +1,8 @@
-#include "CZqDecodePane.h"
+#include "panes/CZqDecodePane.h"
 
-#include "CZqView.h"
-#include "DecodeKey.h"
-#include "DecodeOperation.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeOperation.h"
+#include "hexview/CZqView.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+namespace orbvane {
 
 namespace {
 
@@ -169,3 +171,5 @@ void CZqDecodePane::Decode()
     view_->ApplyDecode(operation, key);
     Refresh();
 }
+
+}  // namespace orbvane

@@ -1,16 +1,19 @@
 #pragma once
 // Applies a decode operation, with a key where it needs one, to the active view's selection.
 // Three rows: "Method" (the operations under their group headings), "Key", and the button.
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
-class CZqView;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace orbvane {
+
+class CZqView;
 
 class CZqDecodePane : public CZqPaneWithBorder, public IViewPane {
     Q_OBJECT
@@ -42,3 +45,5 @@ private:
     QMetaObject::Connection selection_;
     int lastOperation_ = 4;
 };
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "CZqEmptyPane.h"
+#include "panes/CZqEmptyPane.h"
 
-#include "CZqDocument.h"
+#include "document/CZqDocument.h"
+
+namespace orbvane {
 
 void CZqEmptyPane::SetTarget(CZqDocument* document, CZqView* view)
 {
@@ -15,3 +17,5 @@ void CZqEmptyPane::SetTarget(CZqDocument* document, CZqView* view)
     }
     RefreshFor(view);
 }
+
+}  // namespace orbvane

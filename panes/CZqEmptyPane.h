@@ -1,12 +1,14 @@
 #pragma once
 // Stands in the dock of a pane whose contents are not there yet: it keeps the place in
 // the layout, follows its target document like a real pane and counts its refreshes.
-#include "CZqDocument.h"
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "document/CZqDocument.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QMetaObject>
 #include <QPointer>
+
+namespace orbvane {
 
 class CZqEmptyPane : public CZqPaneWithBorder, public IViewPane {
 public:
@@ -24,3 +26,5 @@ private:
     QMetaObject::Connection bytes_, bookmarks_;
     int refreshCount_ = 0;
 };
+
+}  // namespace orbvane

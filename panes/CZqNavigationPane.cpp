@@ -1,9 +1,9 @@
-#include "CZqNavigationPane.h"
+#include "panes/CZqNavigationPane.h"
 
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "NavigationItemDelegate.h"
-#include "NavigationModel.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/NavigationItemDelegate.h"
+#include "panes/NavigationModel.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+
+namespace orbvane {
 
 namespace {
 
@@ -215,3 +217,5 @@ void CZqNavigationPane::ChooseItem(const QModelIndex& index, bool focusView)
     if (focusView)
         view_->VisibleControl()->setFocus();
 }
+
+}  // namespace orbvane

@@ -3,8 +3,8 @@
 // Flash). Choosing an item selects its bytes in the view. The tree is built on a worker
 // thread from a copy of the bytes, and rebuilt when the view changes or, once a burst of
 // edits is over, when the document changed since the last build.
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -15,13 +15,16 @@
 #include <thread>
 #include <vector>
 
+class QAction;
+class QTimer;
+class QTreeView;
+
+namespace orbvane {
+
 class CZqDocument;
 class CZqView;
 class NavigationModel;
 struct NavigationSnapshot;
-class QAction;
-class QTimer;
-class QTreeView;
 
 class CZqNavigationPane : public CZqPaneWithBorder, public IViewPane {
     Q_OBJECT
@@ -75,3 +78,5 @@ private:
     bool building_ = false;
     bool rebuildWanted_ = false;
 };
+
+}  // namespace orbvane

@@ -1,9 +1,9 @@
-#include "CZqOutputPane.h"
+#include "panes/CZqOutputPane.h"
 
-#include "CZqScintillaView.h"
-#include "CZqTextControl.h"
-#include "OutputLink.h"
-#include "Settings.h"
+#include "panes/OutputLink.h"
+#include "settings/Settings.h"
+#include "textview/CZqScintillaView.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <mutex>
+
+namespace orbvane {
 
 namespace {
 const QByteArray kThreeBreaks("\r\n\r\n\r\n");
@@ -190,3 +192,5 @@ void CZqOutputPane::SaveResult()
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         QMessageBox::critical(this, QStringLiteral("Orbvane"), file.errorString());
 }
+
+}  // namespace orbvane

@@ -1,13 +1,16 @@
 #pragma once
 // The "Output" pane: a read-only text view collecting script output, download headers and
 // find-in-folders results. "[path:line]" lines open the file at that line on double click.
-#include "CZqPaneWithBorder.h"
+#include "panes/CZqPaneWithBorder.h"
 
 #include <QByteArray>
 
+class QAction;
+
+namespace orbvane {
+
 class CZqScintillaView;
 class CZqTextControl;
-class QAction;
 
 class CZqOutputPane : public CZqPaneWithBorder {
     Q_OBJECT
@@ -47,3 +50,5 @@ private:
     QAction* save_ = nullptr;
     QAction* diagnostic_ = nullptr;
 };
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
-#include "CZqPaneWithBorder.h"
+#include "panes/CZqPaneWithBorder.h"
 
-#include "Settings.h"
-#include "ToQColor.h"
+#include "settings/Settings.h"
+#include "settings/ToQColor.h"
 
 #include <QPainter>
+
+namespace orbvane {
 
 CZqPaneWithBorder::CZqPaneWithBorder(QWidget* parent) : QWidget(parent)
 {
@@ -14,3 +16,5 @@ void CZqPaneWithBorder::paintEvent(QPaintEvent* event)
 {
     QPainter(this).fillRect(rect(), ToQColor(GetColor(ColorRole::Line)));
 }
+
+}  // namespace orbvane

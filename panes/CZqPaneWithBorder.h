@@ -3,6 +3,8 @@
 // table's line colour, so the controls placed inside it appear framed.
 #include <QWidget>
 
+namespace orbvane {
+
 class CZqPaneWithBorder : public QWidget {
     Q_OBJECT
 public:
@@ -11,3 +13,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace orbvane

@@ -1,15 +1,15 @@
-#include "CZqStructurePane.h"
+#include "panes/CZqStructurePane.h"
 
-#include "CZqByteControl.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "ReadingOffset.h"
-#include "HeaderLoader.h"
-#include "Settings.h"
-#include "StructureCollector.h"
-#include "StructureGrid.h"
-#include "StructureModel.h"
-#include "TypeRegistry.h"
+#include "document/CZqDocument.h"
+#include "headers/HeaderLoader.h"
+#include "headers/StructureCollector.h"
+#include "headers/StructureGrid.h"
+#include "headers/TypeRegistry.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "panes/ReadingOffset.h"
+#include "panes/StructureModel.h"
+#include "settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace orbvane {
 
 // Runs on header threads: builds the rows there, where the registry is in the state the
 // header left it, and hands them to the pane through its event queue.
@@ -232,3 +234,5 @@ void CZqStructurePane::SelectFieldBytes(const QModelIndex& index)
     if (FieldSelection(int32_t(anchor_), row->GetOffset(), row->GetSize(), int32_t(length), start, end))
         view_->SelectRange(start, end);
 }
+
+}  // namespace orbvane

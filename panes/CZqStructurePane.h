@@ -2,8 +2,8 @@
 // The structure pane: every structure of the loaded headers laid over the bytes at the
 // caret of the active hex view, as a read-only tree with a help area for the selected row.
 // Headers load on their own threads; their rows join the tree on the user-interface thread.
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QMap>
 #include <QMetaObject>
@@ -13,13 +13,16 @@
 #include <memory>
 #include <string>
 
-class CZqDocument;
-class CZqView;
-class HeaderLoader;
 class QAction;
 class QLabel;
 class QToolBar;
 class QTreeView;
+
+namespace orbvane {
+
+class CZqDocument;
+class CZqView;
+class HeaderLoader;
 class StructureCollector;
 class StructureModel;
 namespace CodeAnalyzer {
@@ -83,3 +86,5 @@ private:
     std::unique_ptr<Receiver> receiver_;
     std::unique_ptr<HeaderLoader> loader_;
 };
+
+}  // namespace orbvane

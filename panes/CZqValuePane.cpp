@@ -1,11 +1,11 @@
-#include "CZqValuePane.h"
+#include "panes/CZqValuePane.h"
 
-#include "CZqByteControl.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "ReadingOffset.h"
-#include "Settings.h"
-#include "ValueRows.h"
+#include "document/CZqDocument.h"
+#include "headers/ValueRows.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "panes/ReadingOffset.h"
+#include "settings/Settings.h"
 
 #include <QHeaderView>
 #include <QTimer>
@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace orbvane {
 
 CZqValuePane::CZqValuePane(QWidget* parent) : CZqPaneWithBorder(parent)
 {
@@ -105,3 +107,5 @@ void CZqValuePane::Clear()
     for (int i = 0; i < grid_->topLevelItemCount(); ++i)
         grid_->topLevelItem(i)->setText(1, QString());
 }
+
+}  // namespace orbvane

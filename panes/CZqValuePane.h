@@ -1,18 +1,21 @@
 #pragma once
 // The value pane: how the bytes at the caret of the active hex view read as Byte, WORD,
 // DWORD, ASCII and Unicode, in the current byte order and number format. Display only.
-#include "CZqPaneWithBorder.h"
-#include "ViewPane.h"
+#include "panes/CZqPaneWithBorder.h"
+#include "panes/ViewPane.h"
 
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 
-class CZqDocument;
-class CZqView;
 class QAction;
 class QToolBar;
 class QTreeWidget;
+
+namespace orbvane {
+
+class CZqDocument;
+class CZqView;
 
 class CZqValuePane : public CZqPaneWithBorder, public IViewPane {
     Q_OBJECT
@@ -40,3 +43,5 @@ private:
     QMetaObject::Connection bytes_;
     bool refreshPending_ = false;
 };
+
+}  // namespace orbvane

@@ -1,8 +1,10 @@
-#include "CalculatorEngine.h"
+#include "panes/CalculatorEngine.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+
+namespace orbvane {
 
 namespace {
 
@@ -341,3 +343,5 @@ bool CalculatorEngine::CanPaste(const QString& text, bool hexMode)
     }
     return true;
 }
+
+}  // namespace orbvane

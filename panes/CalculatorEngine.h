@@ -4,6 +4,8 @@
 // shows integers in base 16 and the keys A-F enter hex digits.
 #include <QString>
 
+namespace orbvane {
+
 namespace CalcKey {
 enum : int {
     Digit0 = 62000,  // 62000..62009: "0".."9"
@@ -77,3 +79,5 @@ private:
     // The entry holds a shown result: the next digit starts a new number.
     bool freshEntry_ = false;
 };
+
+}  // namespace orbvane

@@ -1,9 +1,11 @@
-#include "NavigationItemDelegate.h"
+#include "panes/NavigationItemDelegate.h"
 
-#include "NavigationModel.h"
+#include "panes/NavigationModel.h"
 
 #include <QApplication>
 #include <QPainter>
+
+namespace orbvane {
 
 namespace {
 
@@ -76,3 +78,5 @@ QSize NavigationItemDelegate::sizeHint(const QStyleOptionViewItem& option, const
     const int height = qMax(18, QFontMetrics(font).height() + 2);
     return QSize(kLabelLeft + 16 + kIconGap + label + valueWidth + 4, height);
 }
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+namespace orbvane {
+
 // The background of the selected row, with the focus in the tree or elsewhere.
 QColor SelectedRowColor(bool focused);
 
@@ -13,3 +15,5 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+}  // namespace orbvane

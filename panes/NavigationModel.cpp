@@ -1,6 +1,6 @@
-#include "NavigationModel.h"
+#include "panes/NavigationModel.h"
 
-#include "PaneIcons.h"
+#include "panes/PaneIcons.h"
 
 #include <QApplication>
 #include <QFont>
@@ -8,6 +8,8 @@
 #include <QPalette>
 
 #include <algorithm>
+
+namespace orbvane {
 
 namespace {
 
@@ -205,3 +207,5 @@ QMimeData* NavigationModel::mimeData(const QModelIndexList& indexes) const
     }
     return nullptr;
 }
+
+}  // namespace orbvane

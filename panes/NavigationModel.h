@@ -2,7 +2,7 @@
 // The navigation tree as an item model: a read-only view over one built summary and the
 // copy of the document's bytes it was built from, so that value texts and dragged ranges
 // never read bytes the document has since freed or changed.
-#include "NavigationBuilder.h"
+#include "formats/NavigationBuilder.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+namespace orbvane {
 
 // A summary built off the user-interface thread, with what the model needs to find parents.
 struct NavigationSnapshot {
@@ -59,3 +61,5 @@ private:
     std::shared_ptr<const NavigationSnapshot> snapshot_;
     QSet<const NavigationItem*> expanded_;
 };
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "OutputLink.h"
+#include "panes/OutputLink.h"
+
+namespace orbvane {
 
 std::optional<OutputLink> ParseOutputLink(const QByteArray& lineText)
 {
@@ -15,3 +17,5 @@ std::optional<OutputLink> ParseOutputLink(const QByteArray& lineText)
         return std::nullopt;
     return link;
 }
+
+}  // namespace orbvane

@@ -5,9 +5,13 @@
 #include <QByteArray>
 #include <optional>
 
+namespace orbvane {
+
 struct OutputLink {
     QByteArray path;
     int line = 0;  // as written, counted from 1
 };
 
 std::optional<OutputLink> ParseOutputLink(const QByteArray& lineText);
+
+}  // namespace orbvane

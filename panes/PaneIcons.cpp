@@ -1,10 +1,12 @@
-#include "PaneIcons.h"
+#include "panes/PaneIcons.h"
 
 #include <QFont>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+namespace orbvane {
 
 namespace {
 
@@ -178,3 +180,5 @@ QIcon NumberFormatIcon(bool hexadecimal)
     return QIcon(hexadecimal ? SwitchPixmap(QStringLiteral("0x"), QColor(120, 70, 160))
                              : SwitchPixmap(QStringLiteral("10"), QColor(60, 140, 80)));
 }
+
+}  // namespace orbvane

@@ -4,6 +4,10 @@
 // whose pictures show the state they are in.
 #include <QIcon>
 
+namespace orbvane {
+
 QIcon NavigationIconAt(int index);
 QIcon ByteOrderIcon(bool bigEndian);
 QIcon NumberFormatIcon(bool hexadecimal);
+
+}  // namespace orbvane

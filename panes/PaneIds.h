@@ -3,6 +3,8 @@
 // the child id of the pane window.
 #include <array>
 
+namespace orbvane {
+
 enum PaneId {
     PaneOutput = 227,
     PaneScripting = 224,
@@ -30,3 +32,5 @@ constexpr std::array<PaneInfo, 8> kPanes = {{
     {PaneValues, "Values", 1},
     {PaneCalculator, "Calculator", 7},
 }};
+
+}  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "StructureModel.h"
+#include "panes/StructureModel.h"
 
 #include <QApplication>
 #include <QColor>
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+
+namespace orbvane {
 
 namespace {
 
@@ -195,3 +197,5 @@ Qt::ItemFlags StructureModel::flags(const QModelIndex& index) const
 {
     return RowAt(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
+
+}  // namespace orbvane

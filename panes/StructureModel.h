@@ -2,13 +2,15 @@
 // The structure pane's rows as an item model: the "Main" category at the top, every
 // delivered top-level structure under it sorted by caption, their field rows below. The
 // rows belong to the model; header threads hand theirs over on the user-interface thread.
-#include "StructureRows.h"
+#include "headers/StructureRows.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
 
 #include <memory>
 #include <vector>
+
+namespace orbvane {
 
 class StructureModel : public QAbstractItemModel {
     Q_OBJECT
@@ -51,3 +53,5 @@ private:
     mutable QHash<const CZqPropertyGridItemBase*, Place> places_;
     QHash<const CZqPropertyGridItemBase*, int> topRows_;  // the row of each top-level structure
 };
+
+}  // namespace orbvane

@@ -3,6 +3,9 @@
 // view, or none) whenever the active view changes; the pane connects to the document's
 // signals itself. RefreshFor serves the frame's explicit refresh requests (caret moves,
 // byte-order switches) that the document does not signal.
+
+namespace orbvane {
+
 class CZqDocument;
 class CZqView;
 
@@ -12,3 +15,5 @@ public:
     virtual void SetTarget(CZqDocument* document, CZqView* view) = 0;
     virtual void RefreshFor(CZqView* view) = 0;
 };
+
+}  // namespace orbvane

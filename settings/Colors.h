@@ -2,6 +2,8 @@
 // Colours as the settings file keeps them, and the entries of the colour table by role.
 #include <cstdint>
 
+namespace orbvane {
+
 using ColorRef = uint32_t;  // red in the low byte, then green and blue; the high byte 0
 
 constexpr ColorRef Rgb(int r, int g, int b)
@@ -52,3 +54,5 @@ enum class ColorRole : int {
     SelectedTextBack,
 };
 static_assert(int(ColorRole::SelectedTextBack) + 1 == ColorTableSize, "one role per colour table entry");
+
+}  // namespace orbvane

@@ -1,10 +1,12 @@
-#include "Settings.h"
-#include "SettingsStore.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+
+namespace orbvane {
 
 namespace {
 
@@ -51,3 +53,5 @@ ColorRef GetColor(ColorRole role)
         return 0;
     return table[role];
 }
+
+}  // namespace orbvane

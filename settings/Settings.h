@@ -1,11 +1,13 @@
 #pragma once
 // The program's one store of user preferences and resolved folders: created on first use,
 // loaded from the settings file, written back when the application quits.
-#include "Colors.h"
+#include "settings/Colors.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+
+namespace orbvane {
 
 struct Settings {
     int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
@@ -59,3 +61,5 @@ Settings& GetSettings();
 void SaveSettings();
 // The colour table's entry for a role (preset, then the "Colors" overrides).
 ColorRef GetColor(ColorRole role);
+
+}  // namespace orbvane

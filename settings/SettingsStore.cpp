@@ -1,4 +1,4 @@
-#include "SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+
+namespace orbvane {
 
 namespace {
 
@@ -293,3 +295,5 @@ ColorTable LoadColorTable(int style, QSettings& store)
     }
     return table;
 }
+
+}  // namespace orbvane

@@ -2,12 +2,14 @@
 // Loading and saving the settings record against a settings file, and resolving the
 // program's folders. GetSettings() uses these with the user's own file; tests use them
 // with files and folders of their own.
-#include "Settings.h"
+#include "settings/Settings.h"
 
 #include <QSettings>
 #include <array>
 #include <cstddef>
 #include <memory>
+
+namespace orbvane {
 
 // One colour per role of the colour table.
 class ColorTable {
@@ -43,3 +45,5 @@ void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlug
 // The colour table of a style preset (1 = preset 1, anything else = preset 0), with the
 // "Colors" overrides of the store applied.
 ColorTable LoadColorTable(int style, QSettings& store);
+
+}  // namespace orbvane

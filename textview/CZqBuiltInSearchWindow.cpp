@@ -1,4 +1,4 @@
-#include "CZqBuiltInSearchWindow.h"
+#include "textview/CZqBuiltInSearchWindow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+
+namespace orbvane {
 
 CZqBuiltInSearchWindow::CZqBuiltInSearchWindow(QWidget* parent) : QWidget(parent)
 {
@@ -62,3 +64,5 @@ void CZqBuiltInSearchWindow::focusInEvent(QFocusEvent*)
 {
     edit_->setFocus();
 }
+
+}  // namespace orbvane

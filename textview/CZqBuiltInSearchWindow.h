@@ -1,7 +1,7 @@
 #pragma once
 // The small search bar of a text view: an edit, "Down", "Up", "Match case" and a close
 // button. It hands its requests to the view and asks the view to hide it.
-#include "TextSearchRequest.h"
+#include "textview/TextSearchRequest.h"
 
 #include <QWidget>
 
@@ -9,6 +9,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+
+namespace orbvane {
 
 class CZqBuiltInSearchWindow : public QWidget {
     Q_OBJECT
@@ -43,3 +45,5 @@ private:
     QToolButton* close_ = nullptr;
     TextSearchRequest request_;
 };
+
+}  // namespace orbvane

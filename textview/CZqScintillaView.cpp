@@ -1,11 +1,13 @@
-#include "CZqScintillaView.h"
+#include "textview/CZqScintillaView.h"
 
-#include "CZqBuiltInSearchWindow.h"
-#include "CZqTextControl.h"
-#include "TextCaretStatus.h"
+#include "textview/CZqBuiltInSearchWindow.h"
+#include "textview/CZqTextControl.h"
+#include "textview/TextCaretStatus.h"
 
 #include <QLabel>
 #include <QToolBar>
+
+namespace orbvane {
 
 CZqScintillaView::CZqScintillaView(QWidget* parent) : QWidget(parent)
 {
@@ -103,3 +105,5 @@ void CZqScintillaView::UpdateStatusLine()
     const TextCaretStatus s = TextCaretStatusOf(*text_, false);
     status_->setText(FormatTextCaretStatus(s));
 }
+
+}  // namespace orbvane

@@ -1,14 +1,17 @@
 #pragma once
 // A small text view for the panes (script editor, output): a toolbar given by the owner,
 // a text control, the search bar behind "Find", and a status line with the caret position.
-#include "TextSearchRequest.h"
+#include "textview/TextSearchRequest.h"
 
 #include <QWidget>
 
-class CZqBuiltInSearchWindow;
-class CZqTextControl;
 class QLabel;
 class QToolBar;
+
+namespace orbvane {
+
+class CZqBuiltInSearchWindow;
+class CZqTextControl;
 
 class CZqScintillaView : public QWidget {
     Q_OBJECT
@@ -44,3 +47,5 @@ private:
     int32_t lastMatchStart_ = 0;
     int32_t lastMatchEnd_ = 0;
 };
+
+}  // namespace orbvane

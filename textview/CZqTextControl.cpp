@@ -1,10 +1,12 @@
-#include "CZqTextControl.h"
+#include "textview/CZqTextControl.h"
 
-#include "ScintillaByteStore.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QFont>
 #include <algorithm>
 #include <cstring>
+
+namespace orbvane {
 
 CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent) : QsciScintilla(parent)
 {
@@ -118,3 +120,5 @@ void CZqTextControl::SetOvertype(bool on)
 {
     SendScintilla(SCI_SETOVERTYPE, on ? 1UL : 0UL);
 }
+
+}  // namespace orbvane

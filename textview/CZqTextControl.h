@@ -2,12 +2,14 @@
 // The text control: the editing component showing a document's bytes as text. It displays
 // the component document of the document's byte store, so its own typing, undo and redo
 // land in the document's one history.
-#include "ByteStore.h"
-#include "TextAppearance.h"
+#include "document/ByteStore.h"
+#include "textview/TextAppearance.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <vector>
+
+namespace orbvane {
 
 class CZqTextControl : public QsciScintilla {
     Q_OBJECT
@@ -43,3 +45,5 @@ public:
 private:
     void ApplyCreationSettings();
 };
+
+}  // namespace orbvane

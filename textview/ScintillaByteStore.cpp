@@ -1,9 +1,11 @@
-#include "ScintillaByteStore.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 #include <cstring>
+
+namespace orbvane {
 
 namespace {
 
@@ -236,3 +238,5 @@ std::unique_ptr<IByteStore> CreateScintillaByteStore()
 {
     return std::make_unique<ScintillaByteStore>();
 }
+
+}  // namespace orbvane

@@ -3,12 +3,14 @@
 // that is never shown; text controls display the very same document, so switching a view
 // between hex and text never copies a byte, and typing in the text control lands in the
 // same undo history as every other change.
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <memory>
 #include <vector>
 
 class QsciScintillaBase;
+
+namespace orbvane {
 
 class ScintillaByteStore : public IByteStore {
 public:
@@ -54,3 +56,5 @@ private:
 
 // Every document of the program gets one of these.
 std::unique_ptr<IByteStore> CreateScintillaByteStore();
+
+}  // namespace orbvane

@@ -1,7 +1,9 @@
-#include "TextAppearance.h"
+#include "textview/TextAppearance.h"
 
-#include "Settings.h"
-#include "ToQColor.h"
+#include "settings/Settings.h"
+#include "settings/ToQColor.h"
+
+namespace orbvane {
 
 TextAppearance TextAppearance::FromSettings()
 {
@@ -18,3 +20,5 @@ TextAppearance TextAppearance::FromSettings()
     a.IndentationGuides = s.IndentationGuidesStyle;
     return a;
 }
+
+}  // namespace orbvane

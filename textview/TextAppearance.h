@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QString>
 
+namespace orbvane {
+
 struct TextAppearance {
     QString FontFace = QStringLiteral("Courier New");
     int FontSize = 12;  // points
@@ -17,3 +19,5 @@ struct TextAppearance {
 
     static TextAppearance FromSettings();
 };
+
+}  // namespace orbvane

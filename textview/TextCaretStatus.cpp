@@ -1,7 +1,9 @@
-#include "TextCaretStatus.h"
+#include "textview/TextCaretStatus.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <cstdlib>
+
+namespace orbvane {
 
 TextCaretStatus TextCaretStatusOf(const QsciScintilla& text, bool lineAfterCaret)
 {
@@ -19,3 +21,5 @@ QString FormatTextCaretStatus(const TextCaretStatus& s)
 {
     return QStringLiteral("Ln %1    Col %2    Len %3").arg(s.line).arg(s.column).arg(s.length);
 }
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 
 class QsciScintilla;
 
+namespace orbvane {
+
 struct TextCaretStatus {
     long line = 0;    // counted from 1
     long column = 0;  // counted from 0
@@ -14,3 +16,5 @@ struct TextCaretStatus {
 // which shows the next line while the caret stands before a bare line feed).
 TextCaretStatus TextCaretStatusOf(const QsciScintilla& text, bool lineAfterCaret);
 QString FormatTextCaretStatus(const TextCaretStatus& status);
+
+}  // namespace orbvane

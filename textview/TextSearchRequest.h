@@ -2,6 +2,8 @@
 // One request of the search bar: what to look for and which way.
 #include <QByteArray>
 
+namespace orbvane {
+
 struct TextSearchRequest {
     bool MatchCase = false;
     bool Forward = true;
@@ -9,3 +11,5 @@ struct TextSearchRequest {
 };
 
 constexpr int kMaxTextSearchLength = 259;
+
+}  // namespace orbvane

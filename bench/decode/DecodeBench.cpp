@@ -1,9 +1,9 @@
 // Throughput of the decode operations over 64 MiB, measured in the same run as the reference
 // tools on the same data: MD5 against md5sum, Inflate against gzip -dc, Base64 against
 // base64 -d, Xor against memcpy of the same bytes. Prints ours / reference as a ratio.
-#include "DecodeKey.h"
-#include "DecodeOperation.h"
-#include "RunDecode.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeOperation.h"
+#include "decode/RunDecode.h"
 
 #include <zlib.h>
 
@@ -16,6 +16,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <functional>
 
+namespace orbvane {
+
 inline double Seconds(const std::function<void()>& run)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -26,3 +28,5 @@ inline BestTimes Alternate(int rounds, const std::function<void()>& ours, const 
     }
     return best;
 }
+
+}  // namespace orbvane

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace orbvane {
+
 namespace {
 
 constexpr int kFiles = 3000;
@@ -50,3 +52,5 @@ void MakeTree(const std::string& root)
 }
 
 }  // namespace
+
+}  // namespace orbvane

@@ -1,12 +1,14 @@
 // Single-document find over a 1 GiB buffer against memmem on the same bytes, the match
 // placed at the very end so that both sides scan it all. Prints ours / memmem.
-#include "BenchTiming.h"
-#include "DocumentFind.h"
-#include "InMemoryByteStore.h"
+#include "bench/find/BenchTiming.h"
+#include "document/find/DocumentFind.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // From pressing "Find" in the Find in Folders dialog to the first matching file shown in the
 // output pane, and to the whole list shown, through the real frame (offscreen), against
 // grep -rlF over the same tree in the same run: its first line and its whole run.
-#include "BenchTiming.h"
-#include "BenchTree.h"
-#include "CMainFrame.h"
-#include "CZqFindDirDialog.h"
-#include "CommandId.h"
+#include "app/CMainFrame.h"
+#include "bench/find/BenchTiming.h"
+#include "bench/find/BenchTree.h"
+#include "commands/CommandId.h"
+#include "dialogs/CZqFindDirDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

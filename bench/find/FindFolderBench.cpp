@@ -2,10 +2,10 @@
 // with the same pattern, warm cache, in the same run. Prints ours / theirs per tool.
 // The tree (about 1.6 GiB in 3000 files) is made once under the folder given; a system
 // folder of text (/usr/include) is searched as it stands, for comparison.
-#include "BenchTiming.h"
-#include "BenchTree.h"
-#include "FolderPattern.h"
-#include "FolderSearch.h"
+#include "bench/find/BenchTiming.h"
+#include "bench/find/BenchTree.h"
+#include "document/find/FolderPattern.h"
+#include "document/find/FolderSearch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 namespace {
 
 constexpr size_t kFileSize = size_t(50) << 20;
@@ -94,3 +96,5 @@ std::vector<uint8_t> MakeHtmlPage()
 }
 
 }  // namespace
+
+}  // namespace orbvane

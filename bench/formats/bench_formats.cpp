@@ -1,9 +1,9 @@
 // Summary time for a 50 MiB PE image (many sections and imports) and a 50 MiB HTML page,
 // against the time to read the same file once from the (warm) page cache.
-#include "HtmlScanner.h"
-#include "HtmlSummary.h"
-#include "PeSummary.h"
-#include "FormatBenchFiles.h"
+#include "bench/formats/FormatBenchFiles.h"
+#include "formats/HtmlScanner.h"
+#include "formats/HtmlSummary.h"
+#include "formats/PeSummary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

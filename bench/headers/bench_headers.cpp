@@ -1,10 +1,10 @@
 // Header pipeline speed: loading the shipped structs folder on header threads against the
 // 100 ms start-up budget, and preprocess + parse + extract + rows over a large generated
 // header against a plain copy of the same bytes (the floor any pass over the text pays).
-#include "HeaderLoader.h"
-#include "HeaderRun.h"
-#include "StructExtractor.h"
-#include "StructureGrid.h"
+#include "headers/HeaderLoader.h"
+#include "headers/HeaderRun.h"
+#include "headers/StructExtractor.h"
+#include "headers/StructureGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
+using namespace orbvane;
 
 using namespace CodeAnalyzer;
 
@@ -95,24 +97,24 @@ public:
             double ms = run.GetAdjustedRealTime();  // milliseconds by the unit set above
             std::string name = run.benchmark_name();
             if (name.find("LoadStructsFolder") != std::string::npos)
-                m_folderMs = ms;
+                folderMs_ = ms;
             else if (name.find("PipelineLargeHeader") != std::string::npos)
-                m_pipelineMs = ms;
+                pipelineMs_ = ms;
             else if (name.find("PeerReadAndCopy") != std::string::npos)
-                m_copyMs = ms;
+                copyMs_ = ms;
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         double mb = double(FileSize(GeneratedHeaderPath())) / 1e6;
-        std::printf("\nstructs folder load: %.2f ms (budget 100 ms: %.2fx of budget)\n", m_folderMs, m_folderMs / 100.0);
+        std::printf("\nstructs folder load: %.2f ms (budget 100 ms: %.2fx of budget)\n", folderMs_, folderMs_ / 100.0);
         std::printf("pipeline over %.1f MB header: %.1f MB/s; read+copy peer: %.1f MB/s; pipeline/peer time ratio %.1fx\n",
-                    mb, mb / (m_pipelineMs / 1000.0), mb / (m_copyMs / 1000.0), m_pipelineMs / m_copyMs);
+                    mb, mb / (pipelineMs_ / 1000.0), mb / (copyMs_ / 1000.0), pipelineMs_ / copyMs_);
     }
 
 private:
-    double m_folderMs = 0, m_pipelineMs = 0, m_copyMs = 1;
+    double folderMs_ = 0, pipelineMs_ = 0, copyMs_ = 1;
 };
 
 } // namespace

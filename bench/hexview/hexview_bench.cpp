@@ -1,9 +1,11 @@
 // Repainting and scrolling the hex control must not depend on the document's size: a
 // 1 GiB document is compared with a 1 KiB one in the same run.
-#include "CZqByteControl.h"
+#include "hexview/CZqByteControl.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+using namespace orbvane;
 
 namespace {
 // Bytes computed from their offset, so a 1 GiB document costs no memory.

@@ -1,11 +1,11 @@
 // One download opened as a document through the real frame (offscreen): the time from "Get"
 // to the document open, and the peak resident memory of the process. bench/net/run.sh
 // puts it beside curl -o of the same address in the same run.
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqRibbonBar.h"
-#include "CZqView.h"
-#include "CommandId.h"
+#include "app/CMainFrame.h"
+#include "app/CZqRibbonBar.h"
+#include "commands/CommandId.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+
+using namespace orbvane;
 
 int main(int argc, char** argv)
 {

@@ -2,10 +2,10 @@
 // measurement so that each peak resident size is its own.
 //   bench_open read FILE   |   bench_open open FILE
 // Prints: seconds, peak resident bytes added by the operation.
-#include "CZqDocument.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "ScintillaByteStore.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <chrono>
@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

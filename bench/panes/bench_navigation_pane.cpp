@@ -2,8 +2,8 @@
 // of the formats benchmark, split as the pane splits it: the worker (copy of the bytes,
 // summary, parent index) and the user-interface thread (copying the document's bytes,
 // handing the tree to the view, first paint). The peer is the summary alone.
-#include "FormatBenchFiles.h"
-#include "NavigationModel.h"
+#include "bench/formats/FormatBenchFiles.h"
+#include "panes/NavigationModel.h"
 
 #include <QApplication>
 #include <QTreeView>
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,11 @@
-#include "ByteFinder.h"
+#include "document/find/ByteFinder.h"
 
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+namespace orbvane {
+
 #endif
 
 namespace {
@@ -107,3 +110,5 @@ size_t ByteFinder::Find(const uint8_t* data, size_t end, size_t from) const
 #endif
     return FindScalar(data, lastStart, m);
 }
+
+}  // namespace orbvane

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orbvane {
+
 class ByteFinder {
 public:
     static constexpr size_t NotFound = static_cast<size_t>(-1);
@@ -33,3 +35,5 @@ inline uint8_t FoldAscii(uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') ? uint8_t(c | 0x20) : c;
 }
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
-#include "DocumentFind.h"
+#include "document/find/DocumentFind.h"
 
-#include "ByteFinder.h"
-#include "WordBoundary.h"
+#include "document/find/ByteFinder.h"
+#include "document/find/WordBoundary.h"
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+namespace orbvane {
 
 namespace {
 
@@ -165,3 +167,5 @@ ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, Byt
     result.replaced = Offset(ranges.size());
     return result;
 }
+
+}  // namespace orbvane

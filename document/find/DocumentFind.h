@@ -2,13 +2,15 @@
 // Find, Replace and Replace all on a document's byte store. The search runs over the
 // contiguous buffer taken under the document's lock, with the text component's meaning
 // of "match case" (ASCII letters only) and "whole word" (WordBoundary.h).
-#include "FindParameters.h"
+#include "document/find/FindParameters.h"
 
-#include "ByteStore.h"
+#include "document/ByteStore.h"
 
 #include <QByteArray>
 
 #include <cstdint>
+
+namespace orbvane {
 
 // A selection [start, end).
 struct ByteRange {
@@ -38,3 +40,5 @@ struct ReplaceAllResult {
 // never searched again and a replacement that re-creates the pattern cannot loop.
 ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection,
                             Offset caret, const QByteArray& replacement);
+
+}  // namespace orbvane

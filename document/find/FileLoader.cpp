@@ -1,10 +1,12 @@
-#include "FileLoader.h"
+#include "document/find/FileLoader.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 FileLoader::~FileLoader()
 {
@@ -59,3 +61,5 @@ bool FileLoader::NextWindow(size_t keep, size_t capacity)
     }
     return size_ > before;
 }
+
+}  // namespace orbvane

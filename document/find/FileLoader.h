@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 class FileLoader {
 public:
     FileLoader() = default;
@@ -37,3 +39,5 @@ private:
     bool atEnd_ = true;
     uint64_t bytesRead_ = 0;
 };
+
+}  // namespace orbvane

@@ -1,4 +1,6 @@
-#include "FindHistory.h"
+#include "document/find/FindHistory.h"
+
+namespace orbvane {
 
 static const char* const FindWhatKey = "FindDialog/FindWhat";
 
@@ -49,3 +51,5 @@ void SaveFindHistory(QSettings& settings, const FindHistory& history)
 {
     settings.setValue(QLatin1String(FindWhatKey), ScrambleFindWhat(JoinFindHistory(history)));
 }
+
+}  // namespace orbvane

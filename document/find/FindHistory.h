@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace orbvane {
+
 using FindHistory = std::set<QString>;
 
 constexpr char16_t FindWhatSeed = 0x5A3C;
@@ -21,3 +23,5 @@ FindHistory SplitFindHistory(const QString& joined);
 
 FindHistory LoadFindHistory(QSettings& settings);
 void SaveFindHistory(QSettings& settings, const FindHistory& history);
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace orbvane {
+
 struct FindParameters {
     bool MatchCase = false;  // off: ASCII letters compare case-insensitively
     bool MatchWord = false;  // the text component's whole-word rule (WordBoundary.h)
@@ -11,3 +13,5 @@ struct FindParameters {
 
     int32_t PatternLength() const { return int32_t(Pattern.size()); }
 };
+
+}  // namespace orbvane

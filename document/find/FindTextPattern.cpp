@@ -1,8 +1,10 @@
-#include "FindTextPattern.h"
+#include "document/find/FindTextPattern.h"
 
-#include "HexDigits.h"
+#include "document/HexDigits.h"
 
 #include <cctype>
+
+namespace orbvane {
 
 static bool IsWhiteSpace(char c)
 {
@@ -59,3 +61,5 @@ FindParameters MakeFindParameters(const QByteArray& searchText, bool matchCase, 
     }
     return p;
 }
+
+}  // namespace orbvane

@@ -10,12 +10,16 @@
 // would begin is skipped, a pair takes the character after its high digit as the low
 // nibble with white space counting as 0 ("0x4 5A" gives 40 5A), and a last lone digit is
 // a byte of its own value ("0xABC" gives AB 0C).
-#include "FindParameters.h"
+#include "document/find/FindParameters.h"
 
 #include <QByteArray>
+
+namespace orbvane {
 
 bool IsHexFindText(const QByteArray& text);
 QByteArray HexFindTextToBytes(const QByteArray& text);
 
 // The parameters for one search: hexadecimal patterns always match case.
 FindParameters MakeFindParameters(const QByteArray& searchText, bool matchCase, bool matchWord);
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "FolderPattern.h"
+#include "document/find/FolderPattern.h"
 
-#include "HexDigits.h"
+#include "document/HexDigits.h"
+
+namespace orbvane {
 
 static bool EndsWith(const std::string& s, char c)
 {
@@ -51,3 +53,5 @@ FolderPattern ReadFolderPattern(const std::string& utf8Text)
     result.note = "'" + utf8Text + "' is not a hexadecimal pattern; searching for it as text.";
     return result;
 }
+
+}  // namespace orbvane

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <string>
 
+namespace orbvane {
+
 struct FolderPattern {
     QByteArray bytes;
     bool isHex = false;
@@ -20,3 +22,5 @@ struct FolderPattern {
 };
 
 FolderPattern ReadFolderPattern(const std::string& utf8Text);
+
+}  // namespace orbvane

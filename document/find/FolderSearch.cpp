@@ -1,13 +1,15 @@
-#include "FolderSearch.h"
+#include "document/find/FolderSearch.h"
 
-#include "ByteFinder.h"
-#include "FileLoader.h"
-#include "WordBoundary.h"
+#include "document/find/ByteFinder.h"
+#include "document/find/FileLoader.h"
+#include "document/find/WordBoundary.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
+
+namespace orbvane {
 
 namespace {
 
@@ -155,3 +157,5 @@ FolderSearchResult SearchFolder(const FolderSearchRequest& request, const std::a
 {
     return FolderWalker(request, cancel, progress).Run();
 }
+
+}  // namespace orbvane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct FolderSearchRequest {
     std::string folder;
     QByteArray pattern;         // from ReadFolderPattern
@@ -45,3 +47,5 @@ using FolderSearchProgressFunction = std::function<void(const FolderSearchProgre
 // between files and between the chunks of a large file.
 FolderSearchResult SearchFolder(const FolderSearchRequest& request, const std::atomic<bool>& cancel,
                                 const FolderSearchProgressFunction& progress = {});
+
+}  // namespace orbvane

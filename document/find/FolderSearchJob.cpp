@@ -1,6 +1,8 @@
-#include "FolderSearchJob.h"
+#include "document/find/FolderSearchJob.h"
 
 #include <utility>
+
+namespace orbvane {
 
 FolderSearchJob::FolderSearchJob(std::chrono::milliseconds progressInterval) : progressInterval_(progressInterval) {}
 
@@ -52,3 +54,5 @@ void FolderSearchJob::Run(FolderSearchListener& listener)
     listener.SearchFinished(result);
     running_ = false;
 }
+
+}  // namespace orbvane

@@ -2,11 +2,13 @@
 // One find-in-folders run on a worker thread of its own. Each job owns its request and
 // results, so two searches never share state. The listener is called on the worker
 // thread; a user interface hands the calls on to its own thread.
-#include "FolderSearch.h"
+#include "document/find/FolderSearch.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+namespace orbvane {
 
 class FolderSearchListener {
 public:
@@ -44,3 +46,5 @@ private:
     std::atomic<bool> running_{false};
     std::thread thread_;
 };
+
+}  // namespace orbvane

@@ -1,10 +1,12 @@
-#include "GoToReading.h"
+#include "document/find/GoToReading.h"
 
-#include "HexDigits.h"
+#include "document/HexDigits.h"
 
 #include <cctype>
 #include <cstdint>
 #include <limits>
+
+namespace orbvane {
 
 namespace {
 
@@ -68,3 +70,5 @@ TextGoToTarget TextGoTo(GoToType type, GoToOrigin origin, int32_t n, int32_t cur
     if (type == GoToType::Absolute) return {true, n};
     return {false, Saturate(Relative(origin, n, currentPosition, length))};
 }
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace orbvane {
+
 enum class GoToFormat { Hex0x = 0, HexSuffix = 1, Decimal = -1 };
 enum class GoToType { Absolute = 0, Relative = 1 };  // Absolute is "Line" in the text view
 enum class GoToOrigin { Begin = 0, Current = 1, End = 2 };
@@ -31,3 +33,5 @@ struct TextGoToTarget {
     int32_t value = 0;
 };
 TextGoToTarget TextGoTo(GoToType type, GoToOrigin origin, int32_t n, int32_t currentPosition, int32_t length);
+
+}  // namespace orbvane

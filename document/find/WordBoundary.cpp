@@ -1,4 +1,6 @@
-#include "WordBoundary.h"
+#include "document/find/WordBoundary.h"
+
+namespace orbvane {
 
 namespace {
 
@@ -47,3 +49,5 @@ bool IsAlnumBounded(const uint8_t* data, size_t size, size_t start, size_t end)
 {
     return (start == 0 || !IsAsciiAlnum(data[start - 1])) && (end >= size || !IsAsciiAlnum(data[end]));
 }
+
+}  // namespace orbvane

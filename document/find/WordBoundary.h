@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace orbvane {
+
 // The text component's meaning (8-bit document, default word characters). Bytes fall
 // into classes: line ends (CR, LF), space (other bytes below 0x20 and the blank), word
 // (ASCII letters and digits, '_', every byte from 0x80) and punctuation (the rest).
@@ -21,3 +23,5 @@ bool IsEditorWholeWordBetween(int before, uint8_t first, uint8_t last, int after
 // Find in folders: the bytes around [start, end) are not ASCII letters or digits; the
 // start and the end of the file count as boundaries.
 bool IsAlnumBounded(const uint8_t* data, size_t size, size_t start, size_t end);
+
+}  // namespace orbvane

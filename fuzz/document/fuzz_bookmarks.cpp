@@ -1,9 +1,11 @@
 // The bookmark file reader on any bytes; whatever it returns must survive being written
 // and read again unchanged.
-#include "BookmarkFile.h"
+#include "document/BookmarkFile.h"
 
 #include <cstdlib>
 #include <vector>
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Reads back every value of a built tree, as the pane would when it draws it.
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
+
+namespace orbvane {
 
 inline void TouchTree(const NavigationItem& item, const uint8_t* data, size_t size)
 {
@@ -15,3 +17,5 @@ inline void TouchTree(const NavigationTree& tree, const uint8_t* data, size_t si
     for (const NavigationItem& root : tree.roots)
         TouchTree(root, data, size);
 }
+
+}  // namespace orbvane

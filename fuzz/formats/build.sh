@@ -10,7 +10,7 @@ out=${1:-$root/build-fuzz/formats}
 mkdir -p "$out/obj"
 cxx=${CXX:-clang++-14}
 jobs=${JOBS:-2}
-common=(-std=c++17 -g -O1 -fno-sanitize-recover=undefined -I"$root/formats")
+common=(-std=c++17 -g -O1 -fno-sanitize-recover=undefined -I"$root")
 
 # Rebuilds an object only when its source or a header of the library is newer.
 export cxx out root

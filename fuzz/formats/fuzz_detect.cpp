@@ -1,6 +1,8 @@
 // DetectFormat and the whole navigation build on any bytes.
-#include "FuzzTree.h"
-#include "NavigationBuilder.h"
+#include "formats/NavigationBuilder.h"
+#include "fuzz/formats/FuzzTree.h"
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

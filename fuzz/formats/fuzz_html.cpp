@@ -1,7 +1,9 @@
 // The HTML scanner and summary on any bytes.
-#include "FuzzTree.h"
-#include "HtmlScanner.h"
-#include "HtmlSummary.h"
+#include "formats/HtmlScanner.h"
+#include "formats/HtmlSummary.h"
+#include "fuzz/formats/FuzzTree.h"
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,11 @@
 // The OLE2 summary on any bytes behind a compound-file signature and plausible header.
-#include "FuzzTree.h"
-#include "Ole2Summary.h"
+#include "formats/Ole2Summary.h"
+#include "fuzz/formats/FuzzTree.h"
 
 #include <cstring>
 #include <vector>
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

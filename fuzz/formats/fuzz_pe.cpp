@@ -1,8 +1,10 @@
 // The PE summary on any bytes that start with 'MZ'.
-#include "FuzzTree.h"
-#include "PeSummary.h"
+#include "formats/PeSummary.h"
+#include "fuzz/formats/FuzzTree.h"
 
 #include <vector>
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+namespace orbvane {
+
 class ScratchFolder {
 public:
     ScratchFolder()
@@ -29,3 +31,5 @@ public:
 private:
     std::string path_;
 };
+
+}  // namespace orbvane

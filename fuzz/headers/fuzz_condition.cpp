@@ -1,10 +1,12 @@
 // Condition texts: the lexer in both white-space modes, then evaluation by
 // program and directly. Nothing may crash, hang or read outside the text.
-#include "ConditionEvaluator.h"
+#include "headers/ConditionEvaluator.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

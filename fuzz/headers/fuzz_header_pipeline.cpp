@@ -1,13 +1,15 @@
 // One header text through the whole pipeline: preprocess, scan, parse, extract, and the
 // structure rows built and updated over the input's own bytes.
-#include "HeaderRun.h"
-#include "StructureCollector.h"
+#include "headers/HeaderRun.h"
+#include "headers/StructureCollector.h"
 
-#include "ScratchFolder.h"
+#include "fuzz/headers/ScratchFolder.h"
 
 #include <cstdint>
 #include <fstream>
 #include <string>
+
+using namespace orbvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,9 +1,9 @@
 // Header texts through the preprocessor. The input holds up to three files
 // separated by "\n#@\n": main.h, inc.h and sub/deep.h, which may include each
 // other and themselves.
-#include "HeaderPreprocessor.h"
+#include "headers/HeaderPreprocessor.h"
 
-#include "ScratchFolder.h"
+#include "fuzz/headers/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+
+using namespace orbvane;
 
 namespace {
 

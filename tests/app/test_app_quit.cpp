@@ -1,14 +1,16 @@
 // The application's own shutdown. Each test makes the process's one application object, so
 // this file runs without the shared widget-test main.
-#include "CMainFrame.h"
-#include "COrbvaneApp.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "app/COrbvaneApp.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace orbvane;
 
 TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
 {

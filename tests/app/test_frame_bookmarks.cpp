@@ -1,16 +1,16 @@
 // Bookmarks through the whole frame: set, save, close, reopen, walk with F2, and the panes
 // that show them.
-#include "BookmarkList.h"
-#include "CMainFrame.h"
-#include "CZqBookmarkPane.h"
-#include "CZqByteControl.h"
-#include "CZqTextControl.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "PaneIds.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "commands/CommandId.h"
+#include "document/BookmarkList.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqBookmarkPane.h"
+#include "panes/PaneIds.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(FrameBookmarks, TwoBookmarksComeBackAfterSaveCloseAndReopenAndF2WalksThem)
 {

@@ -1,17 +1,17 @@
 // "Get" through the whole frame against a server in this process: the busy state while a
 // transfer runs, the document it opens, the headers in the output pane, the boxes and the
 // settings they are kept in.
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqRibbonBar.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "GzipFixture.h"
-#include "LocalHttpServer.h"
-#include "LocalTlsServer.h"
-#include "Settings.h"
-#include "ModalAnswer.h"
-#include "SettingsStore.h"
+#include "app/CMainFrame.h"
+#include "app/CZqRibbonBar.h"
+#include "commands/CommandId.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/GzipFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LocalTlsServer.h"
+#include "tests/support/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The user's editing paths through the frame: the Edit ribbon commands in both views, the
 // redo key, where the keys go after opening and switching documents, and Ctrl+T.
-#include "CMainFrame.h"
-#include "CZqByteControl.h"
-#include "CZqDocument.h"
-#include "CZqTabClientWnd.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "ModalAnswer.h"
-#include "PaneIds.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "app/CZqTabClientWnd.h"
+#include "commands/CommandId.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "panes/PaneIds.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

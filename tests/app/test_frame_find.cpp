@@ -1,14 +1,14 @@
 // Searching through the frame: Ctrl+F, F3 and Ctrl+G on the active document, and find in
 // folders with its worker, status texts, output pane results, opened files and cancel.
-#include "CMainFrame.h"
-#include "CZqFindDialog.h"
-#include "CZqFindDirDialog.h"
-#include "CZqGotoDialog.h"
-#include "CZqDocument.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "Settings.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "commands/CommandId.h"
+#include "dialogs/CZqFindDialog.h"
+#include "dialogs/CZqFindDirDialog.h"
+#include "dialogs/CZqGotoDialog.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The analysis panes in the frame: what the frame's requests (caret moves, clicks, the
 // switches, activation, the last close) do to the values, structures and navigation.
-#include "CMainFrame.h"
-#include "CZqByteControl.h"
-#include "CZqDocument.h"
-#include "CZqNavigationPane.h"
-#include "CZqStructurePane.h"
-#include "CZqValuePane.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "NavigationModel.h"
-#include "PaneIds.h"
-#include "Settings.h"
-#include "StructureModel.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "commands/CommandId.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqNavigationPane.h"
+#include "panes/CZqStructurePane.h"
+#include "panes/CZqValuePane.h"
+#include "panes/NavigationModel.h"
+#include "panes/PaneIds.h"
+#include "panes/StructureModel.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

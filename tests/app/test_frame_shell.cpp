@@ -1,21 +1,21 @@
 // The frame as the hub: dock layout, status texts, pane refreshes, tabs, the ribbon's
 // command rules, closing.
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqEmptyPane.h"
-#include "CZqOutputPane.h"
-#include "CZqRibbonBar.h"
-#include "CZqTabClientWnd.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "ModalAnswer.h"
-#include "PaneIds.h"
-#include "RibbonLayout.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "TabContextMenu.h"
-#include "TempDir.h"
+#include "app/CMainFrame.h"
+#include "app/CZqRibbonBar.h"
+#include "app/CZqTabClientWnd.h"
+#include "app/TabContextMenu.h"
+#include "commands/CommandId.h"
+#include "commands/RibbonLayout.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqEmptyPane.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIds.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +33,8 @@
 #include <map>
 #include <memory>
 #include <set>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The main window as a user drives it: opening, tabs, titles, the status bar, Insert.
-#include "CMainFrame.h"
-#include "CZqDocument.h"
-#include "CZqByteControl.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "ModalAnswer.h"
-#include "TempDir.h"
-#include "TypingModes.h"
+#include "app/CMainFrame.h"
+#include "app/TypingModes.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
+#include "textview/CZqTextControl.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(MainFrame, OpensFilesAsTabsAndActivatesOneAlreadyOpen)
 {

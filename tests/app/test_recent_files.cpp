@@ -1,12 +1,14 @@
 // Recent-file lists, the web boxes' stored state and the command strings.
-#include "CZqMruFileManager.h"
-#include "CommandId.h"
-#include "CommandTable.h"
-#include "StatusTexts.h"
-#include "WebSettings.h"
+#include "app/CZqMruFileManager.h"
+#include "app/StatusTexts.h"
+#include "app/WebSettings.h"
+#include "commands/CommandId.h"
+#include "commands/CommandTable.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

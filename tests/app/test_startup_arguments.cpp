@@ -1,8 +1,10 @@
-#include "StartupArguments.h"
-#include "TempDir.h"
+#include "app/StartupArguments.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(StartupArguments, PathsFoldersAndSwitches)
 {

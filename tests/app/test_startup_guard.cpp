@@ -1,7 +1,9 @@
-#include "StartupGuard.h"
-#include "TempDir.h"
+#include "app/StartupGuard.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(StartupGuard, ACrashedStartSkipsTheReopenOnce)
 {

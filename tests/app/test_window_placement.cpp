@@ -1,7 +1,9 @@
 // A restored window is put back wholly on the screen.
-#include "WindowPlacement.h"
+#include "app/WindowPlacement.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(WindowPlacement, RestoredWindowsLieOnTheScreen)
 {

@@ -1,12 +1,14 @@
 // decode reads standard input whether it is a file (taken from where the descriptor stands)
 // or a pipe, large or empty, and says why when nothing comes out.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
-#include "DecodeOperation.h"
-#include "RunDecode.h"
+#include "decode/DecodeOperation.h"
+#include "decode/RunDecode.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,10 +1,12 @@
 // headers and struct read the shipped Types.h first, from the program folder as the program
 // finds it, and struct --type takes any name the headers give a structure.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,12 +1,14 @@
 // Inputs that cannot be read (missing, folders, named pipes, paths through a file, an offset
 // past the end) end every subcommand with their reason on standard error and status 2: no
 // abort, no wait for ever, no blank output that passes for an answer.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Every --json output is valid UTF-8 JSON whatever bytes the inputs hold: raw bytes of
 // headers and data become their Latin-1 characters, UTF-8 stays as it is.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // find and summary show what they are doing on standard error while it is a terminal, and
 // leave the line clean behind them; elsewhere standard error carries no progress at all.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <chrono>
 #include <csignal>
@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace orbvane {
 
 namespace {
 
@@ -183,3 +185,5 @@ std::string SourcePath(const std::string& relative)
 {
     return std::string(ORBVANE_SOURCE_DIR) + "/" + relative;
 }
+
+}  // namespace orbvane

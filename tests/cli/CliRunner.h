@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct CliRun {
     int status = -1;        // exit status; -1 when killed by a signal or the time limit
     int signal = 0;         // the signal that ended it, if any
@@ -46,3 +48,5 @@ private:
 
 // The source tree, for the shipped headers and the sample files.
 std::string SourcePath(const std::string& relative);
+
+}  // namespace orbvane

@@ -1,12 +1,14 @@
 // --help on every subcommand, and usage errors that say what is wrong, show the usage and
 // exit 2, with nothing on standard output.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 #include <unistd.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // orbvane-cli values: the value pane's rows for the bytes at an offset, and its usage errors.
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+using namespace orbvane;
 
 TEST(CliValues, RowsForTheBytesAtTheOffset)
 {

@@ -1,14 +1,16 @@
 // Applying an operation to a document's selection: the result replaces the selected bytes as
 // one undo step under the document's lock and becomes the new selection.
-#include "ApplyDecodeToSelection.h"
-#include "DecodeKey.h"
-#include "DecodeOperation.h"
-#include "InMemoryByteStore.h"
+#include "decode/ApplyDecodeToSelection.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeOperation.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,9 +1,11 @@
 // Base64 over long encoded text, wrapped as mail and tools wrap it, against Qt's encoder.
-#include "DecodeOperation.h"
-#include "RunDecode.h"
+#include "decode/DecodeOperation.h"
+#include "decode/RunDecode.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

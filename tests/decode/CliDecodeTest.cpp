@@ -1,5 +1,5 @@
 // orbvane-cli decode: standard input to standard output, binary-safe, with its exit statuses.
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,12 +1,14 @@
 // One table of worked cases per operation family, all run through RunDecode with the key text
 // parsed as the user would type it.
-#include "DecodeKey.h"
-#include "DecodeOperation.h"
-#include "RunDecode.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeOperation.h"
+#include "decode/RunDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace orbvane;
 
 using namespace std::string_literals;
 

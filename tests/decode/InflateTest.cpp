@@ -1,12 +1,14 @@
 // Inflate over streams made here with zlib's own deflate: gzip, zlib and raw framing, streams
 // larger than the output window, and the error texts.
-#include "DecodeOperation.h"
-#include "RunDecode.h"
+#include "decode/DecodeOperation.h"
+#include "decode/RunDecode.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // Key text parsing, operation names and the context-menu command table.
-#include "DecodeKey.h"
-#include "DecodeMenu.h"
-#include "DecodeOperation.h"
+#include "decode/DecodeKey.h"
+#include "decode/DecodeMenu.h"
+#include "decode/DecodeOperation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // MD5 fed in pieces gives the digest of the whole, wherever the pieces are cut.
-#include "DecodeOperation.h"
-#include "Md5Digest.h"
-#include "RunDecode.h"
+#include "decode/DecodeOperation.h"
+#include "decode/Md5Digest.h"
+#include "decode/RunDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The find dialog on a real view in both modes: how its text becomes a pattern, where
 // searches start, its messages and captions, replacing, and its history across runs.
-#include "CZqByteControl.h"
-#include "CZqFindDialog.h"
-#include "FindHistory.h"
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "ViewFixture.h"
+#include "dialogs/CZqFindDialog.h"
+#include "document/find/FindHistory.h"
+#include "hexview/CZqByteControl.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/hexview/ViewFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +13,8 @@
 #include <QPushButton>
 
 #include <memory>
+
+using namespace orbvane;
 
 namespace {
 

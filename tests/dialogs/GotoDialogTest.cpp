@@ -1,14 +1,16 @@
 // The "Go to" dialog on a real view: the number forms, relative origins, clamping, the
 // text view's lines, and the choices remembered per view kind.
-#include "CZqByteControl.h"
-#include "CZqGotoDialog.h"
-#include "CZqTextControl.h"
-#include "Settings.h"
-#include "ViewFixture.h"
+#include "dialogs/CZqGotoDialog.h"
+#include "hexview/CZqByteControl.h"
+#include "settings/Settings.h"
+#include "tests/hexview/ViewFixture.h"
+#include "textview/CZqTextControl.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The bookmark file: its exact bytes, a round trip through a document's save and open, and
 // what the reader makes of damaged or hostile files.
-#include "BookmarkFile.h"
-#include "CZqDocument.h"
-#include "HeadlessByteStore.h"
-#include "PathHash.h"
-#include "TempDir.h"
+#include "document/BookmarkFile.h"
+#include "document/CZqDocument.h"
+#include "document/HeadlessByteStore.h"
+#include "document/PathHash.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The headless store keeps the byte-store contract.
-#include "ByteStoreContract.h"
-#include "HeadlessByteStore.h"
+#include "document/HeadlessByteStore.h"
+#include "tests/support/ByteStoreContract.h"
+
+using namespace orbvane;
 
 namespace {
 struct MakeHeadless {

@@ -1,7 +1,7 @@
 // Opening, saving and naming documents on the headless store: no widget is involved.
-#include "CZqDocument.h"
-#include "HeadlessByteStore.h"
-#include "TempDir.h"
+#include "document/CZqDocument.h"
+#include "document/HeadlessByteStore.h"
+#include "tests/support/TempDir.h"
 
 #include <QSignalSpy>
 
@@ -12,6 +12,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
+
+using namespace orbvane;
 
 namespace {
 

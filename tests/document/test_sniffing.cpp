@@ -1,9 +1,11 @@
-#include "ContentSniffer.h"
-#include "PathHash.h"
+#include "document/ContentSniffer.h"
+#include "document/PathHash.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The vectorised scan against a plain byte-by-byte search.
-#include "ByteFinder.h"
-#include "WordBoundary.h"
+#include "document/find/ByteFinder.h"
+#include "document/find/WordBoundary.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,10 +1,12 @@
 // Find and Replace on a byte store, with the text component's case and word rules.
-#include "DocumentFind.h"
-#include "FindTextPattern.h"
-#include "InMemoryByteStore.h"
-#include "TextParameters.h"
+#include "document/find/DocumentFind.h"
+#include "document/find/FindTextPattern.h"
+#include "tests/find/TextParameters.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

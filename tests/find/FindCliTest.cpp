@@ -1,9 +1,11 @@
 // orbvane-cli find: the results text as the output pane gets it, and the exit statuses.
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,9 +1,11 @@
 // The "FindWhat" history: sorted, joined, scrambled, and back through the settings file.
-#include "FindHistory.h"
+#include "document/find/FindHistory.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The two readings of a search text: the find dialog's and find in folders'.
-#include "FindTextPattern.h"
-#include "FolderPattern.h"
+#include "document/find/FindTextPattern.h"
+#include "document/find/FolderPattern.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

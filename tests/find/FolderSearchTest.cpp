@@ -1,10 +1,10 @@
 // Find in folders over a scratch tree: the matching rules, the walk, the results text,
 // the files to open, the worker thread.
-#include "FolderPattern.h"
-#include "FolderSearchJob.h"
-#include "FileLoader.h"
+#include "document/find/FileLoader.h"
+#include "document/find/FolderPattern.h"
+#include "document/find/FolderSearchJob.h"
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace orbvane;
 
 namespace {
 

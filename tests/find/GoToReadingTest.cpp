@@ -1,9 +1,11 @@
 // The "Go to" dialog's reading of its text and the targets in both views.
-#include "GoToReading.h"
+#include "document/find/GoToReading.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+using namespace orbvane;
 
 namespace {
 

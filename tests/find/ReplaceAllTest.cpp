@@ -1,14 +1,16 @@
 // Replace all: one undo step, the same result as replacing match after match, and a
 // bound when the replacement re-creates the pattern.
-#include "ByteFinder.h"
-#include "DocumentFind.h"
-#include "InMemoryByteStore.h"
-#include "TextParameters.h"
-#include "WordBoundary.h"
+#include "document/find/ByteFinder.h"
+#include "document/find/DocumentFind.h"
+#include "document/find/WordBoundary.h"
+#include "tests/find/TextParameters.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using namespace orbvane;
 
 namespace {
 

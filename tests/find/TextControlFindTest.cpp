@@ -1,13 +1,15 @@
 // Find on the real byte store gives what the text component's own search gives, and
 // Replace all is one undo step there too.
-#include "CZqTextControl.h"
-#include "DocumentFind.h"
-#include "ScintillaByteStore.h"
+#include "document/find/DocumentFind.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Find parameters for a pattern taken as text exactly as given.
-#include "FindParameters.h"
+#include "document/find/FindParameters.h"
+
+namespace orbvane {
 
 inline FindParameters Params(const QByteArray& pattern, bool matchCase, bool matchWord)
 {
@@ -10,3 +12,5 @@ inline FindParameters Params(const QByteArray& pattern, bool matchCase, bool mat
     p.MatchWord = matchWord;
     return p;
 }
+
+}  // namespace orbvane

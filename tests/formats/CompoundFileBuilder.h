@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct CfbNode {
     std::string name;   // ASCII
     bool storage = false;
@@ -227,3 +229,5 @@ private:
     uint32_t size_;
     std::vector<Entry> entries_;
 };
+
+}  // namespace orbvane

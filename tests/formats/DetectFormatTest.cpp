@@ -1,8 +1,10 @@
-#include "DetectFormat.h"
+#include "formats/DetectFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace orbvane;
 
 namespace {
 

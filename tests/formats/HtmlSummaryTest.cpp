@@ -1,9 +1,11 @@
-#include "HtmlSummary.h"
+#include "formats/HtmlSummary.h"
 
-#include "HtmlScanner.h"
-#include "TreeHelpers.h"
+#include "formats/HtmlScanner.h"
+#include "tests/formats/TreeHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "NavigationBuilder.h"
+#include "formats/NavigationBuilder.h"
 
-#include "TreeHelpers.h"
+#include "tests/formats/TreeHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

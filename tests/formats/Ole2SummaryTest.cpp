@@ -1,9 +1,11 @@
-#include "Ole2Summary.h"
+#include "formats/Ole2Summary.h"
 
-#include "CompoundFileBuilder.h"
-#include "TreeHelpers.h"
+#include "tests/formats/CompoundFileBuilder.h"
+#include "tests/formats/TreeHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

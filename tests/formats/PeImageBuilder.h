@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbvane {
+
 struct PeImportSpec {
     std::string library;
     std::vector<std::string> names;
@@ -159,3 +161,5 @@ private:
     std::vector<PeSectionSpec> sections_;
     std::vector<uint8_t> image_;
 };
+
+}  // namespace orbvane

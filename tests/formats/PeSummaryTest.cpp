@@ -1,9 +1,11 @@
-#include "PeSummary.h"
+#include "formats/PeSummary.h"
 
-#include "PeImageBuilder.h"
-#include "TreeHelpers.h"
+#include "tests/formats/PeImageBuilder.h"
+#include "tests/formats/TreeHelpers.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

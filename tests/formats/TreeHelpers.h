@@ -1,11 +1,13 @@
 #pragma once
 // Small look-ups over built navigation trees.
-#include "NavigationItem.h"
+#include "formats/NavigationItem.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 inline std::vector<std::string> Labels(const NavigationItem& item)
 {
@@ -36,3 +38,5 @@ inline size_t CountItems(const NavigationItem& item)
 }
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace orbvane

@@ -1,11 +1,13 @@
 #pragma once
 // Runs the struct pipeline over header text held in memory, with a registry of its own.
-#include "StructExtractor.h"
-#include "StructItemBuilder.h"
-#include "ZqException.h"
+#include "headers/StructExtractor.h"
+#include "headers/StructItemBuilder.h"
+#include "headers/ZqException.h"
 
 #include <memory>
 #include <string>
+
+namespace orbvane {
 
 struct ExtractedHeader {
     CodeAnalyzer::TypeRegistry registry;
@@ -43,3 +45,5 @@ struct ExtractedHeader {
         return nullptr;
     }
 };
+
+}  // namespace orbvane

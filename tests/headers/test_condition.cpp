@@ -1,6 +1,6 @@
 // Condition lexer, token preparation, parser, compiler and stack machine.
-#include "ConditionDecimal.h"
-#include "ConditionEvaluator.h"
+#include "headers/ConditionDecimal.h"
+#include "headers/ConditionEvaluator.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+using namespace orbvane;
 
 using namespace Lexer;
 

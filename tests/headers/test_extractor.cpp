@@ -1,7 +1,9 @@
 // The struct extractor and the type registry.
-#include "HeaderTestSupport.h"
+#include "tests/headers/HeaderTestSupport.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 using namespace CodeAnalyzer;
 

@@ -1,8 +1,8 @@
 // Header runs on worker threads: the shipped structs folder, includes and delivery.
-#include "HeaderLoader.h"
-#include "HeaderRun.h"
-#include "StructExtractor.h"
-#include "StructureGrid.h"
+#include "headers/HeaderLoader.h"
+#include "headers/HeaderRun.h"
+#include "headers/StructExtractor.h"
+#include "headers/StructureGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <stdlib.h>
+
+using namespace orbvane;
 
 using namespace CodeAnalyzer;
 
@@ -25,17 +27,17 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orbvane-headers-XXXXXX").string();
         if (mkdtemp(pattern.data()))
-            m_path = pattern;
+            path_ = pattern;
     }
     ~ScratchFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
-    std::string m_path;
+    std::string path_;
 };
 
 std::string WriteFile(const ScratchFolder& dir, const std::string& name, const std::string& text)

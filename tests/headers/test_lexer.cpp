@@ -1,11 +1,13 @@
 // The header lexer: token kinds, line counting and every diagnostic text.
-#include "CodeLexer.h"
-#include "TokenTables.h"
+#include "headers/CodeLexer.h"
+#include "headers/TokenTables.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace orbvane;
 
 using namespace CodeAnalyzer;
 

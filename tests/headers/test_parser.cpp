@@ -1,9 +1,11 @@
 // The declaration parser: tree shapes of accepted declarations and the texts of rejections.
-#include "CodeParser.h"
+#include "headers/CodeParser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using namespace orbvane;
 
 using namespace CodeAnalyzer;
 

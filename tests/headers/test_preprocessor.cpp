@@ -1,6 +1,6 @@
 // The header preprocessor: conditional groups, definitions, includes and lines.
-#include "HeaderPreprocessor.h"
-#include "HeaderPreprocessorDirective.h"
+#include "headers/HeaderPreprocessor.h"
+#include "headers/HeaderPreprocessorDirective.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+using namespace orbvane;
 
 namespace fs = std::filesystem;
 
@@ -20,17 +22,17 @@ protected:
     {
         std::string pattern = (fs::temp_directory_path() / "orbvane-pp-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        folder_ = pattern;
     }
     void TearDown() override
     {
         std::error_code error;
-        fs::remove_all(m_folder, error);
+        fs::remove_all(folder_, error);
     }
 
     std::string Write(const std::string& name, const std::string& text) const
     {
-        const std::string path = (m_folder / name).string();
+        const std::string path = (folder_ / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -40,13 +42,13 @@ protected:
     {
         HeaderPreprocessor local;
         HeaderPreprocessor& pp = preprocessor ? *preprocessor : local;
-        pp.AddIncludeFolder(m_folder.string());
+        pp.AddIncludeFolder(folder_.string());
         std::string output;
         pp.Preprocess(Write("main.h", text), output);
         return output;
     }
 
-    fs::path m_folder;
+    fs::path folder_;
 };
 
 }  // namespace
@@ -168,7 +170,7 @@ TEST_F(PreprocessorTest, InsertsIncludedHeadersFromTheFolder)
     Write("sub.h", "SUB1\n#include <inner.h>\nSUB2\n");
     Write("inner.h", "INNER\n");
     Write("guarded.h", "#ifndef H\n#define H\nBODY\n#endif\n");
-    fs::create_directory(m_folder / "dir.h");
+    fs::create_directory(folder_ / "dir.h");
 
     const struct {
         const char* input;
@@ -192,14 +194,14 @@ TEST_F(PreprocessorTest, IncludedHeadersShareTheMacroTableButNotTheirGroups)
 
 TEST_F(PreprocessorTest, SearchesTheIncludeFoldersInOrder)
 {
-    fs::create_directory(m_folder / "first");
-    fs::create_directory(m_folder / "second");
+    fs::create_directory(folder_ / "first");
+    fs::create_directory(folder_ / "second");
     Write("first/x.h", "FIRST\n");
     Write("second/x.h", "SECOND\n");
     Write("second/y.h", "Y\n");
     HeaderPreprocessor pp;
-    pp.AddIncludeFolder((m_folder / "first").string());
-    pp.AddIncludeFolder((m_folder / "second").string());
+    pp.AddIncludeFolder((folder_ / "first").string());
+    pp.AddIncludeFolder((folder_ / "second").string());
     std::string output = "kept\n";
     pp.Preprocess(Write("main.h", "#include \"x.h\"\n#include \"y.h\"\n"), output);
     EXPECT_EQ(output, "kept\nFIRST\nY\n");
@@ -227,8 +229,8 @@ TEST_F(PreprocessorTest, UnreadablePathsAddNothing)
 {
     HeaderPreprocessor pp;
     std::string output = "kept";
-    pp.Preprocess((m_folder / "absent.h").string(), output);
-    pp.Preprocess(m_folder.string(), output);
+    pp.Preprocess((folder_ / "absent.h").string(), output);
+    pp.Preprocess(folder_.string(), output);
     pp.Preprocess("/dev/zero", output);
     EXPECT_EQ(output, "kept");
 }

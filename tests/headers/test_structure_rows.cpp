@@ -1,11 +1,13 @@
 // Structure rows: building, layout and the value texts in both byte orders and number formats.
-#include "HeaderTestSupport.h"
-#include "StructureGrid.h"
+#include "headers/StructureGrid.h"
+#include "tests/headers/HeaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // A numeric value row: narrowing to its size, the range that leaves it unchanged, and the
 // texts of either number format.
-#include "ValueRows.h"
+#include "headers/ValueRows.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(ValueNumber, NarrowsToItsSizeAndKeepsItsTextOutsideItsRange)
 {

@@ -1,6 +1,8 @@
-#include "BookmarkList.h"
+#include "document/BookmarkList.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 std::unique_ptr<CZqBookmark> Mark(uint32_t offset, uint32_t length, const char* name = "Bookmark")

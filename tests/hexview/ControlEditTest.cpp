@@ -1,11 +1,13 @@
-#include "ControlFixture.h"
+#include "tests/hexview/ControlFixture.h"
 
-#include "CommandId.h"
+#include "commands/CommandId.h"
 
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+
+using namespace orbvane;
 
 class ControlEdit : public ControlTest {};
 

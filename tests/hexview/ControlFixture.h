@@ -1,13 +1,15 @@
 #pragma once
 // A shown hex control over an in-memory store, with helpers to reach its cells.
-#include "CZqByteControl.h"
-#include "InMemoryByteStore.h"
+#include "hexview/CZqByteControl.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace orbvane {
 
 class ControlTest : public ::testing::Test {
 protected:
@@ -55,3 +57,5 @@ protected:
     std::unique_ptr<CZqDocument> document;
     std::unique_ptr<CZqByteControl> control;
 };
+
+}  // namespace orbvane

@@ -1,6 +1,8 @@
-#include "ControlFixture.h"
+#include "tests/hexview/ControlFixture.h"
 
 #include <QSignalSpy>
+
+using namespace orbvane;
 
 class ControlMouse : public ControlTest {};
 

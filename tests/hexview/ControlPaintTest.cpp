@@ -1,9 +1,11 @@
-#include "ControlFixture.h"
+#include "tests/hexview/ControlFixture.h"
 
-#include "BookmarkList.h"
-#include "Settings.h"
+#include "document/BookmarkList.h"
+#include "settings/Settings.h"
 
 #include <QScrollBar>
+
+using namespace orbvane;
 
 namespace {
 // The darkest channel value inside a rectangle: glyph cores carry the pen's own colour.

@@ -1,17 +1,19 @@
 // The "Decode" submenu of the hex control run by the view on a real document: the result
 // replaces the selection, is selected, and one undo brings the old bytes back.
-#include "CZqByteControl.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "ModalAnswer.h"
-#include "ViewFixture.h"
+#include "commands/CommandId.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "tests/hexview/ViewFixture.h"
+#include "tests/support/ModalAnswer.h"
+#include "textview/CZqTextControl.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 // A zlib stream of the text (qCompress puts a 4-byte length in front of it).

@@ -1,8 +1,10 @@
-#include "HexLayout.h"
-#include "HexPalette.h"
-#include "ToQColor.h"
+#include "hexview/HexLayout.h"
+#include "hexview/HexPalette.h"
+#include "settings/ToQColor.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(HexLayout, ColumnsForDigitWidthEight)
 {

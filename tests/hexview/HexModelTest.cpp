@@ -1,9 +1,11 @@
-#include "ByteRuns.h"
-#include "HexClipboardText.h"
-#include "HexSelection.h"
-#include "InMemoryByteStore.h"
+#include "hexview/ByteRuns.h"
+#include "hexview/HexClipboardText.h"
+#include "hexview/HexSelection.h"
+#include "tests/support/InMemoryByteStore.h"
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(HexSelection, ShiftExtensionKeepsTheAnchorByteSelected)
 {

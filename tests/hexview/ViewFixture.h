@@ -1,13 +1,15 @@
 #pragma once
 // A shown view with a new document whose prompts answer nothing, filled as opening a file does.
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "ScintillaByteStore.h"
+#include "hexview/CZqView.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace orbvane {
 
 class SilentPrompts : public IDocumentPrompts {
 public:
@@ -40,3 +42,5 @@ protected:
     std::unique_ptr<CZqDocument> document;  // declared first: the view goes before it
     std::unique_ptr<CZqView> view;
 };
+
+}  // namespace orbvane

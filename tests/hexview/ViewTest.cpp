@@ -1,11 +1,11 @@
-#include "BookmarkList.h"
-#include "CZqByteControl.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "CommandId.h"
-#include "TempDir.h"
-#include "ViewFixture.h"
-#include "ViewHost.h"
+#include "commands/CommandId.h"
+#include "document/BookmarkList.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "hexview/ViewHost.h"
+#include "tests/hexview/ViewFixture.h"
+#include "tests/support/TempDir.h"
+#include "textview/CZqTextControl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <thread>
+
+using namespace orbvane;
 
 namespace {
 class TabsHost : public IViewHost {

@@ -1,11 +1,13 @@
 // The installed tree read through the program's own folder rule: started from <prefix>/bin,
 // the program must find its headers and its help in <prefix>/share/orbvane.
-#include "Settings.h"
-#include "SettingsStore.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 TEST(InstalledProgramFolder, BinResolvesToTheShareFolderHoldingHeadersAndHelp)
 {

@@ -1,8 +1,8 @@
 // orbvane-cli get against a server in this process: the body where asked, the headers on
 // standard error, and the exit statuses.
-#include "GzipFixture.h"
-#include "LocalHttpServer.h"
-#include "TempDir.h"
+#include "tests/support/GzipFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The transfer against a server in this process: what is sent, what is kept, and the
 // address and gzip rules it relies on.
-#include "FileDownload.h"
-#include "GzipFixture.h"
-#include "LocalHttpServer.h"
-#include "LocalTlsServer.h"
+#include "net/FileDownload.h"
+#include "tests/support/GzipFixture.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/LocalTlsServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+
+using namespace orbvane;
 
 namespace {
 

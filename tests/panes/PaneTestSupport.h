@@ -1,15 +1,17 @@
 #pragma once
 // A shown view over a new document for the analysis panes to follow, and the display
 // switches set for one test and put back after it.
-#include "CZqByteControl.h"
-#include "CZqView.h"
-#include "ScintillaByteStore.h"
-#include "Settings.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
+#include "settings/Settings.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QTest>
 
 #include <memory>
+
+namespace orbvane {
 
 class QuietPrompts : public IDocumentPrompts {
 public:
@@ -64,3 +66,5 @@ inline void ShowActive(QWidget& w)
     QApplication::setActiveWindow(&w);
     (void)QTest::qWaitForWindowActive(&w);
 }
+
+}  // namespace orbvane

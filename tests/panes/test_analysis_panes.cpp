@@ -1,13 +1,13 @@
 // The bookmark, decode and calculator panes on a real view.
-#include "BookmarkList.h"
-#include "CZqBookmarkDialog.h"
-#include "CZqBookmarkPane.h"
-#include "CZqCalculatorPane.h"
-#include "CZqDecodePane.h"
-#include "CZqTextControl.h"
-#include "CZqView.h"
-#include "DecodeOperation.h"
-#include "ScintillaByteStore.h"
+#include "decode/DecodeOperation.h"
+#include "document/BookmarkList.h"
+#include "hexview/CZqView.h"
+#include "panes/CZqBookmarkDialog.h"
+#include "panes/CZqBookmarkPane.h"
+#include "panes/CZqCalculatorPane.h"
+#include "panes/CZqDecodePane.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The calculator's rules, key by key, without the pane.
-#include "CalculatorEngine.h"
+#include "panes/CalculatorEngine.h"
 
 #include <QHash>
 #include <QStringList>
@@ -7,6 +7,8 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The navigation pane: the tree of a PE and an HTML document, the range a click selects,
 // rebuilding after a target change and, once per burst, after edits.
-#include "CZqNavigationPane.h"
-#include "../formats/CompoundFileBuilder.h"
-#include "PaneIcons.h"
-#include "NavigationModel.h"
-#include "PaneTestSupport.h"
+#include "panes/CZqNavigationPane.h"
+#include "panes/NavigationModel.h"
+#include "panes/PaneIcons.h"
+#include "tests/formats/CompoundFileBuilder.h"
+#include "tests/panes/PaneTestSupport.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,12 +1,14 @@
 // The output pane: tidying, the fresh-line rule, following the end, links, Save.
-#include "CZqOutputPane.h"
-#include "CZqScintillaView.h"
-#include "CZqTextControl.h"
-#include "OutputLink.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/OutputLink.h"
+#include "textview/CZqScintillaView.h"
+#include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

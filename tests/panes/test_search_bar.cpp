@@ -1,7 +1,7 @@
 // The search bar of the pane text views: match sequence, direction, case, buttons, layout.
-#include "CZqBuiltInSearchWindow.h"
-#include "CZqScintillaView.h"
-#include "CZqTextControl.h"
+#include "textview/CZqBuiltInSearchWindow.h"
+#include "textview/CZqScintillaView.h"
+#include "textview/CZqTextControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The structure pane: headers loaded on their threads join the tree under "Main", the rows
 // read the bytes at the caret, and selecting a field selects its bytes.
-#include "CZqStructurePane.h"
-#include "PaneTestSupport.h"
-#include "StructureModel.h"
-#include "TempDir.h"
+#include "panes/CZqStructurePane.h"
+#include "panes/StructureModel.h"
+#include "tests/panes/PaneTestSupport.h"
+#include "tests/support/TempDir.h"
 
 #include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The value pane: the five readings at the caret in both byte orders and number formats,
 // and when it empties.
-#include "CZqValuePane.h"
-#include "PaneTestSupport.h"
+#include "panes/CZqValuePane.h"
+#include "tests/panes/PaneTestSupport.h"
 
 #include <QAction>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+using namespace orbvane;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "SettingsStore.h"
-#include "TempDir.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace orbvane;
 
 namespace {
 

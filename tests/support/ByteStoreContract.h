@@ -2,14 +2,16 @@
 // What every byte store promises its callers, written once and run against each store:
 // instantiate with INSTANTIATE_TYPED_TEST_SUITE_P(Name, ByteStoreContract, Types) where each
 // type has a static Make() returning a fresh std::unique_ptr<IByteStore>.
-#include "ByteStore.h"
-#include "DataStream.h"
+#include "document/ByteStore.h"
+#include "document/DataStream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+
+namespace orbvane {
 
 namespace contract {
 
@@ -255,3 +257,5 @@ REGISTER_TYPED_TEST_SUITE_P(ByteStoreContract, LoadsFromASourceThatEndsEarlyOrFa
                             ChangesOutsideTheBytesDoNothing, NestedUndoGroupsAreOneStep, ReloadIsOneUndoableStep,
                             ReportsChangesWithTheirOriginAndTheSavePoint, SavePointIsLostWhenItsStateIsOverwritten,
                             StreamReadsUpToTheLastByteSeeksAndInserts, LargeContentSurvivesScatteredEdits);
+
+}  // namespace orbvane

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace orbvane {
+
 inline std::string RawDeflate(const std::string& text)
 {
     z_stream s{};
@@ -33,3 +35,5 @@ inline std::string GzipMember(const std::string& text, const std::string& name =
         g += char((text.size() >> (8 * i)) & 0xFF);
     return g;
 }
+
+}  // namespace orbvane

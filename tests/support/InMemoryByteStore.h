@@ -1,9 +1,11 @@
 #pragma once
 // The headless store, filled from a string or a vector, with readers for test assertions.
-#include "HeadlessByteStore.h"
+#include "document/HeadlessByteStore.h"
 
 #include <string>
 #include <vector>
+
+namespace orbvane {
 
 class InMemoryByteStore : public HeadlessByteStore {
 public:
@@ -18,3 +20,5 @@ public:
         return std::string(bytes.begin(), bytes.end());
     }
 };
+
+}  // namespace orbvane

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace orbvane {
+
 class LocalHttpServer {
 public:
     LocalHttpServer()
@@ -113,3 +115,5 @@ private:
     std::vector<std::string> requests_;
     std::thread thread_;
 };
+
+}  // namespace orbvane

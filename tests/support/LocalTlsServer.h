@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+namespace orbvane {
+
 class LocalTlsServer {
 public:
     LocalTlsServer()
@@ -79,3 +81,5 @@ private:
     pid_t pid_ = -1;
     bool listening_ = false;
 };
+
+}  // namespace orbvane

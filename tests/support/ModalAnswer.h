@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+namespace orbvane {
+
 class ModalAnswer {
 public:
     explicit ModalAnswer(QMessageBox::StandardButton button = QMessageBox::Ok) : button_(button)
@@ -33,3 +35,5 @@ private:
     QString text_;
     int count_ = 0;
 };
+
+}  // namespace orbvane

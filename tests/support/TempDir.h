@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace orbvane {
+
 class TempDir {
 public:
     QString path() const { return dir_.path(); }
@@ -21,3 +23,5 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+}  // namespace orbvane

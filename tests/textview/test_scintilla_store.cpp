@@ -1,12 +1,14 @@
 // The editing component's store keeps the byte-store contract, and the text control shows
 // that same store: typing and undo in the control are changes of the document.
-#include "ByteStoreContract.h"
-#include "CZqDocument.h"
-#include "CZqTextControl.h"
-#include "ScintillaByteStore.h"
+#include "document/CZqDocument.h"
+#include "tests/support/ByteStoreContract.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace orbvane;
 
 namespace {
 struct MakeScintilla {

@@ -70,6 +70,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(ribbon_, &CZqRibbonBar::CommandRequested, this, &CMainFrame::ExecuteCommand);
     connect(ribbon_->UrlBox(), &QComboBox::editTextChanged, this, &CMainFrame::UpdateCommandStates);
     connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::UpdateCommandStates);
+    ConnectWebBoxes();
     CreatePanes();
 
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
@@ -97,6 +98,7 @@ CMainFrame::~CMainFrame()
     // Views go before the panes and actions they report to, and report nothing on the way.
     disconnect(qApp, nullptr, this, nullptr);
     activeView_ = nullptr;
+    downloads_.clear();  // cancels them and waits for their threads
     for (CZqView* view : Views())
         delete ChildFrameOf(view);
     if (busyCount_ > 0)

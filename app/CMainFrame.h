@@ -14,6 +14,17 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QTimer;
+class QToolButton;
+class QAction;
+class QDockWidget;
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace orbvane {
 
 class QAction;
 class QDockWidget;
@@ -29,6 +40,7 @@ class CZqFindDirDialog;
 class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
+class CFileDownloadJob;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -110,6 +122,10 @@ public slots:
     // A download started / ended: the busy cursor stays while any is running.
     void BeginBusy();
     void OnDownloadDone();
+    // "Get": fetches the URL box's address on a worker thread; the result opens as a document.
+    void StartDownload();
+    void CancelDownloads();
+    int DownloadsRunning() const { return int(downloads_.size()); }
     // The status bar panes for the active view and the focus.
     void UpdateStatusPanes();
 
@@ -132,6 +148,10 @@ private:
     void CreateStatusBar();
     void CreatePanes();
     void StoreSettingsAtClose();
+    void ConnectWebBoxes();
+    void OnDownloadFinished(CFileDownloadJob* job);
+    void OpenDownloadResult(CFileDownloadJob& job);
+    void ShowDownloadProgress();
     // False when the user cancels (or a chosen save fails).
     bool AskToSave(CZqView* view);
     bool SaveModifiedDocuments();
@@ -194,6 +214,9 @@ private:
     int switchIconsShown_ = -1;  // byte order + 2 * number format of the switches' icons
     int statusMessageId_ = 0;
     int busyCount_ = 0;
+    std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
+    QTimer* downloadTimer_ = nullptr;
+    QToolButton* cancelDownloads_ = nullptr;
     int untitledCount_ = 0;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;

@@ -120,9 +120,11 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::FindNext, searchable, [this] { FindNext(); });
     on(CommandId::GoTo, searchable, [this] { RunGotoDialog(*ActiveView(), this); });
     on(CommandId::FindInFolders, always, [this] { ShowFindDirDialog(); });
-    // Downloads and the plugins arrive with their own parts of the program; "Find in
+    // The plugins arrive with their own part of the program; "Find in
     // Project" has no handler at all.
-    for (CommandId later : {CommandId::WebGet, CommandId::FindInProject, CommandId::PluginGallery})
+    on(CommandId::WebGet, [this] { return ribbon_ && !ribbon_->UrlBox()->currentText().trimmed().isEmpty(); },
+       [this] { StartDownload(); });
+    for (CommandId later : {CommandId::FindInProject, CommandId::PluginGallery})
         on(later, [] { return false; }, [] {});
 }
 

@@ -46,6 +46,8 @@ struct Settings {
     int32_t SaveSessionBeforeClose = 1;
     int32_t DiagnosticOutput = 0;
     int32_t PathToolbarEnabled = 0;
+    // Downloads accept any certificate: only for a lab behind an intercepting proxy.
+    int32_t WebIgnoreCertificateErrors = 0;
 
     QString HeaderFolder() const { return ProgramFolder + QStringLiteral("/structs"); }
     QString HelpFile() const { return ProgramFolder + QStringLiteral("/docs/index.html"); }

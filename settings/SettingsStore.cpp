@@ -207,6 +207,7 @@ void LoadSettings(Settings& s, QSettings& store)
     s.RibbonBarMinimized = ReadInt(store, "Settings/RibbonBarMinimized", 0);
     s.ShowLineNumbers = ReadInt(store, "View/ShowLineNumbers", 0);
     s.DiagnosticOutput = ReadInt(store, "Settings/DiagnosticOutput", 0);
+    s.WebIgnoreCertificateErrors = ReadInt(store, "Settings/WebIgnoreCertificateErrors", 0);
 }
 
 void SaveSettings(const Settings& s, QSettings& store)
@@ -234,6 +235,7 @@ void SaveSettings(const Settings& s, QSettings& store)
     store.setValue(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
     store.setValue(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
     store.setValue(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
+    store.setValue(QStringLiteral("Settings/WebIgnoreCertificateErrors"), s.WebIgnoreCertificateErrors);
     store.sync();
 }
 

@@ -1,0 +1,208 @@
+// The frame's downloads: "Get" and Enter in the URL box fetch the address on a worker
+// thread; the body opens as a new document and its headers go to the output pane.
+#include "app/CMainFrame.h"
+
+#include "app/CZqRibbonBar.h"
+#include "app/StatusTexts.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "net/FileDownload.h"
+#include "panes/CZqOutputPane.h"
+#include "panes/PaneIds.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace orbvane {
+
+namespace {
+
+// The boxes hold at most this much of an address or a proxy.
+constexpr int kMaxBoxText = 1023;
+
+ProxyAccess AccessForModeBox(int index)
+{
+    switch (index) {
+    case 1: return ProxyAccess::Direct;
+    case 2: return ProxyAccess::Named;
+    default: return ProxyAccess::System;
+    }
+}
+
+void AddUnlessListed(QComboBox* box, const QString& text, bool select)
+{
+    int index = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        box->insertItem(0, text);
+        index = 0;
+    }
+    if (select)
+        box->setCurrentIndex(index);
+}
+
+// Enter in the URL box means "Get". The key is taken here: a line edit lets Return travel on
+// to its combo box, which hands it back to the line edit, and the press would count twice.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                onEnter_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
+}  // namespace
+
+void CMainFrame::ConnectWebBoxes()
+{
+    // The boxes list what was fetched, not every line typed.
+    ribbon_->UrlBox()->setInsertPolicy(QComboBox::NoInsert);
+    ribbon_->ProxyAddressBox()->setInsertPolicy(QComboBox::NoInsert);
+    // The key reaches the combo box when it holds the focus, the line edit when it does.
+    auto* filter = new EnterFilter(ribbon_->UrlBox(), [this] { ExecuteCommand(CommandId::WebGet); });
+    ribbon_->UrlBox()->installEventFilter(filter);
+    ribbon_->UrlBox()->lineEdit()->installEventFilter(filter);
+}
+
+void CMainFrame::StartDownload()
+{
+    if (!ribbon_)
+        return;
+    QComboBox* urlBox = ribbon_->UrlBox();
+    QComboBox* proxyBox = ribbon_->ProxyAddressBox();
+    DownloadRequest request;
+    request.url = urlBox->currentText().trimmed().left(kMaxBoxText).toStdString();
+    request.proxy = proxyBox->currentText().trimmed().left(kMaxBoxText).toStdString();
+    request.access = AccessForModeBox(ribbon_->ProxyModeBox()->currentIndex());
+    request.verifyCertificates = GetSettings().WebIgnoreCertificateErrors == 0;
+    // The worker's last act hands the job back to this thread; a job whose frame is gone
+    // was cancelled and joined by then.
+    auto holder = std::make_shared<CFileDownloadJob*>(nullptr);
+    auto started = std::make_shared<CFileDownloadJob>(std::move(request), [this, holder] {
+        CFileDownloadJob* done = *holder;
+        QMetaObject::invokeMethod(this, [this, done] { OnDownloadFinished(done); }, Qt::QueuedConnection);
+    });
+    *holder = started.get();
+    downloads_.push_back(started);
+
+    BeginBusy();
+    SetStatusMessage(MsgConnecting);
+    if (!downloadTimer_) {
+        downloadTimer_ = new QTimer(this);
+        downloadTimer_->setInterval(200);
+        connect(downloadTimer_, &QTimer::timeout, this, &CMainFrame::ShowDownloadProgress);
+    }
+    if (!cancelDownloads_) {
+        cancelDownloads_ = new QToolButton(this);
+        cancelDownloads_->setText(QStringLiteral("Cancel Download"));
+        cancelDownloads_->setToolTip(QStringLiteral("Stop the downloads that are running"));
+        connect(cancelDownloads_, &QToolButton::clicked, this, &CMainFrame::CancelDownloads);
+        statusBar()->addWidget(cancelDownloads_);
+    }
+    cancelDownloads_->show();
+    downloadTimer_->start();
+    started->Start();
+}
+
+void CMainFrame::CancelDownloads()
+{
+    for (const auto& job : downloads_)
+        job->Cancel();
+}
+
+void CMainFrame::ShowDownloadProgress()
+{
+    if (downloads_.empty() || statusMessageId_ != MsgConnecting)
+        return;
+    int64_t received = 0;
+    for (const auto& job : downloads_)
+        received += job->Received();
+    if (received > 0)
+        message_->setText(StatusMessageText(MsgConnecting) + QStringLiteral("  %1 bytes received")
+                                                                 .arg(QLocale::system().toString(qlonglong(received))));
+}
+
+void CMainFrame::OnDownloadFinished(CFileDownloadJob* job)
+{
+    auto it = std::find_if(downloads_.begin(), downloads_.end(),
+                           [job](const std::shared_ptr<CFileDownloadJob>& j) { return j.get() == job; });
+    if (it == downloads_.end())
+        return;
+    std::shared_ptr<CFileDownloadJob> finished = *it;
+    downloads_.erase(it);
+    if (downloads_.empty()) {
+        downloadTimer_->stop();
+        cancelDownloads_->hide();
+    }
+    const DownloadResult& result = finished->Result();
+    if (!result.ok) {
+        // A cancel is the user's own doing: nothing to report.
+        if (!result.cancelled)
+            QMessageBox::warning(this, QStringLiteral("Orbvane"),
+                                 QStringLiteral("The download of %1 failed:\n%2")
+                                     .arg(QString::fromStdString(result.url.empty() ? finished->Request().url : result.url),
+                                          QString::fromStdString(result.error)));
+    } else {
+        OpenDownloadResult(*finished);
+    }
+    OnDownloadDone();
+}
+
+void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
+{
+    const DownloadResult& result = job.Result();
+    DownloadBody& body = job.Body();
+    const QString url = QString::fromStdString(result.url);
+    const std::string head = body.Head(1024);
+    const bool text = DownloadLooksLikeText(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+
+    // Block by block from the received body into the store, each block freed as it goes.
+    std::unique_ptr<CZqDocument> document = CreateDocument();
+    document->Store().LoadFrom(Offset(body.Size()), [&body](uint8_t* out, Offset count) {
+        return Offset(body.Take(out, size_t(count)));
+    });
+    body.Clear();
+    document->SetTitle(QString::fromStdString(TitleFromUrl(result.url)));
+    document->SetUrl(url);
+    document->SetModifiedFlag(false);
+    CZqView* view = AttachDocument(std::move(document));
+    view->SetViewMode(text ? ViewMode::Text : ViewMode::Hex);
+
+    AddUnlessListed(ribbon_->UrlBox(), url, false);
+    if (job.Request().access == ProxyAccess::Named)
+        AddUnlessListed(ribbon_->ProxyAddressBox(), QString::fromStdString(job.Request().proxy), true);
+    if (!result.responseHeaders.empty()) {
+        SetOutputText(QString::fromLatin1(result.responseHeaders.data(), qsizetype(result.responseHeaders.size())));
+        ShowPane(PaneOutput);
+    }
+    if (!result.inflateError.empty())
+        QMessageBox::warning(this, QStringLiteral("Orbvane"),
+                             QStringLiteral("The gzip body of %1 did not inflate completely; the document holds what "
+                                            "was inflated before the fault.\n%2")
+                                 .arg(url, QString::fromStdString(result.inflateError)));
+}
+
+}  // namespace orbvane

@@ -10,7 +10,7 @@ PACKAGES=(
   libmozjs-102-dev
   python3-dev libpython3.11
   zlib1g-dev
-  libssl-dev
+  libssl-dev openssl
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

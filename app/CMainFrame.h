@@ -26,14 +26,6 @@ class QTimer;
 
 namespace orbvane {
 
-class QAction;
-class QDockWidget;
-class QLabel;
-class QTabWidget;
-class QTimer;
-
-namespace orbvane {
-
 class CZqChildFrame;
 class CZqFindDialog;
 class CZqFindDirDialog;

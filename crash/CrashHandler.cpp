@@ -15,9 +15,9 @@
 #include <cstring>
 #include <exception>
 
-namespace orbvane {
-
 extern char** environ;
+
+namespace orbvane {
 
 namespace {
 

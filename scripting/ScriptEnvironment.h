@@ -1,0 +1,66 @@
+#pragma once
+// What a script may touch outside its own interpreter: the output pane, the open documents
+// and the few window requests of the script interface. The frame implements it for the
+// program (every call arrives on the script's worker thread and is carried to the UI thread
+// synchronously); HeadlessScriptEnvironment implements it for orbvane-cli and the tests.
+#include "document/ByteStore.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orbvane {
+
+class CZqDocument;
+
+// Names an open document for the length of a script run. Ids are never reused, so the id of
+// a closed document resolves to nothing instead of to whatever opened next.
+using ScriptDocId = uint64_t;
+constexpr ScriptDocId kNoScriptDoc = 0;
+
+class IScriptEnvironment {
+public:
+    virtual ~IScriptEnvironment() = default;
+
+    // ---- Output pane ----
+    // Text as the script wrote it (8-bit); lineBreak appends "\r\n".
+    virtual void AppendOutput(const std::string& text, bool lineBreak) = 0;
+    virtual std::string OutputText() = 0;
+
+    // ---- Documents ----
+    // Open documents in the order scripts number them.
+    virtual std::vector<ScriptDocId> Documents() = 0;
+    // The active document if it is shown as bytes (hex or text view), else none.
+    virtual ScriptDocId ActiveDocument() = 0;
+    // Runs work with the document while it is guaranteed to stay open, with nothing else
+    // changing its bytes meanwhile; false (work not run) when the id names no open document.
+    virtual bool WithDocument(ScriptDocId id, const std::function<void(CZqDocument&)>& work) = 0;
+    // An empty document, which becomes the active one; none when it cannot be made.
+    virtual ScriptDocId NewDocument() = 0;
+    // Opens a file as a document (title: empty keeps the default); none on failure.
+    virtual ScriptDocId OpenFile(const QString& path, const QString& title) = 0;
+    // Activates the document at index of Documents(); out of range does nothing.
+    virtual void ActivateDocument(int index) = 0;
+    virtual bool SaveDocumentAs(ScriptDocId id, const QString& path) = 0;
+    // ask false: closes without asking to save.
+    virtual void CloseDocument(ScriptDocId id, bool ask) = 0;
+    // A non-empty title replaces the document's; hexMode switches a text view to hex.
+    virtual void SetTitleAndHexMode(ScriptDocId id, const QString& title, bool hexMode) = 0;
+    // The selection of the document's active view; 0, 0 without one.
+    virtual void Selection(ScriptDocId id, Offset& start, Offset& length) = 0;
+    virtual void GoToBookmark(ScriptDocId id, int index) = 0;
+    // After a script replaced the whole content: caret and selection to offset 0, colouring
+    // chosen again from pathOrName (the document's own path when empty).
+    virtual void ContentReplaced(ScriptDocId id, const QString& pathOrName) = 0;
+
+    // ---- Application ----
+    // The prompt dialog; the entered text, empty when cancelled.
+    virtual std::string Prompt(const std::string& prompt) = 0;
+    // Asks the application to close the normal way, after the script.
+    virtual void CloseApplication() = 0;
+};
+
+}  // namespace orbvane

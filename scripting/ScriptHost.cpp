@@ -52,8 +52,9 @@ bool IsEncryptedScriptPath(const std::string& path)
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return false;
-    const std::string tail = path.substr(dot);
-    return tail.size() == 4 && QByteArray::fromStdString(tail).toLower() == ".pcr";
+    // Only the four characters from the dot count, so a file without extension in a folder
+    // named "x.pcr" is taken as encrypted too, as plugin folders have always been read.
+    return QByteArray::fromStdString(path.substr(dot, 4)).toLower() == ".pcr";
 }
 
 ScriptRun::ScriptRun(IScriptEnvironment& env, ScriptDocId target) : env_(env), serial_(NextSerial()), target_(target) {}
@@ -191,6 +192,9 @@ ScriptOutcome ScriptHost::Execute(const ScriptJob& job)
     {
         std::lock_guard<std::mutex> guard(mutex_);
         running_ = &run;
+        // A host being destroyed stops whatever it started last.
+        if (quitting_)
+            run.RequestStop();
     }
     struct Clear {
         ScriptHost* host;

@@ -41,7 +41,8 @@ bool IsSessionScript(const ScriptJob& job);
 std::string WithCarriageReturns(const std::string& text);
 // The folder a Python file job runs in: the path up to its last "/", or empty (stay put).
 std::string ScriptFolder(const std::string& path);
-// Whether a script file is stored encrypted: the path from its last "." is ".pcr" in any case.
+// Whether a script file is stored encrypted: the path goes on from its last "." with ".pcr",
+// in any case.
 bool IsEncryptedScriptPath(const std::string& path);
 
 // The running job as the language bridges see it. One exists per job, on the worker thread.

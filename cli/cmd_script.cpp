@@ -125,8 +125,10 @@ int RunScript(const std::vector<std::string>& args)
     ScriptHost host(env, ScriptHostOptions{pythonLibrary});
     if (language == Language::Python && !host.PythonAvailable())
         return InputError(kName, "Python is not available (no runtime at '" + pythonLibrary.toStdString() + "')");
+#ifndef ORBVANE_HAVE_JAVASCRIPT
     if (language == Language::JavaScript)
         return InputError(kName, "JavaScript is not available in this build");
+#endif
 
     // A file job: the script runs in its own folder, as it does in the program; the
     // documents were opened from the caller's folder before.

@@ -1,6 +1,9 @@
 #include "scripting/ScriptHost.h"
 
 #include "scripting/PythonBridge.h"
+#ifdef ORBVANE_HAVE_JAVASCRIPT
+#include "scripting/JavaScriptBridge.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +159,9 @@ void ScriptHost::RequestStop()
     running_->RequestStop();
     // The interrupt is posted from inside the interpreter, which may take until the script
     // lets go of it; the caller (often the UI thread) does not wait for that.
+#ifdef ORBVANE_HAVE_JAVASCRIPT
+    JavaScriptBridge::Instance().RequestStop(running_->Serial());
+#endif
     if (PythonBridge::Instance().Available())
         std::thread([serial = running_->Serial()] { PythonBridge::Instance().RequestStop(serial); }).detach();
 }
@@ -223,8 +229,12 @@ ScriptOutcome ScriptHost::Execute(const ScriptJob& job)
         FolderChange folder(job.kind == ScriptKind::PythonFile ? ScriptFolder(job.source) : std::string());
         return PythonBridge::Instance().Run(text, run);
     }
+#ifdef ORBVANE_HAVE_JAVASCRIPT
+    return JavaScriptBridge::Instance().Run(text, run, options_.javaScriptHeapLimit);
+#else
     run.Write("Error: JavaScript is not available in this build.", true);
     return ScriptOutcome::Unavailable;
+#endif
 }
 
 }  // namespace orbvane

@@ -128,6 +128,31 @@ TEST_F(CliScriptTest, ScriptRunsInItsFolder)
     EXPECT_EQ(run.out, "from beside\n");
 }
 
+TEST(CliScriptJavaScript, ByExtensionOrOption)
+{
+    ScratchDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+    } cases[] = {
+        {{"script", dir.write("len.js", "print(getLength()); print(getByteAt(3))"), Fixture()}, 0, "27\n-1\n"},
+        {{"script", "--js", dir.write("len.txt", "print(getByteAt(0))"), Fixture()}, 0, "77\n"},
+        // Wrong arguments stop the script silently; that still is a failed run.
+        {{"script", dir.write("bad.js", "print(1, 2); print('after')"), Fixture()}, 1, ""},
+        {{"script", dir.write("err.js", "\nnull.x;"), Fixture()}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status) << Describe(run);
+        if (c.out)
+            EXPECT_EQ(run.out, c.out) << Describe(run);
+        else
+            EXPECT_NE(run.out.find("TypeError: null has no properties in line 2:\n\nnull.x;"), std::string::npos)
+                << Describe(run);
+    }
+}
+
 TEST(CliScriptUsage, BadArguments)
 {
     ScratchDir dir;

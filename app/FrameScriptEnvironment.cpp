@@ -1,0 +1,210 @@
+#include "app/FrameScriptEnvironment.h"
+
+#include "app/CMainFrame.h"
+#include "app/CZqChildFrame.h"
+#include "app/CZqTabClientWnd.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+
+#include <QInputDialog>
+#include <QMetaObject>
+#include <QThread>
+
+namespace orbvane {
+
+FrameScriptEnvironment::FrameScriptEnvironment(CMainFrame& frame) : frame_(&frame), context_(std::make_unique<QObject>()) {}
+FrameScriptEnvironment::~FrameScriptEnvironment() = default;
+
+template <typename R, typename F>
+R FrameScriptEnvironment::OnUi(R neutral, F&& work)
+{
+    if (detached_ || !frame_)
+        return neutral;
+    if (QThread::currentThread() == frame_->thread())
+        return frame_ ? work() : neutral;
+    R result = neutral;
+    QMetaObject::invokeMethod(
+        frame_.data(),
+        [&] {
+            if (frame_ && !detached_)
+                result = work();
+        },
+        Qt::BlockingQueuedConnection);
+    return result;
+}
+
+template <typename F>
+void FrameScriptEnvironment::OnUi(F&& work)
+{
+    OnUi(false, [&] {
+        work();
+        return true;
+    });
+}
+
+ScriptDocId FrameScriptEnvironment::IdOf(CZqDocument* document)
+{
+    if (!document)
+        return kNoScriptDoc;
+    auto it = ids_.constFind(document);
+    if (it != ids_.constEnd())
+        return it.value();
+    const ScriptDocId id = nextId_++;
+    ids_.insert(document, id);
+    documents_.insert(id, document);
+    // A closed document's id must never name the next document made at the same address.
+    QObject::connect(document, &QObject::destroyed, context_.get(), [this, document, id] {
+        ids_.remove(document);
+        documents_.remove(id);
+    });
+    return id;
+}
+
+CZqDocument* FrameScriptEnvironment::DocumentOf(ScriptDocId id) const { return documents_.value(id, nullptr); }
+
+CZqView* FrameScriptEnvironment::FirstViewOf(CZqDocument* document) const
+{
+    if (!document || !frame_)
+        return nullptr;
+    for (CZqView* view : frame_->Views())
+        if (view->Document() == document)
+            return view;
+    return nullptr;
+}
+
+void FrameScriptEnvironment::AppendOutput(const std::string& text, bool lineBreak)
+{
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    OnUi([&] { frame_->AppendOutput(bytes, lineBreak ? 1 : 0); });
+}
+
+std::string FrameScriptEnvironment::OutputText()
+{
+    return OnUi(std::string(), [&] { return frame_->GetOutputText().toStdString(); });
+}
+
+std::vector<ScriptDocId> FrameScriptEnvironment::Documents()
+{
+    return OnUi(std::vector<ScriptDocId>(), [&] {
+        std::vector<ScriptDocId> ids;
+        for (CZqChildFrame* child : frame_->TabClient()->Frames())
+            if (child->View())
+                ids.push_back(IdOf(child->View()->Document()));
+        return ids;
+    });
+}
+
+ScriptDocId FrameScriptEnvironment::ActiveDocument()
+{
+    return OnUi(kNoScriptDoc, [&] {
+        CZqView* view = frame_->ActiveView();
+        return view ? IdOf(view->Document()) : kNoScriptDoc;
+    });
+}
+
+bool FrameScriptEnvironment::WithDocument(ScriptDocId id, const std::function<void(CZqDocument&)>& work)
+{
+    return OnUi(false, [&] {
+        CZqDocument* document = DocumentOf(id);
+        if (!document)
+            return false;
+        work(*document);
+        return true;
+    });
+}
+
+ScriptDocId FrameScriptEnvironment::NewDocument()
+{
+    return OnUi(kNoScriptDoc, [&] { return IdOf(frame_->NewDocument()); });
+}
+
+ScriptDocId FrameScriptEnvironment::OpenFile(const QString& path, const QString& title)
+{
+    return OnUi(kNoScriptDoc, [&] { return IdOf(frame_->OpenInTab(path, title)); });
+}
+
+void FrameScriptEnvironment::ActivateDocument(int index)
+{
+    OnUi([&] { frame_->ActivateDocument(index); });
+}
+
+bool FrameScriptEnvironment::SaveDocumentAs(ScriptDocId id, const QString& path)
+{
+    return OnUi(false, [&] {
+        CZqDocument* document = DocumentOf(id);
+        return document && frame_->SaveDocumentAs(document, path);
+    });
+}
+
+void FrameScriptEnvironment::CloseDocument(ScriptDocId id, bool ask)
+{
+    OnUi([&] {
+        if (CZqDocument* document = DocumentOf(id))
+            frame_->CloseDocument(document, ask);
+    });
+}
+
+void FrameScriptEnvironment::SetTitleAndHexMode(ScriptDocId id, const QString& title, bool hexMode)
+{
+    OnUi([&] {
+        CZqDocument* document = DocumentOf(id);
+        if (!document)
+            return;
+        if (!title.isEmpty())
+            document->SetTitle(title);
+        CZqView* view = FirstViewOf(document);
+        if (hexMode && view && view->GetViewMode() == ViewMode::Text)
+            view->SetViewMode(ViewMode::Hex);
+    });
+}
+
+void FrameScriptEnvironment::Selection(ScriptDocId id, Offset& start, Offset& length)
+{
+    const auto range = OnUi(std::pair<int64_t, int64_t>(0, 0), [&] {
+        CZqView* view = FirstViewOf(DocumentOf(id));
+        return view ? view->GetSelectionRange() : std::pair<int64_t, int64_t>(0, 0);
+    });
+    start = range.first;
+    length = range.second - range.first;
+}
+
+void FrameScriptEnvironment::GoToBookmark(ScriptDocId id, int index)
+{
+    OnUi([&] {
+        CZqDocument* document = DocumentOf(id);
+        CZqView* view = FirstViewOf(document);
+        if (!view || index < 0 || index >= document->Bookmarks().Count())
+            return;
+        const CZqBookmark* bookmark = document->Bookmarks().At(index);
+        document->Bookmarks().CurrentIndex = index;
+        view->SelectRange(bookmark->Offset, int64_t(bookmark->Offset) + bookmark->Length);
+        document->NotifyBookmarksChanged();
+    });
+}
+
+void FrameScriptEnvironment::ContentReplaced(ScriptDocId id, const QString&)
+{
+    // Choosing the colouring again from a name waits for the text view's lexer request.
+    OnUi([&] {
+        if (CZqView* view = FirstViewOf(DocumentOf(id)))
+            view->ResetAfterLoad();
+    });
+}
+
+std::string FrameScriptEnvironment::Prompt(const std::string& prompt)
+{
+    return OnUi(std::string(), [&] {
+        bool ok = false;
+        QString text = QInputDialog::getText(frame_.data(), QStringLiteral("Dialog"), QString::fromStdString(prompt),
+                                             QLineEdit::Normal, QString(), &ok);
+        return ok ? text.left(259).toStdString() : std::string();
+    });
+}
+
+void FrameScriptEnvironment::CloseApplication()
+{
+    if (!detached_ && frame_)
+        QMetaObject::invokeMethod(frame_.data(), "close", Qt::QueuedConnection);
+}
+
+}  // namespace orbvane

@@ -1,0 +1,115 @@
+// Scripts against the whole frame: requests cross to the UI thread while it keeps serving
+// events, as it does under the busy overlay.
+#include "app/CMainFrame.h"
+#include "app/FrameScriptEnvironment.h"
+#include "document/CZqDocument.h"
+#include "hexview/CZqView.h"
+#include "scripting/ScriptHost.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace orbvane;
+
+namespace {
+
+class FrameScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame_.resize(900, 600);
+        frame_.show();
+        env_ = std::make_unique<FrameScriptEnvironment>(frame_);
+        host_ = std::make_unique<ScriptHost>(*env_, ScriptHostOptions{QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY)});
+    }
+    void TearDown() override
+    {
+        // The shutdown order the frame must keep: detach, stop, serve events until idle.
+        env_->Detach();
+        host_->RequestStop();
+        QTRY_VERIFY_WITH_TIMEOUT(!host_->Busy(), 10000);
+        host_.reset();
+        env_.reset();
+    }
+    // Runs a job while the UI thread goes on serving events.
+    ScriptOutcome Run(ScriptKind kind, const std::string& text)
+    {
+        std::atomic<int> done{-1};
+        const ScriptDocId target = env_->ActiveDocument();
+        host_->Submit({kind, text, target}, [&](ScriptOutcome o) { done = int(o); });
+        for (int i = 0; i < 3000 && done < 0; ++i)
+            QTest::qWait(5);
+        return done < 0 ? ScriptOutcome::Failed : ScriptOutcome(int(done));
+    }
+    std::string Output() { return frame_.GetOutputText().toStdString(); }
+
+    CMainFrame frame_;
+    std::unique_ptr<FrameScriptEnvironment> env_;
+    std::unique_ptr<ScriptHost> host_;
+};
+
+}  // namespace
+
+TEST_F(FrameScriptTest, PythonReadsAndEditsTheActiveDocument)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    TempDir dir;
+    CZqDocument* doc = frame_.OpenDocument(dir.write("abc.bin", QByteArray("abcdef")));
+    ASSERT_TRUE(doc);
+    frame_.ActiveView()->SelectRange(1, 3);
+    EXPECT_EQ(Run(ScriptKind::PythonText,
+                  "print(getLength(), getDocumentName(), getSelection())\nsetByteAt(0, 0x5A)\n"
+                  "print(setBookmark(0, 2, 'x', '#00ff00'))"),
+              ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("6 abc.bin b'bc'\r\n0\r\n"), std::string::npos) << Output();
+    EXPECT_EQ(doc->Store().GetByteAt(0), 'Z');
+    ASSERT_EQ(doc->Bookmarks().Count(), 1);
+    EXPECT_EQ(doc->Bookmarks().At(0)->BackColor, 0x00FF00u);
+    doc->Store().Undo();
+    EXPECT_EQ(doc->Store().GetByteAt(0), 'a');
+}
+
+TEST_F(FrameScriptTest, PythonMakesAndClosesDocuments)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    frame_.NewDocument();
+    EXPECT_EQ(Run(ScriptKind::PythonText,
+                  "newDocument('made')\nsetDocument(b'xyz')\nprint(getDocumentCount(), getDocumentName())\n"
+                  "closeDocument(0)\nprint(getDocumentCount())"),
+              ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("2 made\r\n1\r\n"), std::string::npos) << Output();
+    EXPECT_EQ(frame_.Views().size(), 1);
+}
+
+TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)
+{
+    TempDir dir;
+    frame_.OpenDocument(dir.write("n.bin", QByteArray("\x01\x02\xFF", 3)));
+    const ScriptOutcome outcome = Run(ScriptKind::JavaScriptText,
+                                      "var s = 0; for (var i = 0; i < getLength(); i++) s += getByteAt(i); print(s)");
+    if (outcome == ScriptOutcome::Unavailable)
+        GTEST_SKIP() << "no JavaScript engine";
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("2\r\n"), std::string::npos) << Output();
+}
+
+TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    frame_.NewDocument();
+    std::atomic<int> done{-1};
+    host_->Submit({ScriptKind::PythonText, "print('looping')\nwhile True:\n    getLength()\n", env_->ActiveDocument()},
+                  [&](ScriptOutcome o) { done = int(o); });
+    QTRY_VERIFY_WITH_TIMEOUT(Output().find("looping") != std::string::npos, 10000);
+    host_->RequestStop();
+    QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
+    EXPECT_EQ(done, int(ScriptOutcome::Stopped));
+    EXPECT_NE(Output().find("KeyboardInterrupt"), std::string::npos);
+}

@@ -36,6 +36,7 @@ class CFileDownloadJob;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
+class CZqScriptRunner;
 
 class CMainFrame : public QMainWindow, public IDocumentPrompts, public IViewHost {
     Q_OBJECT
@@ -70,6 +71,8 @@ public:
 
     CZqRibbonBar* Ribbon() const { return ribbon_; }
     CZqOutputPane* OutputPane() const { return output_; }
+    // Runs the user's scripts (the scripting pane, plugins, "-run-script").
+    CZqScriptRunner* Scripts() const { return scripts_; }
     QDockWidget* Pane(int id) const { return docks_.value(id); }
     // The pane's follower side (the frame's target document and refresh requests).
     IViewPane* ViewPane(int id) const { return viewPanes_.value(id); }
@@ -206,6 +209,7 @@ private:
     int switchIconsShown_ = -1;  // byte order + 2 * number format of the switches' icons
     int statusMessageId_ = 0;
     int busyCount_ = 0;
+    CZqScriptRunner* scripts_ = nullptr;
     std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
     QTimer* downloadTimer_ = nullptr;
     QToolButton* cancelDownloads_ = nullptr;

@@ -1,6 +1,7 @@
 // Scripts against the whole frame: requests cross to the UI thread while it keeps serving
 // events, as it does under the busy overlay.
 #include "app/CMainFrame.h"
+#include "app/CZqScriptRunner.h"
 #include "app/FrameScriptEnvironment.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
@@ -8,7 +9,9 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -112,4 +115,67 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
     QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_NE(Output().find("KeyboardInterrupt"), std::string::npos);
+}
+
+TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)
+{
+    CMainFrame frame;
+    frame.resize(900, 600);
+    frame.show();
+    CZqScriptRunner* runner = frame.Scripts();
+    ASSERT_TRUE(runner);
+    if (!runner->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    int ended = -1;
+    QObject::connect(runner, &CZqScriptRunner::ScriptEnded, [&](int outcome) { ended = outcome; });
+    bool overlayShown = false, escapeIgnored = false;
+    // Runs inside the overlay's own loop: Escape and a close must not end it, the button must.
+    QTimer::singleShot(300, [&] {
+        CZqScriptBusyOverlay* overlay = runner->Overlay();
+        overlayShown = overlay && overlay->isVisible();
+        if (!overlay)
+            return;
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        overlay->close();
+        escapeIgnored = overlay->isVisible();
+        overlay->StopButton()->click();
+    });
+    runner->Run({ScriptKind::PythonText, "while True:\n    pass\n", kNoScriptDoc});  // returns when it ends
+    EXPECT_TRUE(overlayShown);
+    EXPECT_TRUE(escapeIgnored);
+    QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Stopped), 10000);
+    EXPECT_FALSE(runner->Busy());
+    EXPECT_NE(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
+}
+
+TEST(FrameScriptRunner, SessionScriptRunsWithoutOverlayAndRefusesASecondJob)
+{
+    CMainFrame frame;
+    frame.show();
+    CZqScriptRunner* runner = frame.Scripts();
+    if (!runner->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    int ended = -1;
+    QObject::connect(runner, &CZqScriptRunner::ScriptEnded, [&](int outcome) { ended = outcome; });
+    runner->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nimport time\ntime.sleep(0.3)\nprint('session')", 0});
+    EXPECT_TRUE(runner->Busy());  // returned at once
+    EXPECT_EQ(runner->Overlay(), nullptr);
+    runner->Run({ScriptKind::PythonText, "print('second')", 0});
+    QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Finished), 10000);
+    const QByteArray out = frame.GetOutputText();
+    EXPECT_NE(out.indexOf("A script is running already"), -1) << out.constData();
+    EXPECT_NE(out.indexOf("session"), -1) << out.constData();
+    EXPECT_EQ(out.indexOf("second"), -1) << out.constData();
+}
+
+TEST(FrameScriptRunner, ClosingTheFrameDuringASessionScriptStopsIt)
+{
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    if (!frame->Scripts()->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    frame->Scripts()->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nwhile True:\n    getLength()\n", 0});
+    QTest::qWait(100);
+    frame.reset();  // must return: the script is stopped and its requests served meanwhile
+    SUCCEED();
 }

@@ -100,6 +100,11 @@ void CZqScriptRunner::Stop() { host_->RequestStop(); }
 
 bool CZqScriptRunner::PythonAvailable() { return host_->PythonAvailable(); }
 
+void CZqScriptRunner::RunText(int kind, const QByteArray& text)
+{
+    Run({kind == 2 ? ScriptKind::PythonText : ScriptKind::JavaScriptText, text.toStdString(), env_->ActiveDocument()});
+}
+
 void CZqScriptRunner::RunPythonFile(const QString& path)
 {
     // Eight-bit paths, as scripts have always been given them.

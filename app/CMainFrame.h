@@ -129,6 +129,8 @@ signals:
     void HeaderFilesChosen(const QStringList& paths);
     // A document got its tab (new, opened or restored); it lives until its tab closes.
     void DocumentAdded(CZqDocument* document);
+    // The user closed one document (not the frame closing them all at exit).
+    void DocumentClosed();
 
 protected:
     bool event(QEvent* event) override;

@@ -219,8 +219,10 @@ bool CMainFrame::CloseView(CZqView* view)
     if (!view || !ChildFrameOf(view))
         return false;
     const bool closed = AskToSave(view);
-    if (closed)
+    if (closed) {
         DetachView(view);
+        emit DocumentClosed();
+    }
     // Whether the prompt closed the document or not, the keys go back to a document.
     if (CZqView* active = ActiveView())
         active->VisibleControl()->setFocus();

@@ -80,14 +80,22 @@ bool COrbvaneApp::InitInstance()
 
     // The open-file list goes to disk as documents are opened or renamed, so a crash does not
     // lose it; only from here on, so a start that skipped the reopening keeps the stored list.
-    // Closing a document is left to the frame's own write at close: the tabs closing one by one
-    // at exit would otherwise empty the list.
+    // A document the user closes leaves the list at once; the frame's closing of all documents
+    // at exit is no such close, so the list written then keeps them for the next start.
     for (CZqView* view : frame_->OpenViews())
         connect(view->Document(), &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
+    connect(frame_, &CMainFrame::DocumentClosed, this, &COrbvaneApp::StoreOpenFileList);
     connect(frame_, &CMainFrame::DocumentAdded, this, [this](CZqDocument* document) {
         connect(document, &CZqDocument::PathChanged, this, &COrbvaneApp::StoreOpenFileList);
         StoreOpenFileList();
     });
+
+    // The settings record follows the user's choices to disk within a second, for the same
+    // reason; an unchanged record is not written.
+    auto* settingsWriter = new QTimer(this);
+    settingsWriter->setInterval(1000);
+    connect(settingsWriter, &QTimer::timeout, this, [] { SaveSettingsIfChanged(); });
+    settingsWriter->start();
 
     connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);

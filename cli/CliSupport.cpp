@@ -7,6 +7,7 @@
 
 #include "cli/CliCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -165,6 +166,40 @@ int OpenRegularFile(const std::string& path, struct stat& info, std::string& err
     // Reads of a regular file never wait anyway; blocking mode keeps them simple.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bool endAllowed,
+                    std::vector<uint8_t>& bytes, std::string& error)
+{
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info, error);
+    if (fd < 0) {
+        error = CannotRead(path, error);
+        return false;
+    }
+    if (endAllowed ? offset > info.st_size : offset >= info.st_size) {
+        ::close(fd);
+        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + path + "' (" +
+                std::to_string(info.st_size) + (info.st_size == 1 ? " byte)" : " bytes)");
+        return false;
+    }
+    bytes.resize(size_t(std::min<int64_t>(int64_t(maxBytes), info.st_size - offset)));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(offset + int64_t(got)));
+        if (n > 0) {
+            got += size_t(n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = CannotRead(path, std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return true;
 }
 
 bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,

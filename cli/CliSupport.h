@@ -52,6 +52,11 @@ int OpenRegularFile(const std::string& path, struct stat& info, std::string& err
 bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,
                   std::string& error);
 
+// Up to maxBytes of a regular file from offset. The offset must fall on a byte of the file, or
+// may be its length when endAllowed (a caret after the last byte); otherwise error says why.
+bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bool endAllowed,
+                    std::vector<uint8_t>& bytes, std::string& error);
+
 // Standard input piece by piece into a buffer that is reused, each piece passed to take:
 // for work that needs no more than a piece at a time, at the speed of reading.
 bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);

@@ -45,41 +45,6 @@ void AppendRow(std::string& out, const CZqPropertyGridItemBase& row, int depth)
         AppendRow(out, *child, depth + 1);
 }
 
-// The bytes the pane reads at the caret: up to one window from offset. The offset must
-// fall on a byte of the file.
-bool ReadWindow(const std::string& path, int64_t offset, std::vector<uint8_t>& bytes, std::string& error)
-{
-    struct stat info {};
-    const int fd = OpenRegularFile(path, info, error);
-    if (fd < 0) {
-        error = CannotRead(path, error);
-        return false;
-    }
-    if (offset >= info.st_size) {
-        ::close(fd);
-        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + path + "' (" +
-                std::to_string(info.st_size) + (info.st_size == 1 ? " byte)" : " bytes)");
-        return false;
-    }
-    bytes.resize(size_t(std::min<int64_t>(StructureWindowSize, info.st_size - offset)));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(offset + int64_t(got)));
-        if (n > 0) {
-            got += size_t(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = CannotRead(path, std::strerror(errno));
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return true;
-}
-
 // By the structure's tag first, then by any name the headers gave it (typedef names).
 CZqPropertyGridItemStruct* FindRow(CliHeaderRun& run, const std::string& name)
 {
@@ -158,7 +123,7 @@ int RunStruct(const std::vector<std::string>& args)
         return CliUsage;
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWindow(dataPath, offset, bytes, error))
+    if (!ReadFileWindow(dataPath, offset, StructureWindowSize, false, bytes, error))
         return InputError(kName, error);
 
     CliHeaderRun run;

@@ -17,41 +17,6 @@ namespace {
 
 const char kName[] = "values";
 
-// Up to the pane's window of bytes from offset. The offset may be the file's length (the
-// caret after the last byte), not beyond it.
-bool ReadAt(const std::string& path, int64_t offset, std::vector<uint8_t>& bytes, std::string& error)
-{
-    struct stat info {};
-    const int fd = OpenRegularFile(path, info, error);
-    if (fd < 0) {
-        error = CannotRead(path, error);
-        return false;
-    }
-    if (offset > info.st_size) {
-        ::close(fd);
-        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + path + "' (" +
-                std::to_string(info.st_size) + (info.st_size == 1 ? " byte)" : " bytes)");
-        return false;
-    }
-    bytes.resize(size_t(std::min<int64_t>(int64_t(ValueWindowSize), info.st_size - offset)));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(offset + int64_t(got)));
-        if (n > 0) {
-            got += size_t(n);
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = CannotRead(path, std::strerror(errno));
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return true;
-}
-
 int RunValues(const std::vector<std::string>& args)
 {
     if (WantsHelp(args))
@@ -86,7 +51,7 @@ int RunValues(const std::vector<std::string>& args)
                                      "': a byte offset is decimal digits, or hexadecimal digits after 0x");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadAt(operands[0], offset, bytes, error))
+    if (!ReadFileWindow(operands[0], offset, ValueWindowSize, true, bytes, error))
         return InputError(kName, error);
 
     const std::array<std::string, 5> texts = ValueRowList(ReadValueRows(bytes.data(), bytes.size(), options));

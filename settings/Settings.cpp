@@ -14,6 +14,13 @@ namespace {
 // defaults over the user's values.
 std::atomic<bool> recordLoaded{false};
 
+// What the settings file holds of the record: read at load, updated at every write.
+QVariantMap& LastWrittenValues()
+{
+    static QVariantMap values;
+    return values;
+}
+
 QString ExecutableFolder()
 {
     if (QCoreApplication::instance())
@@ -28,6 +35,7 @@ Settings LoadUserSettings()
     ResolveFolders(record, ProgramFolderFor(ExecutableFolder()),
                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     recordLoaded = true;
+    LastWrittenValues() = SettingsValues(record);
     return record;
 }
 
@@ -44,6 +52,19 @@ void SaveSettings()
     if (!recordLoaded)
         return;
     SaveSettings(GetSettings(), *OpenUserSettingsFile());
+    LastWrittenValues() = SettingsValues(GetSettings());
+}
+
+bool SaveSettingsIfChanged()
+{
+    if (!recordLoaded)
+        return false;
+    const QVariantMap now = SettingsValues(GetSettings());
+    if (now == LastWrittenValues())
+        return false;
+    SaveSettings(GetSettings(), *OpenUserSettingsFile());
+    LastWrittenValues() = now;
+    return true;
 }
 
 ColorRef GetColor(ColorRole role)

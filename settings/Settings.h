@@ -59,6 +59,9 @@ Settings& GetSettings();
 // calls it once as it quits; nothing writes the record behind its back, so a record that was
 // never loaded writes nothing.
 void SaveSettings();
+// Writes the record only when a stored field differs from what was last read or written, so
+// that what a crash would lose is already on disk; cheap enough to call every second.
+bool SaveSettingsIfChanged();
 // The colour table's entry for a role (preset, then the "Colors" overrides).
 ColorRef GetColor(ColorRole role);
 

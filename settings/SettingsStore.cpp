@@ -210,32 +210,41 @@ void LoadSettings(Settings& s, QSettings& store)
     s.WebIgnoreCertificateErrors = ReadInt(store, "Settings/WebIgnoreCertificateErrors", 0);
 }
 
+QVariantMap SettingsValues(const Settings& s)
+{
+    QVariantMap values;
+    values.insert(QStringLiteral("Settings/ByteOrder"), s.ByteOrder);
+    values.insert(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenProfilingPath"), s.OpenProfilingPath);
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenScriptPath"), s.OpenScriptPath);
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), s.SaveScriptPath);
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), s.SaveScriptResultPath);
+    values.insert(QStringLiteral("OpenSaveDialogs/FindFolderPath"), s.FindFolderPath);
+    values.insert(QStringLiteral("Settings/DefaultFontFace"), s.DefaultFontFace);
+    values.insert(QStringLiteral("GoToDialog/Format"), QByteArray(reinterpret_cast<const char*>(s.GoToFormat), 2));
+    values.insert(QStringLiteral("GoToDialog/Offset"), QByteArray(reinterpret_cast<const char*>(s.GoToOffset), 2));
+    values.insert(QStringLiteral("FindDialog/MatchCase"), QByteArray(1, char(s.MatchCase)));
+    values.insert(QStringLiteral("FindDialog/MatchWord"), QByteArray(1, char(s.MatchWord)));
+    values.insert(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
+    values.insert(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
+    values.insert(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
+    values.insert(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
+    values.insert(QStringLiteral("View/Interlaced"), s.Interlaced);
+    values.insert(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
+    values.insert(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
+    values.insert(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
+    values.insert(QStringLiteral("Settings/WebIgnoreCertificateErrors"), s.WebIgnoreCertificateErrors);
+    return values;
+}
+
 void SaveSettings(const Settings& s, QSettings& store)
 {
-    store.setValue(QStringLiteral("Settings/ByteOrder"), s.ByteOrder);
-    store.setValue(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
-    store.setValue(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/OpenProfilingPath"), s.OpenProfilingPath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/OpenScriptPath"), s.OpenScriptPath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), s.SaveScriptPath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), s.SaveScriptResultPath);
-    store.setValue(QStringLiteral("OpenSaveDialogs/FindFolderPath"), s.FindFolderPath);
-    store.setValue(QStringLiteral("Settings/DefaultFontFace"), s.DefaultFontFace);
-    store.setValue(QStringLiteral("GoToDialog/Format"), QByteArray(reinterpret_cast<const char*>(s.GoToFormat), 2));
-    store.setValue(QStringLiteral("GoToDialog/Offset"), QByteArray(reinterpret_cast<const char*>(s.GoToOffset), 2));
-    store.setValue(QStringLiteral("FindDialog/MatchCase"), QByteArray(1, char(s.MatchCase)));
-    store.setValue(QStringLiteral("FindDialog/MatchWord"), QByteArray(1, char(s.MatchWord)));
-    store.setValue(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
-    store.setValue(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
-    store.setValue(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
-    store.setValue(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
-    store.setValue(QStringLiteral("View/Interlaced"), s.Interlaced);
-    store.setValue(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
-    store.setValue(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
-    store.setValue(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
-    store.setValue(QStringLiteral("Settings/WebIgnoreCertificateErrors"), s.WebIgnoreCertificateErrors);
+    const QVariantMap values = SettingsValues(s);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        store.setValue(it.key(), it.value());
     store.sync();
 }
 

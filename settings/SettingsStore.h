@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 
 #include <QSettings>
+#include <QVariantMap>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -31,6 +32,8 @@ int ReadStylePreset(const QString& profileFile);
 
 void LoadSettings(Settings& s, QSettings& store);
 void SaveSettings(const Settings& s, QSettings& store);
+// The stored keys of the record and their values, as SaveSettings writes them.
+QVariantMap SettingsValues(const Settings& s);
 
 // The folder the shipped sub-folders (structs, plugins, docs, ...) are found in: the
 // executable's folder, or ../share/orbvane when the executable sits in a bin/ folder.

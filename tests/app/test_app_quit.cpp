@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,9 +35,12 @@ TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
     ASSERT_TRUE(OpenUserSettingsFile()->fileName().startsWith(home.path()));
 
     Settings& s = GetSettings();
+    EXPECT_FALSE(OpenUserSettingsFile()->contains("Settings/ByteOrder")) << "an unchanged record is not written";
     s.ByteOrder = 1;
     s.OpenScriptPath = home.file("scripts of mine");
-    EXPECT_FALSE(OpenUserSettingsFile()->contains("Settings/ByteOrder")) << "written at quit, not before";
+    // Within a second of the change, so that a crash does not lose it.
+    QTRY_VERIFY_WITH_TIMEOUT(OpenUserSettingsFile()->value("Settings/ByteOrder").toInt() == 1, 5000);
+    s.ByteOrder = 0;
 
     QTimer::singleShot(0, &app, [&app] { app.MainFrame()->close(); });
     QTimer::singleShot(20000, &app, &QCoreApplication::quit);  // a frame that refuses to close fails below
@@ -44,7 +48,7 @@ TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
 
     Settings stored;
     LoadSettings(stored, *OpenUserSettingsFile());
-    EXPECT_EQ(stored.ByteOrder, 1);
+    EXPECT_EQ(stored.ByteOrder, 0) << "the last change, written at quit at the latest";
     EXPECT_EQ(stored.OpenScriptPath.toStdString(), home.file("scripts of mine").toStdString());
     EXPECT_TRUE(OpenUserSettingsFile()->contains("MainFrame/Geometry"));
 }
@@ -95,9 +99,14 @@ TEST(AppQuit, OpenFileListIsStoredAsFilesOpen)
     ASSERT_TRUE(app.InitInstance());
     const QString a = home.write(QStringLiteral("a.bin"), "a");
     const QString b = home.write(QStringLiteral("b.bin"), "b");
+    const QString c = home.write(QStringLiteral("c.bin"), "c");
     app.MainFrame()->OpenDocument(a);
     app.MainFrame()->OpenDocument(b);
+    app.MainFrame()->OpenDocument(c);
     // On disk before any close: a crash now would not lose it.
+    EXPECT_EQ(ReadOpenFileList(*OpenUserSettingsFile()), QStringList({a, b, c}));
+    // Closing one document takes it off the list at once: a crash must not bring it back.
+    ASSERT_TRUE(app.MainFrame()->CloseView(app.MainFrame()->ActiveView()));
     EXPECT_EQ(ReadOpenFileList(*OpenUserSettingsFile()), QStringList({a, b}));
 
     QTimer::singleShot(0, &app, [&app] { app.MainFrame()->close(); });

@@ -19,7 +19,8 @@ namespace {
 
 volatile int* g_null = nullptr;
 
-[[gnu::noinline]] void Fault()
+// The sanitizer would stop at the null store before the fault reaches the handler under test.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void Fault()
 {
     *g_null = 42;
 }

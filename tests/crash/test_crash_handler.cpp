@@ -24,6 +24,17 @@ struct ChildResult {
 
 ChildResult RunChild(const QString& mode, const QString& folder)
 {
+    // A sanitizer build's own fatal-signal handlers would take the crash before ours: the child
+    // leaves those signals to the handler under test (the options mean nothing to other builds).
+    static const bool sanitizerLeavesSignals = [] {
+        QByteArray options = qgetenv("ASAN_OPTIONS");
+        if (!options.isEmpty())
+            options += ':';
+        options += "handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:handle_abort=0:"
+                   "allow_user_segv_handler=1:detect_leaks=0";
+        return qputenv("ASAN_OPTIONS", options);
+    }();
+    Q_UNUSED(sanitizerLeavesSignals);
     // Plain fork/exec: the test needs the signal the child died of.
     const QByteArray program = CRASH_CHILD_PATH;
     const QByteArray m = mode.toLocal8Bit();

@@ -64,8 +64,9 @@ TEST(RecoveryKeeper, WrittenAfterQuietAndFoundOnceTheSessionIsGone)
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());
 
     // The program dies: its lock goes, its copies stay.
-    document.release();  // as in a crash: no close, no destroyed signal
+    CZqDocument* survivor = document.release();  // as in a crash: no close, no destroyed signal
     keeper.reset();
+    document.reset(survivor);  // freed only now, with no keeper left to notice
     const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].originalPath, QFileInfo(file).absoluteFilePath());

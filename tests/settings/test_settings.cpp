@@ -179,6 +179,23 @@ TEST(UserSettings, TheRecordReachesTheUserFileWhenSaved)
     EXPECT_EQ(next.ShowLineNumbers, 0);
 }
 
+TEST(UserSettings, OnlyAChangedRecordIsWrittenAgain)
+{
+    ScratchHome home;
+    Settings& s = GetSettings();
+    EXPECT_FALSE(SaveSettingsIfChanged()) << "just loaded: nothing to write";
+    EXPECT_FALSE(OpenUserSettingsFile()->contains("Settings/ByteOrder"));
+    s.ShowLineNumbers = 1;
+    EXPECT_FALSE(SaveSettingsIfChanged()) << "a field that is not kept across runs";
+    s.MatchCase = 1;
+    EXPECT_TRUE(SaveSettingsIfChanged());
+    EXPECT_EQ(OpenUserSettingsFile()->value("FindDialog/MatchCase").toByteArray(), QByteArray(1, '\1'));
+    EXPECT_FALSE(SaveSettingsIfChanged()) << "written once";
+    s.MatchCase = 0;
+    SaveSettings();
+    EXPECT_FALSE(SaveSettingsIfChanged()) << "a full save counts as written";
+}
+
 TEST(UserSettings, ColoursComeFromTheProfilePresetAndTheUserFile)
 {
     ScratchHome home;

@@ -33,6 +33,7 @@ class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
 class CFileDownloadJob;
+struct DownloadRequest;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -118,7 +119,8 @@ public slots:
     void BeginBusy();
     void OnDownloadDone();
     // "Get": fetches the URL box's address on a worker thread; the result opens as a document.
-    void StartDownload();
+    // The ribbon's address, proxy and access; adjust (a script's overrides) may change them.
+    void StartDownload(const std::function<void(DownloadRequest&)>& adjust = {});
     void CancelDownloads();
     int DownloadsRunning() const { return int(downloads_.size()); }
     // The status bar panes for the active view and the focus.

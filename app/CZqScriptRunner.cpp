@@ -79,7 +79,12 @@ void CZqScriptBusyOverlay::reject()
 CZqScriptRunner::CZqScriptRunner(CMainFrame& frame)
     : QObject(&frame), frame_(frame), env_(std::make_unique<FrameScriptEnvironment>(frame))
 {
-    host_ = std::make_unique<ScriptHost>(*env_, ScriptHostOptions{GetSettings().PythonDllPath});
+    ScriptHostOptions options;
+    options.pythonLibrary = GetSettings().PythonDllPath;
+    // A limit that cannot be meant (zero or less) keeps the default.
+    if (GetSettings().JavaScriptHeapLimit > 0)
+        options.javaScriptHeapLimit = uint32_t(GetSettings().JavaScriptHeapLimit);
+    host_ = std::make_unique<ScriptHost>(*env_, options);
 }
 
 CZqScriptRunner::~CZqScriptRunner()

@@ -5,6 +5,9 @@
 #include "app/CZqTabClientWnd.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
+#include "net/FileDownload.h"
+#include "settings/Settings.h"
+#include "textview/CZqTextControl.h"
 
 #include <QInputDialog>
 #include <QMetaObject>
@@ -184,11 +187,37 @@ void FrameScriptEnvironment::GoToBookmark(ScriptDocId id, int index)
 
 void FrameScriptEnvironment::ContentReplaced(ScriptDocId id, const QString&)
 {
-    // Choosing the colouring again from a name waits for the text view's lexer request.
+    // The text view chooses its colouring from the content, as it does for a file it opens
+    // or a download, so the name is not needed here.
     OnUi([&] {
-        if (CZqView* view = FirstViewOf(DocumentOf(id)))
+        if (CZqView* view = FirstViewOf(DocumentOf(id))) {
             view->ResetAfterLoad();
+            view->TextControl()->ChooseLexer();
+        }
     });
+}
+
+void FrameScriptEnvironment::StartDownload(const ScriptDownload& download)
+{
+    OnUi([&] {
+        frame_->StartDownload([&download](DownloadRequest& request) {
+            if (!download.url.empty())
+                request.url = download.url;
+            if (!download.proxy.empty()) {
+                request.proxy = download.proxy;
+                request.access = ProxyAccess::Named;
+            }
+            if (!download.userAgent.empty())
+                request.userAgent = download.userAgent;
+            request.referrer = download.referrer;
+            request.followRedirects = download.followRedirects;
+        });
+    });
+}
+
+bool FrameScriptEnvironment::VerifyDownloadCertificates()
+{
+    return OnUi(true, [] { return GetSettings().WebIgnoreCertificateErrors == 0; });
 }
 
 std::string FrameScriptEnvironment::Prompt(const std::string& prompt)

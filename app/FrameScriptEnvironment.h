@@ -42,6 +42,8 @@ public:
     void Selection(ScriptDocId id, Offset& start, Offset& length) override;
     void GoToBookmark(ScriptDocId id, int index) override;
     void ContentReplaced(ScriptDocId id, const QString& pathOrName) override;
+    void StartDownload(const ScriptDownload& download) override;
+    bool VerifyDownloadCertificates() override;
     std::string Prompt(const std::string& prompt) override;
     void CloseApplication() override;
 

@@ -2,8 +2,12 @@
 
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "scripting/ScriptDownloads.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
 
 namespace orbvane {
 
@@ -182,6 +186,27 @@ void HeadlessScriptEnvironment::ContentReplaced(ScriptDocId id, const QString&)
     std::lock_guard<std::recursive_mutex> guard(mutex_);
     if (Entry* e = EntryOf(id))
         e->selectionStart = e->selectionLength = 0;
+}
+
+void HeadlessScriptEnvironment::StartDownload(const ScriptDownload& download)
+{
+    ScriptFetch fetch = FetchForScript(RequestForScript(download, verifyCertificates), nullptr);
+    if (!fetch.result.ok) {
+        AppendOutput("Error: the download of " + download.url + " failed: " + fetch.result.error, true);
+        return;
+    }
+    auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>());
+    document->Store().LoadFrom(Offset(fetch.body.size()), [&fetch, taken = size_t(0)](uint8_t* out, Offset count) mutable {
+        const size_t n = std::min(size_t(count), fetch.body.size() - taken);
+        std::memcpy(out, fetch.body.data() + taken, n);
+        taken += n;
+        return Offset(n);
+    });
+    document->SetTitle(QString::fromStdString(TitleFromUrl(fetch.result.url)));
+    document->SetUrl(QString::fromStdString(fetch.result.url));
+    document->SetModifiedFlag(false);
+    std::lock_guard<std::recursive_mutex> guard(mutex_);
+    Add(std::move(document));
 }
 
 std::string HeadlessScriptEnvironment::Prompt(const std::string& prompt)

@@ -34,6 +34,8 @@ public:
     bool CloseApplicationRequested() const { return closeRequested_; }
     // Documents whose bookmark was made current by gotoBookmark, in order: (id, index).
     std::vector<std::pair<ScriptDocId, int>> bookmarkVisits;
+    // Certificate checks of script transfers (the user's setting in the program).
+    bool verifyCertificates = true;
 
     void AppendOutput(const std::string& text, bool lineBreak) override;
     std::string OutputText() override;
@@ -49,8 +51,11 @@ public:
     void Selection(ScriptDocId id, Offset& start, Offset& length) override;
     void GoToBookmark(ScriptDocId id, int index) override;
     void ContentReplaced(ScriptDocId id, const QString& pathOrName) override;
+    // Without a frame the transfer is waited for; any HTTP answer opens as a new document.
+    void StartDownload(const ScriptDownload& download) override;
     std::string Prompt(const std::string& prompt) override;
     void CloseApplication() override;
+    bool VerifyDownloadCertificates() override { return verifyCertificates; }
 
 private:
     struct Entry {

@@ -11,6 +11,7 @@
 #include "decode/DecodeOperation.h"
 #include "decode/RunDecode.h"
 #include "document/CZqDocument.h"
+#include "scripting/ScriptDownloads.h"
 
 #include <QFileInfo>
 
@@ -331,9 +332,23 @@ PyObject* GotoBookmark(PyObject*, PyObject* args)
     return ReturnNone();
 }
 
-PyObject* Download(PyObject*, PyObject*)
+// url [, proxy [, user agent [, referrer [, follow redirects]]]]; arguments past the fifth
+// are ignored. The transfer runs on its own; the result opens when it arrives.
+PyObject* Download(PyObject*, PyObject* args)
 {
-    WriteLine("Error: download is not available here.");
+    const Py_ssize_t n = std::min<Py_ssize_t>(py->PyTuple_Size(args), 5);
+    ScriptDownload download;
+    std::string* texts[] = {&download.url, &download.proxy, &download.userAgent, &download.referrer};
+    for (Py_ssize_t i = 0; i < std::min<Py_ssize_t>(n, 4); ++i)
+        if (!TextArg(args, i, *texts[i]))
+            return nullptr;
+    if (n >= 5) {
+        const long long follow = py->PyLong_AsLongLong(py->PyTuple_GetItem(args, 4));
+        if (py->PyErr_Occurred())
+            return nullptr;
+        download.followRedirects = follow != 0;
+    }
+    Unlocked([&] { Env().StartDownload(download); });
     return ReturnNone();
 }
 
@@ -596,8 +611,11 @@ PyObject* DocInit(PyObject*, PyObject* args)
     if (QFileInfo::exists(path)) {
         id = Unlocked([&] { return Env().OpenFile(path, QString()); });
     } else if (LooksLikeUrl(source)) {
-        // Downloads from scripts are not wired yet: the instance stays unbound.
-        WriteLine("Error: download is not available here.");
+        // Only an answer of 200 binds the instance; the reason for anything else is written.
+        std::string error;
+        id = Unlocked([&] { return OpenUrlForScript(Env(), source, &current->StopFlag(), error); });
+        if (id == kNoScriptDoc)
+            current->Write("Error: " + error, true);
     }
     if (id != kNoScriptDoc && !Bind(self, id))
         return nullptr;

@@ -21,6 +21,15 @@ class CZqDocument;
 using ScriptDocId = uint64_t;
 constexpr ScriptDocId kNoScriptDoc = 0;
 
+// A script's `download`: each field that is not empty replaces what the ribbon would use.
+struct ScriptDownload {
+    std::string url;
+    std::string proxy;  // also switches the access to the named proxy
+    std::string userAgent;
+    std::string referrer;
+    bool followRedirects = false;
+};
+
 class IScriptEnvironment {
 public:
     virtual ~IScriptEnvironment() = default;
@@ -55,6 +64,13 @@ public:
     // After a script replaced the whole content: caret and selection to offset 0, colouring
     // chosen again from pathOrName (the document's own path when empty).
     virtual void ContentReplaced(ScriptDocId id, const QString& pathOrName) = 0;
+
+    // ---- Downloads ----
+    // Starts a transfer like the ribbon's "Get" with the script's overrides; the result opens
+    // as a new document when it arrives. Returns at once where a frame does the opening.
+    virtual void StartDownload(const ScriptDownload& download) = 0;
+    // False only when the user turned certificate checks off on purpose.
+    virtual bool VerifyDownloadCertificates() { return true; }
 
     // ---- Application ----
     // The prompt dialog; the entered text, empty when cancelled.

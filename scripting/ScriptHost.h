@@ -62,6 +62,8 @@ public:
     void Write(const std::string& text, bool lineBreak);
     bool StopRequested() const { return stop_.load(); }
     void RequestStop() { stop_.store(true); }
+    // For work that polls instead of being interrupted (a transfer).
+    const std::atomic<bool>& StopFlag() const { return stop_; }
 
 private:
     IScriptEnvironment& env_;

@@ -1,14 +1,17 @@
 // Scripts against the whole frame: requests cross to the UI thread while it keeps serving
 // events, as it does under the busy overlay.
 #include "app/CMainFrame.h"
+#include "app/CZqRibbonBar.h"
 #include "app/CZqScriptRunner.h"
 #include "app/FrameScriptEnvironment.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
 #include "scripting/ScriptHost.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +118,31 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
     QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_NE(Output().find("KeyboardInterrupt"), std::string::npos);
+}
+
+TEST_F(FrameScriptTest, DownloadFromAScriptOpensLikeTheRibbonsGet)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    LocalHttpServer server;
+    server.Route("/page.html", LocalHttpServer::Response("200 OK", "<html>from a script</html>", "X-Seen: 1\r\n"));
+    // The ribbon's access type stays; the script's address replaces the box's.
+    frame_.Ribbon()->ProxyModeBox()->setCurrentIndex(1);
+    frame_.Ribbon()->UrlBox()->setEditText(QStringLiteral("http://127.0.0.1:1/not-this"));
+    const std::string url = server.Base() + "/page.html";
+    // The call returns at once; the document opens when the transfer ends.
+    EXPECT_EQ(Run(ScriptKind::PythonText, "download('" + url + "')"), ScriptOutcome::Finished);
+    QTRY_COMPARE_WITH_TIMEOUT(frame_.Views().size(), 1, 10000);
+    CZqDocument* doc = frame_.ActiveView()->Document();
+    EXPECT_EQ(doc->GetUrl().toStdString(), url);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(frame_.GetOutputText().indexOf("X-Seen: 1"), -1);
+
+    // Doc(url) waits for its body and binds to the new document.
+    EXPECT_EQ(Run(ScriptKind::PythonText, "from app import Doc\nd = Doc('" + url + "')\nprint(len(d.getContent()))"),
+              ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("26\r\n"), std::string::npos) << Output();
+    EXPECT_EQ(frame_.Views().size(), 2);
 }
 
 TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)

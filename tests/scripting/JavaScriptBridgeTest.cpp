@@ -106,6 +106,14 @@ TEST_F(JavaScriptBridgeTest, HeapLimitIsReportedAsAnError)
     EXPECT_NE(out.find("out of memory"), std::string::npos) << out;
     // The engine is fine afterwards.
     EXPECT_EQ(Js("print('again')"), "again\r\n");
+
+    // What fails under the default limit runs once the user raises it.
+    const std::string array = "var a = []; for (var i = 0; i < 200000; i++) a.push({x: i, y: 'z' + i}); print(a.length)";
+    EXPECT_NE(Js(array).find("out of memory"), std::string::npos);
+    ScriptHostOptions raised{QString(), 64u << 20};
+    host_ = std::make_unique<ScriptHost>(env_, raised);
+    EXPECT_EQ(Js(array, &outcome), "200000\r\n");
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
 }
 
 TEST_F(JavaScriptBridgeTest, StopEndsAnEndlessLoop)

@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace orbvane {
 
 FrameScriptEnvironment::FrameScriptEnvironment(CMainFrame& frame) : frame_(&frame), context_(std::make_unique<QObject>()) {}
@@ -59,7 +61,9 @@ ScriptDocId FrameScriptEnvironment::IdOf(CZqDocument* document)
     QObject::connect(document, &QObject::destroyed, context_.get(), [this, document, id] {
         ids_.remove(document);
         documents_.remove(id);
+        ++changes_;
     });
+    QObject::connect(document, &CZqDocument::BytesChanged, context_.get(), [this] { ++changes_; });
     return id;
 }
 
@@ -195,6 +199,55 @@ void FrameScriptEnvironment::ContentReplaced(ScriptDocId id, const QString&)
             view->TextControl()->ChooseLexer();
         }
     });
+}
+
+namespace {
+// Big enough that a loop over the bytes pays one trip per window, small enough to copy.
+constexpr Offset kReadWindow = 64 * 1024;
+}  // namespace
+
+bool FrameScriptEnvironment::FillReadWindow(ScriptDocId id, Offset at)
+{
+    // Taken before the copy: a change made meanwhile leaves the window already stale.
+    const uint64_t changes = changes_.load();
+    ReadWindow fresh;
+    const bool found = OnUi(false, [&] {
+        CZqDocument* doc = DocumentOf(id);
+        if (!doc)
+            return false;
+        IByteStore& store = doc->Store();
+        std::lock_guard<DocumentLock> guard(store.Lock());
+        fresh.length = store.GetLength();
+        fresh.start = std::clamp<Offset>(at - kReadWindow / 4, 0, std::max<Offset>(fresh.length - kReadWindow, 0));
+        fresh.bytes = store.GetBytes(fresh.start, std::min(fresh.length, fresh.start + kReadWindow));
+        return true;
+    });
+    fresh.id = found ? id : kNoScriptDoc;
+    fresh.changes = changes;
+    window_ = std::move(fresh);
+    return found;
+}
+
+int FrameScriptEnvironment::ByteAt(ScriptDocId id, Offset at)
+{
+    std::lock_guard<std::mutex> guard(windowMutex_);
+    const auto covers = [&] { return at >= window_.start && at < window_.start + Offset(window_.bytes.size()); };
+    if (window_.id != id || window_.changes != changes_.load() || !covers()) {
+        // Freshly read, so it answers even if the document changed again meanwhile.
+        if (!FillReadWindow(id, at) || !covers())
+            return -1;
+    }
+    return window_.bytes[size_t(at - window_.start)];
+}
+
+Offset FrameScriptEnvironment::Length(ScriptDocId id)
+{
+    std::lock_guard<std::mutex> guard(windowMutex_);
+    if (window_.id == id && window_.changes == changes_.load())
+        return window_.length;
+    if (!FillReadWindow(id, window_.id == id ? window_.start : 0))
+        return -1;
+    return window_.length;
 }
 
 void FrameScriptEnvironment::StartDownload(const ScriptDownload& download)

@@ -14,6 +14,8 @@
 #include <QPointer>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <memory>
 
 namespace orbvane {
@@ -42,6 +44,10 @@ public:
     void Selection(ScriptDocId id, Offset& start, Offset& length) override;
     void GoToBookmark(ScriptDocId id, int index) override;
     void ContentReplaced(ScriptDocId id, const QString& pathOrName) override;
+    // Answered from a window of bytes fetched in one trip to the UI thread, valid while no
+    // document has changed or closed since.
+    int ByteAt(ScriptDocId id, Offset at) override;
+    Offset Length(ScriptDocId id) override;
     void StartDownload(const ScriptDownload& download) override;
     bool VerifyDownloadCertificates() override;
     std::string Prompt(const std::string& prompt) override;
@@ -58,6 +64,8 @@ private:
     template <typename F>
     void OnUi(F&& work);
     CZqView* FirstViewOf(CZqDocument* document) const;
+    // Fetches the window around at; false when the id names no open document.
+    bool FillReadWindow(ScriptDocId id, Offset at);
 
     QPointer<CMainFrame> frame_;
     // Receives the documents' destroyed signals: gone with this object, not with the frame.
@@ -66,6 +74,19 @@ private:
     QHash<CZqDocument*, ScriptDocId> ids_;
     QHash<ScriptDocId, CZqDocument*> documents_;
     ScriptDocId nextId_ = 1;
+
+    // Counts changes to any document the scripts know, and their closing (UI thread).
+    std::atomic<uint64_t> changes_{0};
+    // The script worker's copy of bytes (only the worker touches it).
+    struct ReadWindow {
+        ScriptDocId id = kNoScriptDoc;
+        uint64_t changes = 0;
+        Offset length = -1;
+        Offset start = 0;
+        std::vector<uint8_t> bytes;
+    };
+    ReadWindow window_;
+    std::mutex windowMutex_;
 };
 
 }  // namespace orbvane

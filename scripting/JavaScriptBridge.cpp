@@ -33,13 +33,7 @@ bool GetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
     if (args.length() != 1 || !args[0].isInt32())
         return false;
     const int32_t offset = args[0].toInt32();
-    int byte = -1;
-    current->Env().WithDocument(current->Target(), [&](CZqDocument& doc) {
-        IByteStore& store = doc.Store();
-        std::lock_guard<DocumentLock> guard(store.Lock());
-        if (offset >= 0 && offset < store.GetLength())
-            byte = store.GetByteAt(offset);
-    });
+    const int byte = current->Env().ByteAt(current->Target(), offset);
     if (byte < 0)
         return false;
     args.rval().setInt32(int8_t(uint8_t(byte)));
@@ -87,8 +81,7 @@ bool GetLength(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (args.length() != 0)
         return false;
-    Offset length = -1;
-    current->Env().WithDocument(current->Target(), [&](CZqDocument& doc) { length = doc.Store().GetLength(); });
+    const Offset length = current->Env().Length(current->Target());
     if (length < 0)
         return false;
     args.rval().setNumber(double(length));

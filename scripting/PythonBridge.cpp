@@ -198,15 +198,7 @@ PyObject* GetByteAt(PyObject*, PyObject* args)
     long long offset;
     if (!py->PyArg_ParseTuple(args, "L", &offset))
         return nullptr;
-    int byte = -1;
-    Unlocked([&] {
-        Env().WithDocument(Target(), [&](CZqDocument& doc) {
-            IByteStore& store = doc.Store();
-            std::lock_guard<DocumentLock> guard(store.Lock());
-            if (offset >= 0 && offset < store.GetLength())
-                byte = store.GetByteAt(offset);
-        });
-    });
+    const int byte = Unlocked([&] { return Env().ByteAt(Target(), Offset(offset)); });
     if (byte < 0)
         return ReturnNone();
     const char c = char(byte);
@@ -215,9 +207,8 @@ PyObject* GetByteAt(PyObject*, PyObject* args)
 
 PyObject* GetLength(PyObject*, PyObject*)
 {
-    Offset length = 0;
-    Unlocked([&] { Env().WithDocument(Target(), [&](CZqDocument& doc) { length = doc.Store().GetLength(); }); });
-    return py->PyLong_FromLongLong(length);
+    const Offset length = Unlocked([&] { return Env().Length(Target()); });
+    return py->PyLong_FromLongLong(std::max<Offset>(length, 0));
 }
 
 PyObject* GetDocument(PyObject*, PyObject*)

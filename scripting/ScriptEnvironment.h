@@ -47,6 +47,12 @@ public:
     // Runs work with the document while it is guaranteed to stay open, with nothing else
     // changing its bytes meanwhile; false (work not run) when the id names no open document.
     virtual bool WithDocument(ScriptDocId id, const std::function<void(CZqDocument&)>& work) = 0;
+    // Reads for the loops scripts write (one byte per call): the byte at `at` (-1 when the id
+    // names no open document or `at` lies outside it) and the length (-1 without a document).
+    // The defaults ask the document each time; an environment whose documents live on
+    // another thread may answer from a copy it knows to be unchanged.
+    virtual int ByteAt(ScriptDocId id, Offset at);
+    virtual Offset Length(ScriptDocId id);
     // An empty document, which becomes the active one; none when it cannot be made.
     virtual ScriptDocId NewDocument() = 0;
     // Opens a file as a document (title: empty keeps the default); none on failure.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -42,10 +43,10 @@ protected:
         env_.reset();
     }
     // Runs a job while the UI thread goes on serving events.
-    ScriptOutcome Run(ScriptKind kind, const std::string& text)
+    ScriptOutcome Run(ScriptKind kind, const std::string& text) { return Run(kind, text, env_->ActiveDocument()); }
+    ScriptOutcome Run(ScriptKind kind, const std::string& text, ScriptDocId target)
     {
         std::atomic<int> done{-1};
-        const ScriptDocId target = env_->ActiveDocument();
         host_->Submit({kind, text, target}, [&](ScriptOutcome o) { done = int(o); });
         for (int i = 0; i < 3000 && done < 0; ++i)
             QTest::qWait(5);
@@ -91,6 +92,42 @@ TEST_F(FrameScriptTest, PythonMakesAndClosesDocuments)
               ScriptOutcome::Finished);
     EXPECT_NE(Output().find("2 made\r\n1\r\n"), std::string::npos) << Output();
     EXPECT_EQ(frame_.Views().size(), 1);
+}
+
+TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    // Past several read windows, with a known sum.
+    QByteArray data(200000, '\0');
+    long long sum = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        data[i] = char(i * 7);
+        sum += uint8_t(data[i]);
+    }
+    TempDir dir;
+    CZqDocument* doc = frame_.OpenDocument(dir.write("w.bin", data));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Run(ScriptKind::PythonText,
+                  "print(sum(getByteAt(i)[0] for i in range(getLength() - 1, -1, -1)), getByteAt(getLength()))\n"
+                  "setByteAt(70000, 0x41)\nprint(getByteAt(70000), getLength())"),
+              ScriptOutcome::Finished);
+    EXPECT_NE(Output().find(std::to_string(sum) + " None\r\nb'A' 200000\r\n"), std::string::npos) << Output();
+
+    // Edits made outside the script are seen by the next read.
+    doc->Store().OverwriteByte(70000, 'B');
+    doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("xy"), 2);
+    EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(70002), getByteAt(0), getLength())"),
+              ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("b'B' b'x' 200002\r\n"), std::string::npos) << Output();
+
+    // A closed document reads as nothing, though its bytes were read a moment ago.
+    const ScriptDocId closed = env_->ActiveDocument();
+    QPointer<CZqDocument> gone(doc);
+    frame_.CloseDocument(doc, false);
+    QTRY_VERIFY(!gone);
+    EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(0), getLength())", closed), ScriptOutcome::Finished);
+    EXPECT_NE(Output().find("None 0\r\n"), std::string::npos) << Output();
 }
 
 TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)

@@ -11,4 +11,8 @@ namespace orbvane {
 // Makes out's capacity at least bytes (its contents are dropped when it has to grow).
 void ReserveResult(std::vector<uint8_t>& out, size_t bytes);
 
+// Makes out's capacity at least bytes, keeping its contents: for results whose size is only
+// known once they are written.
+void GrowResult(std::vector<uint8_t>& out, size_t bytes);
+
 }  // namespace orbvane

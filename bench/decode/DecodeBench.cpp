@@ -1,6 +1,14 @@
 // Throughput of the decode operations over 64 MiB, measured in the same run as the reference
 // tools on the same data: MD5 against md5sum, Inflate against gzip -dc, Base64 against
-// base64 -d, Xor against memcpy of the same bytes. Prints ours / reference as a ratio.
+// base64 -d, Xor against memcpy of the same bytes. Prints reference time / our time as a ratio
+// (above 1: ours is faster) beside the least ratio aimed at.
+//
+// Like with like: a decode runs over a document already in memory, so ours is RunDecode over an
+// in-memory buffer; the tool reads the same bytes from a file in the page cache and writes to
+// /dev/null, its start through the shell included (a few milliseconds). Ours writes into a result
+// buffer reused from round to round ("warm", as the tool reuses its own buffers) and, in the
+// "fresh" rows, into a new result each round as the application does, the first touch of that
+// memory included.
 #include "decode/DecodeKey.h"
 #include "decode/DecodeOperation.h"
 #include "decode/RunDecode.h"
@@ -38,6 +46,7 @@ double Seconds(const std::function<void()>& run)
 
 struct Comparison {
     const char* operation;
+    const char* result;  // warm or fresh
     const char* reference;
     double target;
     size_t bytes;  // counted the same for both sides
@@ -143,11 +152,14 @@ void RunTool(const std::string& command)
 
 void Report(const std::vector<Comparison>& rows)
 {
-    std::printf("%-8s %-12s %10s %10s %7s %7s\n", "decode", "reference", "ours MB/s", "ref MB/s", "ratio", "target");
+    std::printf("ours: RunDecode over bytes in memory into a reused (warm) or new (fresh) result; reference: the\n"
+                "tool reading a file in the page cache and writing to /dev/null. ratio = reference time / our time.\n");
+    std::printf("%-8s %-7s %-12s %10s %10s %7s %7s\n", "decode", "result", "reference", "ours MB/s", "ref MB/s", "ratio",
+                "target");
     for (const auto& r : rows) {
         const double mb = double(r.bytes) / 1e6;
         const double ratio = r.theirs / r.ours;
-        std::printf("%-8s %-12s %10.0f %10.0f %7.2f %7.2f%s\n", r.operation, r.reference, mb / r.ours,
+        std::printf("%-8s %-7s %-12s %10.0f %10.0f %7.2f %7.2f%s\n", r.operation, r.result, r.reference, mb / r.ours,
                     mb / r.theirs, ratio, r.target, ratio >= r.target ? "" : "  below target");
     }
 }
@@ -181,16 +193,32 @@ int main()
             }
         };
     };
+    auto decodeFresh = [&](const std::vector<uint8_t>& input, int operation) {
+        return [&, operation] {
+            std::vector<uint8_t> fresh;
+            if (!RunDecode(input.data(), input.size(), {}, operation, fresh, error)) {
+                std::fprintf(stderr, "decode %s failed: %s\n", DecodeOperationShortName(operation), error.c_str());
+                std::exit(1);
+            }
+        };
+    };
 
+    // Inflate within 1.1 times the tool's time, Base64 within 1.5 times.
+    constexpr double kInflateTarget = 1 / 1.1;
+    constexpr double kBase64Target = 1 / 1.5;
     std::vector<uint8_t> copy(kSize, 1);
     const std::vector<Comparison> rows = {
-        Compare({"md5", "md5sum", 0.9, kSize}, kToolRounds, decode(random, {}, DecodeComputeMd5),
+        Compare({"md5", "warm", "md5sum", 0.9, kSize}, kToolRounds, decode(random, {}, DecodeComputeMd5),
                 [&] { RunTool("md5sum " + randomFile); }),
-        Compare({"inflate", "gzip -dc", 0.9, kSize}, kToolRounds, decode(gzipped, {}, DecodeInflate),
+        Compare({"inflate", "warm", "gzip -dc", kInflateTarget, kSize}, kToolRounds, decode(gzipped, {}, DecodeInflate),
                 [&] { RunTool("gzip -dc " + gzipFile); }),
-        Compare({"base64", "base64 -d", 0.5, base64.size()}, kToolRounds, decode(base64, {}, DecodeBase64),
+        Compare({"inflate", "fresh", "gzip -dc", kInflateTarget, kSize}, kToolRounds, decodeFresh(gzipped, DecodeInflate),
+                [&] { RunTool("gzip -dc " + gzipFile); }),
+        Compare({"base64", "warm", "base64 -d", kBase64Target, base64.size()}, kToolRounds, decode(base64, {}, DecodeBase64),
                 [&] { RunTool("base64 -d " + base64File); }),
-        Compare({"xor", "memcpy", 0.9, kSize}, kMemoryRounds, decode(random, ParseDecodeKey("0x1A2B3C4D"), DecodeXor),
+        Compare({"base64", "fresh", "base64 -d", kBase64Target, base64.size()}, kToolRounds, decodeFresh(base64, DecodeBase64),
+                [&] { RunTool("base64 -d " + base64File); }),
+        Compare({"xor", "warm", "memcpy", 0.9, kSize}, kMemoryRounds, decode(random, ParseDecodeKey("0x1A2B3C4D"), DecodeXor),
                 [&] { std::memcpy(copy.data(), random.data(), kSize); }),
     };
     Report(rows);

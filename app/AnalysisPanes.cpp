@@ -1,12 +1,14 @@
 #include "app/AnalysisPanes.h"
 
 #include "app/CMainFrame.h"
+#include "app/CZqScriptRunner.h"
 #include "document/CZqDocument.h"
 #include "panes/CZqBookmarkPane.h"
 #include "panes/CZqCalculatorPane.h"
 #include "panes/CZqDecodePane.h"
 #include "panes/CZqEmptyPane.h"
 #include "panes/CZqNavigationPane.h"
+#include "panes/CZqScriptingPane.h"
 #include "panes/CZqStructurePane.h"
 #include "panes/CZqValuePane.h"
 #include "settings/Settings.h"
@@ -46,6 +48,17 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
     }
     case PaneCalculator: {
         auto* pane = new CZqCalculatorPane(parent);
+        return {pane, pane};
+    }
+    case PaneScripting: {
+        auto* pane = new CZqScriptingPane(parent);
+        // The frame makes its script runner after its panes: looked up when used.
+        pane->SetPythonAvailable([&frame] { return frame.Scripts() && frame.Scripts()->PythonAvailable(); });
+        pane->SetScriptsFolder(GetSettings().ScriptsFolder);
+        QObject::connect(pane, &CZqScriptingPane::RunRequested, &frame, [&frame](int kind, const QByteArray& text) {
+            if (frame.Scripts())
+                frame.Scripts()->RunText(kind, text);
+        });
         return {pane, pane};
     }
     // Panes whose contents are not there yet keep their place in the layout.

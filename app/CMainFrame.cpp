@@ -4,6 +4,7 @@
 
 #include "app/CZqChildFrame.h"
 #include "app/CZqRibbonBar.h"
+#include "app/CZqScriptRunner.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
 #include "app/StatusTexts.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QStyle>
 #include <QResizeEvent>
 #include <QCloseEvent>
@@ -88,6 +90,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     // Enabling follows what changes it: the focus (pane search bars), the clipboard (Paste).
     connect(qApp, &QApplication::focusChanged, this, &CMainFrame::ScheduleCommandUpdate);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleCommandUpdate);
+    scripts_ = new CZqScriptRunner(*this);
     SetStatusMessage(MsgReady);
     UpdateWindowTitle();
     UpdateCommandStates();
@@ -97,6 +100,9 @@ CMainFrame::~CMainFrame()
 {
     // Views go before the panes and actions they report to, and report nothing on the way.
     disconnect(qApp, nullptr, this, nullptr);
+    // A script still running is stopped while the documents it may use are all there.
+    delete scripts_;
+    scripts_ = nullptr;
     activeView_ = nullptr;
     downloads_.clear();  // cancels them and waits for their threads
     for (CZqView* view : Views())
@@ -276,6 +282,16 @@ void CMainFrame::StoreSettingsAtClose()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A session script runs without the overlay, so the user can get here while it runs.
+    if (scripts_ && scripts_->Busy()) {
+        const auto answer = QMessageBox::question(this, QStringLiteral("Orbvane"),
+                                                  tr("A script is still running. Stop it and close?"));
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        scripts_->Stop();
+    }
     StoreSettingsAtClose();
     if (!SaveModifiedDocuments()) {
         event->ignore();

@@ -33,9 +33,11 @@ class CZqDocument;
 class IViewPane;
 class CZqOutputPane;
 class CFileDownloadJob;
+struct DownloadRequest;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
+class CZqScriptRunner;
 
 class CMainFrame : public QMainWindow, public IDocumentPrompts, public IViewHost {
     Q_OBJECT
@@ -70,6 +72,8 @@ public:
 
     CZqRibbonBar* Ribbon() const { return ribbon_; }
     CZqOutputPane* OutputPane() const { return output_; }
+    // Runs the user's scripts (the scripting pane, plugins, "-run-script").
+    CZqScriptRunner* Scripts() const { return scripts_; }
     QDockWidget* Pane(int id) const { return docks_.value(id); }
     // The pane's follower side (the frame's target document and refresh requests).
     IViewPane* ViewPane(int id) const { return viewPanes_.value(id); }
@@ -115,7 +119,8 @@ public slots:
     void BeginBusy();
     void OnDownloadDone();
     // "Get": fetches the URL box's address on a worker thread; the result opens as a document.
-    void StartDownload();
+    // The ribbon's address, proxy and access; adjust (a script's overrides) may change them.
+    void StartDownload(const std::function<void(DownloadRequest&)>& adjust = {});
     void CancelDownloads();
     int DownloadsRunning() const { return int(downloads_.size()); }
     // The status bar panes for the active view and the focus.
@@ -208,6 +213,7 @@ private:
     int switchIconsShown_ = -1;  // byte order + 2 * number format of the switches' icons
     int statusMessageId_ = 0;
     int busyCount_ = 0;
+    CZqScriptRunner* scripts_ = nullptr;
     std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
     QTimer* downloadTimer_ = nullptr;
     QToolButton* cancelDownloads_ = nullptr;

@@ -87,7 +87,7 @@ void CMainFrame::ConnectWebBoxes()
     ribbon_->UrlBox()->lineEdit()->installEventFilter(filter);
 }
 
-void CMainFrame::StartDownload()
+void CMainFrame::StartDownload(const std::function<void(DownloadRequest&)>& adjust)
 {
     if (!ribbon_)
         return;
@@ -98,6 +98,8 @@ void CMainFrame::StartDownload()
     request.proxy = proxyBox->currentText().trimmed().left(kMaxBoxText).toStdString();
     request.access = AccessForModeBox(ribbon_->ProxyModeBox()->currentIndex());
     request.verifyCertificates = GetSettings().WebIgnoreCertificateErrors == 0;
+    if (adjust)
+        adjust(request);
     // The worker's last act hands the job back to this thread; a job whose frame is gone
     // was cancelled and joined by then.
     auto holder = std::make_shared<CFileDownloadJob*>(nullptr);

@@ -2,6 +2,7 @@
 #include "app/WindowPlacement.h"
 
 #include "app/CMainFrame.h"
+#include "app/CZqScriptRunner.h"
 #include "app/Recovery.h"
 #include "app/StartupArguments.h"
 #include "app/StartupGuard.h"
@@ -98,6 +99,13 @@ bool COrbvaneApp::InitInstance()
 
     connect(this, &QCoreApplication::aboutToQuit, this, &COrbvaneApp::ExitInstance);
     EndStartup(*store);
+    // Last of all, once the event loop runs: the script may open, close and save documents.
+    if (!scriptPath_.isEmpty()) {
+        QTimer::singleShot(0, frame_, [frame = frame_, path = scriptPath_] {
+            if (frame && frame->Scripts())
+                frame->Scripts()->RunPythonFile(path);
+        });
+    }
     return true;
 }
 

@@ -48,6 +48,8 @@ struct Settings {
     int32_t PathToolbarEnabled = 0;
     // Downloads accept any certificate: only for a lab behind an intercepting proxy.
     int32_t WebIgnoreCertificateErrors = 0;
+    // Bytes a JavaScript run may allocate before it is stopped as out of memory.
+    int32_t JavaScriptHeapLimit = 1048576;
 
     QString HeaderFolder() const { return ProgramFolder + QStringLiteral("/structs"); }
     QString HelpFile() const { return ProgramFolder + QStringLiteral("/docs/index.html"); }

@@ -208,6 +208,7 @@ void LoadSettings(Settings& s, QSettings& store)
     s.ShowLineNumbers = ReadInt(store, "View/ShowLineNumbers", 0);
     s.DiagnosticOutput = ReadInt(store, "Settings/DiagnosticOutput", 0);
     s.WebIgnoreCertificateErrors = ReadInt(store, "Settings/WebIgnoreCertificateErrors", 0);
+    s.JavaScriptHeapLimit = ReadInt(store, "Settings/JavaScriptHeapLimit", 1048576);
 }
 
 QVariantMap SettingsValues(const Settings& s)
@@ -237,6 +238,7 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
     values.insert(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
     values.insert(QStringLiteral("Settings/WebIgnoreCertificateErrors"), s.WebIgnoreCertificateErrors);
+    values.insert(QStringLiteral("Settings/JavaScriptHeapLimit"), s.JavaScriptHeapLimit);
     return values;
 }
 

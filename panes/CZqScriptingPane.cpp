@@ -1,0 +1,217 @@
+#include "panes/CZqScriptingPane.h"
+
+#include "settings/Settings.h"
+#include "textview/CZqTextControl.h"
+#include "textview/ScintillaByteStore.h"
+#include "textview/TextAppearance.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace orbvane {
+
+ScriptLanguage ScriptLanguageFromPath(const QString& path, ScriptLanguage current)
+{
+    const int dot = path.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return current;
+    const QString tail = path.mid(dot);
+    if (tail == QLatin1String(".js"))
+        return ScriptLanguage::JavaScript;
+    if (tail == QLatin1String(".py"))
+        return ScriptLanguage::Python;
+    return current;
+}
+
+CZqScriptingPane::CZqScriptingPane(QWidget* parent) : CZqPaneWithBorder(parent), store_(CreateScintillaByteStore())
+{
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    runJs_ = toolbar_->addAction(tr("JavaScript"));
+    runJs_->setToolTip(tr("Execute Java Script"));
+    runPy_ = toolbar_->addAction(tr("Python"));
+    runPy_->setToolTip(tr("Execute Python Script"));
+    open_ = toolbar_->addAction(tr("Open"));
+    open_->setToolTip(tr("Open an existing script"));
+    save_ = toolbar_->addAction(tr("Save"));
+    save_->setToolTip(tr("Save the script"));
+    myScriptsMenu_ = new QMenu(this);
+    myScriptsButton_ = new QToolButton(toolbar_);
+    myScriptsButton_->setText(tr("My Scripts"));
+    myScriptsButton_->setPopupMode(QToolButton::InstantPopup);
+    myScriptsButton_->setMenu(myScriptsMenu_);
+    toolbar_->addWidget(myScriptsButton_);
+
+    editor_ = new CZqTextControl(TextAppearance::FromSettings(), this);
+    editor_->ShowStore(*store_);
+    SetLanguage(ScriptLanguage::JavaScript);
+
+    connect(runJs_, &QAction::triggered, this, [this] {
+        SetLanguage(ScriptLanguage::JavaScript);
+        emit RunRequested(0, Text());
+    });
+    connect(runPy_, &QAction::triggered, this, [this] {
+        SetLanguage(ScriptLanguage::Python);
+        emit RunRequested(2, Text());
+    });
+    connect(open_, &QAction::triggered, this, &CZqScriptingPane::OpenScripts);
+    connect(save_, &QAction::triggered, this, &CZqScriptingPane::SaveScriptAs);
+    connect(editor_, &QsciScintilla::textChanged, this, &CZqScriptingPane::UpdateCommandStates);
+    connect(myScriptsMenu_, &QMenu::triggered, this, [this](QAction* action) {
+        LoadScript(QDir(scriptsFolder_).filePath(action->text()));
+    });
+    UpdateCommandStates();
+}
+
+CZqScriptingPane::~CZqScriptingPane()
+{
+    // The control shows the store's document: it goes first.
+    delete editor_;
+    editor_ = nullptr;
+}
+
+void CZqScriptingPane::SetLanguage(ScriptLanguage language)
+{
+    language_ = language;
+    editor_->ApplyStyleSet(language == ScriptLanguage::Python ? StyleSetPython : StyleSetJavaScript);
+}
+
+QByteArray CZqScriptingPane::Text() const { return editor_->Bytes(0, editor_->ByteLength()); }
+
+void CZqScriptingPane::SetText(const QByteArray& text)
+{
+    store_->ReplaceRange(0, store_->GetLength(), reinterpret_cast<const uint8_t*>(text.constData()), text.size());
+    UpdateCommandStates();
+}
+
+bool CZqScriptingPane::LoadScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, tr("Scripting"), tr("Cannot open '%1': %2").arg(path, file.errorString()));
+        return false;
+    }
+    SetText(file.readAll());
+    // The content's own colouring first, then what the path says.
+    editor_->ChooseLexer();
+    const ScriptLanguage found =
+        editor_->StyleSet() == StyleSetJavaScript ? ScriptLanguage::JavaScript : ScriptLanguage::Python;
+    SetLanguage(ScriptLanguageFromPath(path, found));
+    return true;
+}
+
+bool CZqScriptingPane::SaveScript(const QString& path)
+{
+    QSaveFile file(path);
+    const QByteArray text = Text();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        QMessageBox::warning(this, tr("Scripting"), tr("Cannot write '%1': %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CZqScriptingPane::OpenScripts()
+{
+    Settings& settings = GetSettings();
+    const QString start = settings.OpenScriptPath.isEmpty() ? scriptsFolder_ : settings.OpenScriptPath;
+    QString selected = tr("All supported Files (*.js *.py)");
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        this, tr("Open a script"), start,
+        tr("Java Script (*.js);;Python Script (*.py);;All supported Files (*.js *.py);;All Files (*)"), &selected);
+    for (const QString& path : paths)
+        LoadScript(path);
+    if (!paths.isEmpty())
+        settings.OpenScriptPath = QFileInfo(paths.last()).absolutePath();
+}
+
+void CZqScriptingPane::SaveScriptAs()
+{
+    Settings& settings = GetSettings();
+    const QString start = settings.SaveScriptPath.isEmpty() ? scriptsFolder_ : settings.SaveScriptPath;
+    QString path = QFileDialog::getSaveFileName(this, tr("Save the script"), QDir(start).filePath(tr("Untitled")),
+                                                tr("Java Script (*.js);;Python Script (*.py)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".js");
+    if (SaveScript(path))
+        settings.SaveScriptPath = QFileInfo(path).absolutePath();
+}
+
+void CZqScriptingPane::SetScriptsFolder(const QString& folder)
+{
+    scriptsFolder_ = folder;
+    RefreshMyScripts();
+}
+
+void CZqScriptingPane::RefreshMyScripts()
+{
+    myScriptsMenu_->clear();
+    myScripts_.clear();
+    if (!scriptsFolder_.isEmpty()) {
+        const QStringList files = QDir(scriptsFolder_).entryList(QDir::Files, QDir::Name);
+        for (const QString& name : files) {
+            if (myScripts_.size() >= kMaxMyScripts)
+                break;
+            myScripts_.push_back(name);
+            myScriptsMenu_->addAction(name);
+        }
+    }
+    UpdateCommandStates();
+}
+
+void CZqScriptingPane::UpdateCommandStates()
+{
+    const bool hasText = editor_->ByteLength() > 0;
+    runJs_->setEnabled(hasText);
+    runPy_->setEnabled(hasText && pythonAvailable_ && pythonAvailable_());
+    save_->setEnabled(hasText);
+    myScriptsButton_->setEnabled(!myScripts_.isEmpty());
+}
+
+void CZqScriptingPane::LayoutChildren()
+{
+    const QRect area = rect().adjusted(1, 1, -1, -1);
+    const int barHeight = toolbar_->sizeHint().height();
+    toolbar_->setGeometry(area.left(), area.top(), area.width(), barHeight);
+    editor_->setGeometry(area.left(), area.top() + barHeight, area.width(), std::max(0, area.height() - barHeight));
+}
+
+void CZqScriptingPane::resizeEvent(QResizeEvent* event)
+{
+    CZqPaneWithBorder::resizeEvent(event);
+    LayoutChildren();
+}
+
+void CZqScriptingPane::focusInEvent(QFocusEvent*) { editor_->setFocus(); }
+
+void CZqScriptingPane::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CZqScriptingPane::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        LoadScript(urls.first().toLocalFile());
+        event->acceptProposedAction();
+    }
+}
+
+}  // namespace orbvane

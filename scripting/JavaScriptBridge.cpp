@@ -1,0 +1,293 @@
+#include "scripting/JavaScriptBridge.h"
+
+#include "document/CZqDocument.h"
+#include "scripting/PythonBridge.h"
+
+#include <cstdlib>
+
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
+#include <js/GlobalObject.h>
+#include <js/Initialization.h>
+#include <js/Interrupt.h>
+#include <js/Realm.h>
+#include <js/SourceText.h>
+#include <jsapi.h>
+
+namespace orbvane {
+
+namespace {
+
+// The job of the running script; one runs at a time, on the worker thread.
+ScriptRun* current = nullptr;
+
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+// Every native answers false without an exception on wrong arguments or without a document:
+// the engine then ends the script silently.
+bool GetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1 || !args[0].isInt32())
+        return false;
+    const int32_t offset = args[0].toInt32();
+    const int byte = current->Env().ByteAt(current->Target(), offset);
+    if (byte < 0)
+        return false;
+    args.rval().setInt32(int8_t(uint8_t(byte)));
+    return true;
+}
+
+bool SetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 2 || !args[0].isInt32())
+        return false;
+    uint8_t value;
+    if (args[1].isInt32()) {
+        value = uint8_t(args[1].toInt32());
+    } else if (args[1].isString()) {
+        JSString* text = args[1].toString();
+        value = 0;
+        if (JS_GetStringLength(text) > 0) {
+            char16_t c;
+            if (!JS_GetStringCharAt(cx, text, 0, &c))
+                return false;
+            value = uint8_t(c);
+        }
+    } else {
+        return false;
+    }
+    const int32_t offset = args[0].toInt32();
+    bool written = false;
+    current->Env().WithDocument(current->Target(), [&](CZqDocument& doc) {
+        IByteStore& store = doc.Store();
+        std::lock_guard<DocumentLock> guard(store.Lock());
+        if (offset >= 0 && offset < store.GetLength()) {
+            store.OverwriteByte(offset, value);
+            written = true;
+        }
+    });
+    if (!written)
+        return false;
+    args.rval().setUndefined();
+    return true;
+}
+
+bool GetLength(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 0)
+        return false;
+    const Offset length = current->Env().Length(current->Target());
+    if (length < 0)
+        return false;
+    args.rval().setNumber(double(length));
+    return true;
+}
+
+bool ToUtf8(JSContext* cx, JS::HandleValue value, std::string& out)
+{
+    JS::RootedString text(cx, JS::ToString(cx, value));
+    if (!text)
+        return false;
+    JS::UniqueChars bytes = JS_EncodeStringToUTF8(cx, text);
+    if (!bytes)
+        return false;
+    out = bytes.get();
+    return true;
+}
+
+bool Print(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() != 1)
+        return false;
+    std::string text;
+    if (!ToUtf8(cx, args[0], text))
+        return false;
+    current->Write(text, true);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool EvalPython(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    if (args.length() < 1)
+        return false;
+    std::string source;
+    if (!ToUtf8(cx, args[0], source))
+        return false;
+    // Without the runtime nothing happens; the script goes on.
+    if (PythonBridge::Instance().Available())
+        PythonBridge::Instance().Run(source, *current);
+    args.rval().setUndefined();
+    return true;
+}
+
+bool StopCallback(JSContext*) { return !current || !current->StopRequested(); }
+
+std::string Utf16ToUtf8(const char16_t* text, size_t length)
+{
+    return QString::fromUtf16(text, qsizetype(length)).toStdString();
+}
+
+// Line number (from 1) of the script text, without its line break.
+std::string SourceLine(const std::string& text, unsigned number)
+{
+    size_t start = 0;
+    for (unsigned n = 1; n < number; ++n) {
+        start = text.find('\n', start);
+        if (start == std::string::npos)
+            return std::string();
+        ++start;
+    }
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+        end = text.size();
+    if (end > start && text[end - 1] == '\r')
+        --end;
+    return text.substr(start, end - start);
+}
+
+// The pending exception as the error text; false when none is pending (a silent stop).
+// Run-time errors carry no source line of their own: it is taken from the script text.
+bool TakeError(JSContext* cx, const std::string& script, std::string& out)
+{
+    if (!JS_IsExceptionPending(cx))
+        return false;
+    JS::ExceptionStack stack(cx);
+    if (!JS::StealPendingExceptionStack(cx, &stack))
+        return false;
+    JS::ErrorReportBuilder builder(cx);
+    if (!builder.init(cx, stack, JS::ErrorReportBuilder::NoSideEffects)) {
+        JS_ClearPendingException(cx);
+        out = JavaScriptBridge::ErrorText("Unspecified error", 0, std::string());
+        return true;
+    }
+    const JSErrorReport* report = builder.report();
+    // "SyntaxError: ...", "TypeError: ...": the kind of error is worth its few letters.
+    std::string message;
+    if (builder.toStringResult())
+        message = builder.toStringResult().c_str();
+    else if (report && report->message())
+        message = report->message().c_str();
+    if (message.empty())
+        message = "Unspecified error";
+    std::string line;
+    if (report && report->linebuf() && report->linebufLength() > 0)
+        line = Utf16ToUtf8(report->linebuf(), report->linebufLength());
+    else if (report && report->lineno > 0)
+        line = SourceLine(script, report->lineno);
+    out = JavaScriptBridge::ErrorText(message, report ? report->lineno : 0, line);
+    return true;
+}
+
+}  // namespace
+
+JavaScriptBridge& JavaScriptBridge::Instance()
+{
+    static JavaScriptBridge bridge;
+    return bridge;
+}
+
+std::string JavaScriptBridge::ErrorText(const std::string& message, unsigned line, const std::string& sourceLine)
+{
+    // The report is kept to the size the output pane has always been given.
+    std::string text = message.empty() ? std::string("Unspecified error") : message;
+    if (line != 0)
+        text += " in line " + std::to_string(line) + ":\n\n";
+    else
+        text += ":\n\n";
+    text += sourceLine.empty() ? std::string("???") : sourceLine;
+    if (text.size() > 4095)
+        text.resize(4095);
+    return text;
+}
+
+ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uint32_t heapLimit)
+{
+    std::call_once(init_, [this] {
+        initialised_ = JS_Init();
+        // Shut down at exit, once every context is gone, so the engine's own locks are free
+        // when the process tears them down.
+        if (initialised_)
+            std::atexit([] { JS_ShutDown(); });
+    });
+    if (!initialised_) {
+        run.Write("Error: the JavaScript engine could not be started.", true);
+        return ScriptOutcome::Unavailable;
+    }
+    JSContext* cx = JS_NewContext(heapLimit);
+    if (!cx) {
+        run.Write("Error: the JavaScript engine could not be started.", true);
+        return ScriptOutcome::Failed;
+    }
+    ScriptOutcome outcome = ScriptOutcome::Finished;
+    ScriptRun* outer = current;  // evalPython never nests JavaScript, but stay safe
+    current = &run;
+    {
+        std::lock_guard<std::mutex> guard(stopMutex_);
+        runContext_ = cx;
+        runSerial_ = run.Serial();
+    }
+    if (!JS::InitSelfHostedCode(cx)) {
+        run.Write("out of memory:\n\n???", true);
+        outcome = ScriptOutcome::Failed;
+    } else {
+        JS_AddInterruptCallback(cx, StopCallback);
+        JS::RealmOptions options;
+        JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+        bool ready = false;
+        if (global) {
+            JSAutoRealm realm(cx, global);
+            ready = JS::InitRealmStandardClasses(cx) && JS_DefineFunction(cx, global, "getByteAt", GetByteAt, 1, 0) &&
+                    JS_DefineFunction(cx, global, "setByteAt", SetByteAt, 2, 0) &&
+                    JS_DefineFunction(cx, global, "getLength", GetLength, 0, 0) &&
+                    JS_DefineFunction(cx, global, "print", Print, 1, 0) &&
+                    JS_DefineFunction(cx, global, "evalPython", EvalPython, 1, 0);
+            if (ready && run.StopRequested()) {
+                outcome = ScriptOutcome::Stopped;
+            } else if (ready) {
+                JS::CompileOptions compile(cx);
+                compile.setFileAndLine("anonymous.js", 1);
+                JS::SourceText<mozilla::Utf8Unit> source;
+                JS::RootedValue result(cx);
+                if (!source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) ||
+                    !JS::Evaluate(cx, compile, source, &result)) {
+                    std::string error;
+                    if (TakeError(cx, text, error))
+                        run.Write(error, true);
+                    outcome = run.StopRequested() ? ScriptOutcome::Stopped : ScriptOutcome::Failed;
+                }
+            }
+        }
+        if (!ready) {
+            std::string error;
+            if (!TakeError(cx, text, error))
+                error = ErrorText("out of memory", 0, std::string());
+            run.Write(error, true);
+            outcome = ScriptOutcome::Failed;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(stopMutex_);
+        runContext_ = nullptr;
+        runSerial_ = 0;
+    }
+    current = outer;
+    JS_DestroyContext(cx);
+    return outcome;
+}
+
+void JavaScriptBridge::RequestStop(uint64_t runSerial)
+{
+    std::lock_guard<std::mutex> guard(stopMutex_);
+    if (runContext_ && runSerial_ == runSerial)
+        JS_RequestInterruptCallback(static_cast<JSContext*>(runContext_));
+}
+
+}  // namespace orbvane

@@ -1,0 +1,54 @@
+#pragma once
+// Python scripts: the system's CPython 3 runtime, loaded at run time so the program works
+// without it. Each run gets a fresh sub-interpreter with the modules `internal` and `app`,
+// and its standard output and error go to the output pane.
+#include "scripting/ScriptHost.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace orbvane {
+
+class PythonBridge {
+public:
+    // One per process: the runtime cannot be initialised twice.
+    static PythonBridge& Instance();
+
+    // Loads the library the first time (a failed attempt is not repeated); whether it is loaded.
+    bool Load(const QString& libraryPath);
+    bool Available() const;
+
+    // Runs source text for the job (worker thread). Unavailable without the runtime.
+    ScriptOutcome Run(const std::string& text, ScriptRun& run);
+    // Raises KeyboardInterrupt in the script of that run, if it is still running. Any thread; it may wait until
+    // the script lets go of the interpreter lock, so callers that must not wait call it
+    // from a thread of their own.
+    void RequestStop(uint64_t runSerial);
+
+    // The pass every script text goes through: carriage returns become blanks, and a
+    // backslash before CR LF becomes three blanks, joining the continued line.
+    static std::string PrepareSource(std::string text);
+
+    struct Api;
+
+private:
+    PythonBridge() = default;
+    bool InitialiseInterpreter();
+
+    mutable std::mutex loadMutex_;
+    bool loadTried_ = false;
+    void* library_ = nullptr;
+    std::unique_ptr<Api> api_;
+    void* mainState_ = nullptr;  // the main interpreter's thread state, lock released
+
+    // The running sub-interpreter and thread, for stop requests.
+    std::mutex stopMutex_;
+    void* runInterpreter_ = nullptr;
+    unsigned long runThread_ = 0;
+    uint64_t runSerial_ = 0;
+};
+
+}  // namespace orbvane

@@ -1,0 +1,176 @@
+// orbvane-cli script over the fixture document, run as a user runs it.
+#include "tests/cli/CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace orbvane;
+
+namespace {
+
+std::string Fixture() { return SourcePath("tests/fixtures/scripting/sample.bin"); }
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Python is loaded at run time: without it every run here would end with status 2.
+bool PythonPresent()
+{
+    static const bool present = [] {
+        ScratchDir dir;
+        return RunCli({"script", dir.write("p.py", "pass\n")}).status == 0;
+    }();
+    return present;
+}
+
+class CliScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PythonPresent())
+            GTEST_SKIP() << "no Python runtime on this machine";
+    }
+    ScratchDir dir_;
+};
+
+}  // namespace
+
+TEST_F(CliScriptTest, ScriptsOverTheFixture)
+{
+    struct Case {
+        const char* script;
+        int status;
+        const char* out;  // exact standard output, or a part of it when partial
+        bool partial;
+    } cases[] = {
+        {"print(getLength(), getDocumentName())", 0, "27 sample.bin\n", false},
+        {"print(getByteAt(0), getByteAt(2), getByteAt(27))", 0, "b'M' b'\\x00' None\n", false},
+        {"print(getDocumentCount(), getDocumentURL() == '')", 0, "1 True\n", false},
+        // Standard output is the output pane as text: its CR LF line breaks become LF, also
+        // those the script wrote itself.
+        {"write(getDocument()[6:8])", 0, "\n", false},
+        {"write(b'a\\rb')", 0, "a\rb", false},
+        {"print(getSelection())", 0, "Error: getSelectionPy_Impl.\nNone\n", false},
+        {"raise RuntimeError('bad')", 1, "RuntimeError: bad\n", true},
+        {"import sys\nsys.exit(3)", 1, "", false},
+        {"import sys\nsys.exit(0)", 0, "", false},
+        {"def broken(:\n", 1, "SyntaxError", true},
+        {"from app import App\nprint(len(App().getDocuments()))", 0, "1\n", false},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli({"script", dir_.write("s.py", c.script), Fixture()});
+        EXPECT_EQ(run.status, c.status) << c.script << "\n" << Describe(run);
+        if (c.partial)
+            EXPECT_NE(run.out.find(c.out), std::string::npos) << c.script << "\n" << Describe(run);
+        else
+            EXPECT_EQ(run.out, c.out) << c.script << "\n" << Describe(run);
+    }
+}
+
+TEST_F(CliScriptTest, ChangesStayInMemoryUnlessSaved)
+{
+    const std::string original = ReadAll(Fixture());
+    const std::string copy = dir_.write("copy.bin", original);
+    const std::string script = dir_.write("patch.py", "setByteAt(0, 0x5A)\nsetBookmark(0, 2, 'x')\n");
+
+    CliRun run = RunCli({"script", script, copy});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(copy), original);
+
+    run = RunCli({"script", script, copy, "--save"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    std::string expected = original;
+    expected[0] = 'Z';
+    EXPECT_EQ(ReadAll(copy), expected);
+}
+
+TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)
+{
+    // A document the script makes becomes the current one and is what -o writes.
+    const std::string script = dir_.write("make.py", "newDocument('made')\nsetDocument(b'fresh')\n");
+    const std::string out = dir_.file("out.bin");
+    CliRun run = RunCli({"script", script, Fixture(), "-o", out});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(out), "fresh");
+
+    const std::string closes = dir_.write("close.py", "closeDocument(0)\n");
+    run = RunCli({"script", closes, Fixture(), "-o", dir_.file("none.bin")});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("no document is open"), std::string::npos) << Describe(run);
+}
+
+TEST_F(CliScriptTest, PromptReadsStandardInput)
+{
+    CliOptions options;
+    options.useStdinPipe = true;
+    options.stdinBytes = "typed answer\nsecond\n";
+    const CliRun run =
+        RunCli({"script", dir_.write("ask.py", "print(showSimpleDialog('name?'))\nprint(showSimpleDialog())\n"
+                                               "print(repr(showSimpleDialog()))\n")},
+               options);
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "typed answer\nsecond\n''\n");
+}
+
+TEST_F(CliScriptTest, ScriptRunsInItsFolder)
+{
+    dir_.write("lib/helper_mod.py", "NAME = 'from beside'\n");
+    const std::string script = dir_.write("lib/main.py", "import helper_mod\nprint(helper_mod.NAME)\n");
+    const CliRun run = RunCli({"script", script});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "from beside\n");
+}
+
+TEST(CliScriptJavaScript, ByExtensionOrOption)
+{
+    ScratchDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+    } cases[] = {
+        {{"script", dir.write("len.js", "print(getLength()); print(getByteAt(3))"), Fixture()}, 0, "27\n-1\n"},
+        {{"script", "--js", dir.write("len.txt", "print(getByteAt(0))"), Fixture()}, 0, "77\n"},
+        // Wrong arguments stop the script silently; that still is a failed run.
+        {{"script", dir.write("bad.js", "print(1, 2); print('after')"), Fixture()}, 1, ""},
+        {{"script", dir.write("err.js", "\nnull.x;"), Fixture()}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status) << Describe(run);
+        if (c.out)
+            EXPECT_EQ(run.out, c.out) << Describe(run);
+        else
+            EXPECT_NE(run.out.find("TypeError: null has no properties in line 2:\n\nnull.x;"), std::string::npos)
+                << Describe(run);
+    }
+}
+
+TEST(CliScriptUsage, BadArguments)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("s.py", "pass\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"script"},
+        {"script", "--save", "-o", dir.file("x"), script},
+        {"script", "--bogus", script},
+        {"script", script, "-o"},
+        {"script", dir.file("missing.py")},
+        {"script", script, dir.file("missing.bin")},
+        {"script", script, Fixture(), Fixture(), "-o", dir.file("x")},
+        {"script", "--python-library", dir.file("no-python.so"), script},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 2) << Describe(run);
+        EXPECT_NE(run.err.find("orbvane-cli script:"), std::string::npos) << Describe(run);
+        EXPECT_TRUE(run.out.empty()) << Describe(run);
+    }
+}

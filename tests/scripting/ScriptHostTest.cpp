@@ -1,0 +1,187 @@
+#include "ScriptTestSupport.h"
+
+#include "document/CZqDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+using namespace orbvane;
+
+namespace {
+
+std::string CurrentFolder()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+void WriteFile(const QString& path, const std::string& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+}
+
+}  // namespace
+
+TEST(ScriptHostRules, SessionScriptNeedsTheMarkerAtTheStartAndMoreAfterIt)
+{
+    struct Case {
+        ScriptKind kind;
+        const char* source;
+        bool session;
+    } cases[] = {
+        {ScriptKind::PythonText, "## SESSION SCRIPT", false},
+        {ScriptKind::PythonText, "## SESSION SCRIPT\nprint(1)", true},
+        {ScriptKind::JavaScriptText, "## SESSION SCRIPTx", true},
+        {ScriptKind::PythonText, " ## SESSION SCRIPT\nprint(1)", false},
+        {ScriptKind::PythonText, "## session script\nprint(1)", false},
+        // A file job's source is its path, which never counts, whatever the file holds.
+        {ScriptKind::PythonFile, "## SESSION SCRIPT/x.py", false},
+        {ScriptKind::JavaScriptFile, "## SESSION SCRIPT/x.js", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSessionScript({c.kind, c.source, kNoScriptDoc}), c.session) << c.source;
+}
+
+TEST(ScriptHostRules, LoneLineFeedsGetCarriageReturns)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\nb", "a\r\nb"},   {"a\r\nb", "a\r\nb"}, {"\n", "\r\n"},
+        {"\n\n", "\r\n\r\n"}, {"\r\r\n\n", "\r\r\n\r\n"}, {"plain", "plain"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(WithCarriageReturns(in), out);
+}
+
+TEST(ScriptHostRules, ScriptFolderAndEncryptedPaths)
+{
+    EXPECT_EQ(ScriptFolder("/a/b/c.py"), "/a/b");
+    EXPECT_EQ(ScriptFolder("/c.py"), "/");
+    EXPECT_EQ(ScriptFolder("c.py"), "");
+
+    const std::pair<const char*, bool> cases[] = {
+        {"/p/x.pcr", true},   {"/p/x.PCR", true},  {"/p/x.py", false},
+        // The four characters from the last dot of the whole path decide, folders included.
+        {"/p/d.pcr/x", true}, {"/p/a.b/x", false}, {"/p/x.pcrx", true}, {"/p/x.pc", false},
+        {"x", false},
+    };
+    for (const auto& [path, encrypted] : cases)
+        EXPECT_EQ(IsEncryptedScriptPath(path), encrypted) << path;
+}
+
+TEST(ScriptHostRules, PythonSourceJoinsCrLfContinuations)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a = 1 + \\\r\n2\r\n", "a = 1 +    2 \n"},
+        {"x\ry", "x y"},
+        {"a\\\nb", "a\\\nb"},  // a bare LF continuation is Python's own business
+        {std::string("a\0b", 3), "a"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(PythonBridge::PrepareSource(in), out);
+}
+
+using ScriptHostTest = ScriptFixture;
+
+TEST_F(ScriptHostTest, MissingPythonRuntimeIsReportedNotRun)
+{
+    // A separate host cannot change the process-wide runtime once loaded; this checks the
+    // host's answer when Python is missing only where it is missing here.
+    if (NeedPython())
+        GTEST_SKIP() << "the runtime is present; orbvane-cli's tests cover a missing one";
+    ScriptOutcome outcome;
+    const std::string out = PythonOutput("print(1)", kNoScriptDoc, &outcome);
+    EXPECT_EQ(outcome, ScriptOutcome::Unavailable);
+    EXPECT_NE(out.find("Python is not available"), std::string::npos);
+}
+
+TEST_F(ScriptHostTest, FileJobRunsInItsFolderAndRestoresTheFolderAfterAFailure)
+{
+    REQUIRE_PYTHON();
+    QTemporaryDir dir;
+    const QString script = dir.filePath("fails.py");
+    WriteFile(script, "import os\nprint(os.getcwd())\nraise ValueError('on purpose')\n");
+    const std::string before = CurrentFolder();
+    const size_t mark = env_.OutputText().size();
+    EXPECT_EQ(host_->RunAndWait({ScriptKind::PythonFile, script.toStdString(), kNoScriptDoc}), ScriptOutcome::Failed);
+    const std::string out = env_.OutputText().substr(mark);
+    EXPECT_NE(out.find(QDir(dir.path()).canonicalPath().toStdString()), std::string::npos) << out;
+    EXPECT_NE(out.find("ValueError: on purpose"), std::string::npos) << out;
+    EXPECT_EQ(CurrentFolder(), before);
+}
+
+TEST_F(ScriptHostTest, FileJobImportsModulesBesideIt)
+{
+    REQUIRE_PYTHON();
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("helper_beside.py"), "VALUE = 42\n");
+    WriteFile(dir.filePath("main.py"), "import helper_beside\nprint(helper_beside.VALUE)\n");
+    const size_t mark = env_.OutputText().size();
+    EXPECT_EQ(host_->RunAndWait({ScriptKind::PythonFile, dir.filePath("main.py").toStdString(), kNoScriptDoc}),
+              ScriptOutcome::Finished);
+    EXPECT_EQ(env_.OutputText().substr(mark), "42\r\n");
+}
+
+TEST_F(ScriptHostTest, MissingScriptFileRunsAsEmpty)
+{
+    REQUIRE_PYTHON();
+    EXPECT_EQ(host_->RunAndWait({ScriptKind::PythonFile, "/nonexistent/folder/x.py", kNoScriptDoc}),
+              ScriptOutcome::Finished);
+}
+
+TEST_F(ScriptHostTest, StopEndsAnEndlessLoopAndKeepsEarlierEdits)
+{
+    REQUIRE_PYTHON();
+    const ScriptDocId doc = env_.AddBytes({1, 2, 3, 4}, "four");
+    std::atomic<int> done{-1};
+    host_->Submit({ScriptKind::PythonText, "setByteAt(0, 0x41)\nwhile True:\n    pass\n", doc},
+                  [&](ScriptOutcome o) { done = int(o); });
+    // Wait until the script is inside its loop: its edit has landed.
+    for (int i = 0; i < 500 && Bytes(doc)[0] != 0x41; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Bytes(doc)[0], 0x41);
+    host_->RequestStop();
+    for (int i = 0; i < 1000 && done < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(done, int(ScriptOutcome::Stopped));
+    EXPECT_NE(env_.OutputText().find("KeyboardInterrupt"), std::string::npos);
+    EXPECT_EQ(Bytes(doc), (std::vector<uint8_t>{0x41, 2, 3, 4}));
+    EXPECT_TRUE(env_.Find(doc)->Store().CanUndo());
+
+    // The host goes on with the next job, which the stop did not touch.
+    EXPECT_EQ(Python("print('after')", doc), ScriptOutcome::Finished);
+}
+
+TEST_F(ScriptHostTest, StopWhileIdleDoesNotReachTheNextJob)
+{
+    REQUIRE_PYTHON();
+    host_->RequestStop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Python("import time\ntime.sleep(0.05)\nprint('ok')", kNoScriptDoc), ScriptOutcome::Finished);
+}
+
+TEST_F(ScriptHostTest, JobsRunOneAtATimeInOrder)
+{
+    REQUIRE_PYTHON();
+    for (int i = 0; i < 3; ++i)
+        host_->Submit({ScriptKind::PythonText, "write('" + std::to_string(i) + "')", kNoScriptDoc});
+    EXPECT_EQ(Python("write('end')", kNoScriptDoc), ScriptOutcome::Finished);
+    EXPECT_NE(env_.OutputText().find("012end"), std::string::npos) << env_.OutputText();
+}
+
+TEST_F(ScriptHostTest, DestroyingTheHostStopsARunningScript)
+{
+    REQUIRE_PYTHON();
+    host_->Submit({ScriptKind::PythonText, "while True:\n    pass\n", kNoScriptDoc});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host_.reset();  // must return: the loop is interrupted
+    SUCCEED();
+}

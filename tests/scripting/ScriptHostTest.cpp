@@ -1,6 +1,8 @@
 #include "ScriptTestSupport.h"
 
 #include "document/CZqDocument.h"
+#include "scripting/PluginFolder.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,4 +186,30 @@ TEST_F(ScriptHostTest, DestroyingTheHostStopsARunningScript)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     host_.reset();  // must return: the loop is interrupted
     SUCCEED();
+}
+
+TEST(PluginFolder, NamesScriptsAndLimit)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"Strings", true}, {"Ab.c", true},   {"ab..", true}, {".hidden", false}, {"..", false},
+        {".", false},      {"a.b", false},   {"x.", false},  {"Z", true},        {"", false},
+    };
+    for (const auto& [name, listed] : names)
+        EXPECT_EQ(IsPluginFolderName(QString::fromUtf8(name)), listed) << name;
+
+    TempDir dir;
+    for (int i = 0; i < kMaxPlugins + 5; ++i)
+        QDir().mkpath(dir.file(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'))));
+    dir.write("p-file", "a file is not a plugin");
+    const QStringList plugins = ListPlugins(dir.path());
+    ASSERT_EQ(plugins.size(), kMaxPlugins);
+    EXPECT_EQ(plugins.front(), QStringLiteral("p0000"));
+    EXPECT_EQ(plugins.back(), QStringLiteral("p0999"));
+    EXPECT_TRUE(ListPlugins(dir.file("missing")).isEmpty());
+
+    dir.write("p0001/main.pcr", "");
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0001"), dir.file("p0001/main.pcr"));
+    dir.write("p0001/main.py", "");
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0001"), dir.file("p0001/main.py"));
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0002"), dir.file("p0002/main.pcr"));
 }

@@ -82,6 +82,7 @@ CZqScriptRunner::CZqScriptRunner(CMainFrame& frame)
 {
     ScriptHostOptions options;
     options.pythonLibrary = GetSettings().PythonDllPath;
+    options.pluginPassPhrase = GetSettings().PluginPassPhrase.toStdString();
     // A limit that cannot be meant (zero or less) keeps the default.
     if (GetSettings().JavaScriptHeapLimit > 0)
         options.javaScriptHeapLimit = uint32_t(GetSettings().JavaScriptHeapLimit);

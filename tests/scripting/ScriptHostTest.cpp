@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "document/CZqDocument.h"
+#include "scripting/PcrCipher.h"
 #include "scripting/PluginFolder.h"
 #include "tests/support/TempDir.h"
 
@@ -130,6 +131,53 @@ TEST_F(ScriptHostTest, FileJobImportsModulesBesideIt)
     EXPECT_EQ(host_->RunAndWait({ScriptKind::PythonFile, dir.filePath("main.py").toStdString(), kNoScriptDoc}),
               ScriptOutcome::Finished);
     EXPECT_EQ(env_.OutputText().substr(mark), "42\r\n");
+}
+
+TEST_F(ScriptHostTest, EncryptedFileJobsRunLikeTheScriptsTheyWereMadeFrom)
+{
+    REQUIRE_PYTHON();
+    QTemporaryDir dir;
+    const ScriptDocId doc = env_.AddBytes({1, 2, 3}, "three");
+    const std::string plain = "import os\nprint(os.path.basename(os.getcwd()), getLength())\n";
+    auto sealed = [](std::string text, const std::string& passPhrase) {
+        ApplyPcrCipher(text, passPhrase);
+        return text;
+    };
+    // A host given its own pass phrase, as the program gives it the user's setting.
+    ScriptHostOptions mine{QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY)};
+    mine.pluginPassPhrase = "my own pass phrase";
+    ScriptHost ownHost(env_, mine);
+
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const std::string runsIn = folder.section('/', -1).toStdString();
+    struct Case {
+        const char* file;
+        std::string bytes;
+        ScriptHost* host;
+        ScriptOutcome outcome;
+        std::string output;  // exact, or a part of it when partial
+        bool partial;
+    } cases[] = {
+        {"main.py", plain, host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"main.pcr", sealed(plain, kDefaultPluginPassPhrase), host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"upper.PCR", sealed(plain, kDefaultPluginPassPhrase), host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"own.pcr", sealed(plain, "my own pass phrase"), &ownHost, ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"empty.pcr", "", host_.get(), ScriptOutcome::Finished, "", false},
+        // Another pass phrase decrypts to garbage, which is run and fails as Python's own error.
+        {"other.pcr", sealed(plain, "my own pass phrase"), host_.get(), ScriptOutcome::Failed, "Error", true},
+        {"plain.pcr", plain, host_.get(), ScriptOutcome::Failed, "Error", true},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir.filePath(c.file), c.bytes);
+        const size_t mark = env_.OutputText().size();
+        EXPECT_EQ(c.host->RunAndWait({ScriptKind::PythonFile, dir.filePath(c.file).toStdString(), doc}), c.outcome)
+            << c.file;
+        const std::string out = env_.OutputText().substr(mark);
+        if (c.partial)
+            EXPECT_NE(out.find(c.output), std::string::npos) << c.file << ": " << out;
+        else
+            EXPECT_EQ(out, c.output) << c.file;
+    }
 }
 
 TEST_F(ScriptHostTest, MissingScriptFileRunsAsEmpty)

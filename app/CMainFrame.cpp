@@ -1,4 +1,5 @@
 #include "app/CMainFrame.h"
+#include "app/CZqPluginGallery.h"
 
 #include "app/AnalysisPanes.h"
 
@@ -91,6 +92,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(qApp, &QApplication::focusChanged, this, &CMainFrame::ScheduleCommandUpdate);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::ScheduleCommandUpdate);
     scripts_ = new CZqScriptRunner(*this);
+    connect(ribbon_->PluginGallery(), &CZqPluginGallery::ItemTriggered, this, &CMainFrame::RunPlugin);
+    StartFolderWatch();
     SetStatusMessage(MsgReady);
     UpdateWindowTitle();
     UpdateCommandStates();
@@ -308,6 +311,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    SizePluginGallery();
     if (event->size().width() > event->oldSize().width() || event->size().height() > event->oldSize().height())
         RestoreSqueezedPanes();
 }

@@ -20,6 +20,8 @@ class QTimer;
 class QToolButton;
 class QAction;
 class QDockWidget;
+class QFileSystemWatcher;
+class QMenu;
 class QLabel;
 class QTabWidget;
 class QTimer;
@@ -126,6 +128,16 @@ public slots:
     // The status bar panes for the active view and the focus.
     void UpdateStatusPanes();
 
+    // Plugins: the sub-folders of the plugin folder, listed in the gallery and the context
+    // menus and kept current by a watch on the folder.
+    void RefreshPluginGallery();
+    void SizePluginGallery();
+    void RunPlugin(const QString& name);
+    void FillPluginMenu(QMenu& popup) override;
+    const QStringList& Plugins() const { return plugins_; }
+    void SetPluginsFolder(const QString& folder);
+    void SetScriptsFolder(const QString& folder);
+
 signals:
     // Header files chosen with "Open a Header-File (.h)", for the structure pane to parse.
     void HeaderFilesChosen(const QStringList& paths);
@@ -146,6 +158,7 @@ private:
     void CreateActions();
     void CreateStatusBar();
     void CreatePanes();
+    void StartFolderWatch();
     void StoreSettingsAtClose();
     void ConnectWebBoxes();
     void OnDownloadFinished(CFileDownloadJob* job);
@@ -218,6 +231,11 @@ private:
     QTimer* downloadTimer_ = nullptr;
     QToolButton* cancelDownloads_ = nullptr;
     int untitledCount_ = 0;
+    QFileSystemWatcher* folderWatch_ = nullptr;
+    QTimer* pluginRefresh_ = nullptr;
+    QString pluginsFolder_;
+    QString scriptsFolder_;
+    QStringList plugins_;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };

@@ -120,8 +120,7 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::FindNext, searchable, [this] { FindNext(); });
     on(CommandId::GoTo, searchable, [this] { RunGotoDialog(*ActiveView(), this); });
     on(CommandId::FindInFolders, always, [this] { ShowFindDirDialog(); });
-    // The plugins arrive with their own part of the program; "Find in
-    // Project" has no handler at all.
+    // Plugins run from the gallery's own items; "Find in Project" has no handler at all.
     on(CommandId::WebGet, [this] { return ribbon_ && !ribbon_->UrlBox()->currentText().trimmed().isEmpty(); },
        [this] { StartDownload(); });
     for (CommandId later : {CommandId::FindInProject, CommandId::PluginGallery})

@@ -1,5 +1,7 @@
 #include "app/CZqRibbonBar.h"
 
+#include "app/CZqPluginGallery.h"
+
 #include "app/CZqRibbonLogo.h"
 #include "app/RecentFileList.h"
 #include "commands/CommandId.h"
@@ -109,6 +111,14 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
         QVBoxLayout* smallColumn = nullptr;
         int smallCount = 0;
         for (const RibbonControl& control : group.controls) {
+            if (control.kind == RibbonControlKind::Gallery) {
+                smallColumn = nullptr;
+                pluginGallery_ = new CZqPluginGallery(frame);
+                pluginGallery_->setProperty("commandId", Id(control.id));
+                pluginColumns_ = columns;
+                columns->addWidget(pluginGallery_, 0, Qt::AlignTop);
+                continue;
+            }
             if (IsLarge(control.kind)) {
                 smallColumn = nullptr;
                 QToolButton* button = AddButton(frame, control.id, true);
@@ -186,6 +196,19 @@ QToolButton* CZqRibbonBar::AddButton(QWidget* parent, CommandId id, bool large)
         button->setIconSize(QSize(16, 16));
     }
     return button;
+}
+
+void CZqRibbonBar::ShowPythonMissingNotice()
+{
+    if (pythonNotice_ || !pluginColumns_)
+        return;
+    pythonNotice_ = new QLabel(pluginGallery_->parentWidget());
+    pythonNotice_->setObjectName(QStringLiteral("pythonMissingNotice"));
+    const QString address = QStringLiteral("https://www.python.org/downloads/");
+    pythonNotice_->setText(QStringLiteral("Python needs to be installed - please visit <a href=\"%1\">%1</a>").arg(address));
+    pythonNotice_->setOpenExternalLinks(true);
+    pythonNotice_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    pluginColumns_->addWidget(pythonNotice_, 0, Qt::AlignVCenter);
 }
 
 QToolButton* CZqRibbonBar::ButtonFor(CommandId id) const

@@ -7,12 +7,15 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
 
 namespace orbvane {
 
+class CZqPluginGallery;
 class RecentFileList;
 
 class CZqRibbonBar : public QWidget {
@@ -27,6 +30,10 @@ public:
     QComboBox* UrlBox() const { return urlBox_; }
     QComboBox* ProxyModeBox() const { return proxyModeBox_; }
     QComboBox* ProxyAddressBox() const { return proxyAddressBox_; }
+    CZqPluginGallery* PluginGallery() const { return pluginGallery_; }
+    // "Python needs to be installed..." beside the gallery, added once.
+    void ShowPythonMissingNotice();
+    QLabel* PythonMissingNotice() const { return pythonNotice_; }
     // The button of a command on the tab pages (the first one found), or nullptr.
     QToolButton* ButtonFor(CommandId id) const;
 
@@ -53,6 +60,9 @@ private:
     QComboBox* urlBox_ = nullptr;
     QComboBox* proxyModeBox_ = nullptr;
     QComboBox* proxyAddressBox_ = nullptr;
+    CZqPluginGallery* pluginGallery_ = nullptr;
+    QHBoxLayout* pluginColumns_ = nullptr;
+    QLabel* pythonNotice_ = nullptr;
     bool openIsSplit_ = false;
 };
 

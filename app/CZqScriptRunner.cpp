@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -81,6 +82,7 @@ CZqScriptRunner::CZqScriptRunner(CMainFrame& frame)
 {
     ScriptHostOptions options;
     options.pythonLibrary = GetSettings().PythonDllPath;
+    options.pluginPassPhrase = GetSettings().PluginPassPhrase.toStdString();
     // A limit that cannot be meant (zero or less) keeps the default.
     if (GetSettings().JavaScriptHeapLimit > 0)
         options.javaScriptHeapLimit = uint32_t(GetSettings().JavaScriptHeapLimit);
@@ -112,11 +114,8 @@ void CZqScriptRunner::RunText(int kind, const QByteArray& text)
 
 void CZqScriptRunner::RunPythonFile(const QString& path)
 {
-    // Eight-bit paths, as scripts have always been given them.
-    std::string narrow;
-    for (QChar c : path)
-        narrow += char(c.unicode() & 0xFF);
-    Run({ScriptKind::PythonFile, narrow, env_->ActiveDocument()});
+    // The file system's own bytes (UTF-8), so folders with names in any script open.
+    Run({ScriptKind::PythonFile, QFile::encodeName(path).toStdString(), env_->ActiveDocument()});
 }
 
 void CZqScriptRunner::Run(ScriptJob job)

@@ -47,6 +47,31 @@ private:
     bool pendingCr_ = false;
 };
 
+// "OFFSET:LENGTH", each a byte offset as the other subcommands take them.
+bool ParseSelection(const std::string& text, int64_t& start, int64_t& length)
+{
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && ParseByteOffset(text.substr(0, colon), start) &&
+           ParseByteOffset(text.substr(colon + 1), length);
+}
+
+// One line per bookmark of every open document: title, offset, length and name, split by tabs.
+std::string BookmarkLines(HeadlessScriptEnvironment& env)
+{
+    std::string lines;
+    for (ScriptDocId id : env.Documents()) {
+        const CZqDocument* doc = env.Find(id);
+        const BookmarkList& list = doc->Bookmarks();
+        for (int i = 0; i < list.Count(); ++i) {
+            const CZqBookmark* b = list.At(i);
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, "\t0x%X\t%u\t", unsigned(b->Offset), unsigned(b->Length));
+            lines += doc->GetTitle().toStdString() + numbers + b->Name.toStdString() + "\n";
+        }
+    }
+    return lines;
+}
+
 bool EndsWith(const std::string& text, const char* tail)
 {
     const size_t n = std::char_traits<char>::length(tail);
@@ -59,6 +84,9 @@ int RunScript(const std::vector<std::string>& args)
         return PrintCommandHelp(kName);
     enum class Language { Auto, Python, JavaScript } language = Language::Auto;
     bool save = false;
+    bool listBookmarks = false;
+    bool select = false;
+    int64_t selectStart = 0, selectLength = 0;
     std::string outPath;
     QString pythonLibrary = QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY);
     std::vector<std::string> operands;
@@ -73,6 +101,13 @@ int RunScript(const std::vector<std::string>& args)
             language = Language::JavaScript;
         } else if (a == "--save") {
             save = true;
+        } else if (a == "--bookmarks") {
+            listBookmarks = true;
+        } else if (a == "--select") {
+            if (i + 1 >= args.size() || !ParseSelection(args[i + 1], selectStart, selectLength))
+                return UsageError(kName, "--select needs OFFSET:LENGTH (decimal, or hexadecimal after 0x)");
+            select = true;
+            ++i;
         } else if (a == "-o") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 return UsageError(kName, "-o needs a file name");
@@ -95,6 +130,8 @@ int RunScript(const std::vector<std::string>& args)
     const std::vector<std::string> files(operands.begin() + 1, operands.end());
     if (!outPath.empty() && files.size() > 1)
         return UsageError(kName, "-o writes one document: give at most one FILE");
+    if (select && files.empty())
+        return UsageError(kName, "--select needs a FILE to select in");
     if (language == Language::Auto)
         language = EndsWith(script, ".js") ? Language::JavaScript : Language::Python;
 
@@ -111,6 +148,15 @@ int RunScript(const std::vector<std::string>& args)
     }
     if (!files.empty())
         env.ActivateDocument(0);
+    if (select) {
+        const ScriptDocId first = env.Documents().front();
+        const Offset size = env.Find(first)->Store().GetLength();
+        if (selectStart > size || selectLength > size - selectStart)
+            return InputError(kName, "--select " + std::to_string(selectStart) + ":" + std::to_string(selectLength) +
+                                         " goes past the end of '" + files.front() + "' (" + std::to_string(size) +
+                                         " bytes)");
+        env.SetSelection(first, selectStart, selectLength);
+    }
     OutputToStdout output;
     env.onOutput = [&](const std::string& piece) { output.Add(piece); };
     env.onPrompt = [](const std::string& prompt) {
@@ -138,6 +184,8 @@ int RunScript(const std::vector<std::string>& args)
     const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(QString::fromStdString(outPath)).absoluteFilePath();
     const ScriptOutcome outcome = host.RunAndWait({kind, absolute, env.ActiveDocument()});
     output.Finish();
+    if (listBookmarks && !WriteStandardOutput(kName, BookmarkLines(env)))
+        return CliUsage;
 
     if (save) {
         for (ScriptDocId id : env.Documents()) {
@@ -160,7 +208,7 @@ int RunScript(const std::vector<std::string>& args)
 }
 
 const CliRegistration registration(
-    kName, "[--python | --js] SCRIPT [FILE...] [--save | -o OUT]",
+    kName, "[--python | --js] SCRIPT [FILE...] [--select OFFSET:LENGTH] [--bookmarks] [--save | -o OUT]",
     "Runs a script against the files as open documents; its output to standard output.",
     "The script gets the program's script interface (the module internal, the classes App and Doc\n"
     "of the module app); the first FILE is its current document. Documents the script makes stay\n"
@@ -170,6 +218,9 @@ const CliRegistration registration(
     "Options:\n"
     "  --python                 run as Python (the default, unless SCRIPT ends in .js)\n"
     "  --js                     run as JavaScript\n"
+    "  --select OFFSET:LENGTH   select these bytes of the first FILE before the script runs\n"
+    "  --bookmarks              afterwards, list the bookmarks of every open document, one a line:\n"
+    "                           title, offset, length and name, split by tabs\n"
     "  --save                   afterwards, save every changed document back to its file\n"
     "  -o OUT                   afterwards, write the current document to OUT (at most one FILE)\n"
     "  --python-library PATH    the Python runtime to load (default: the one found at build time)\n"
@@ -178,7 +229,8 @@ const CliRegistration registration(
     "2 bad arguments, a file that cannot be read or written, or no runtime for the language.\n"
     "\n"
     "Example: orbvane-cli script count.py sample.exe\n"
-    "         orbvane-cli script --save patch.py sample.bin\n",
+    "         orbvane-cli script --save patch.py sample.bin\n"
+    "         orbvane-cli script plugins/Hashes/main.py sample.exe --select 0x400:0x200\n",
     RunScript);
 
 }  // namespace

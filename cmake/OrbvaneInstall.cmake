@@ -20,6 +20,24 @@ if(TARGET orbvane)
   add_dependencies(orbvane orbvane_docs_folder)
 endif()
 
+# The shipped plugins beside the executables too: the program's first start copies them into
+# the user's plugins folder, and later starts refresh those the build has made newer. Python's
+# byte-code caches of a plugin run from the source tree are not part of it.
+file(GLOB_RECURSE orbvane_plugins CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/plugins ${CMAKE_SOURCE_DIR}/plugins/*)
+list(FILTER orbvane_plugins EXCLUDE REGEX "(^|/)__pycache__/|\\.pyc$")
+set(orbvane_plugins_copies "")
+foreach(plugin_file ${orbvane_plugins})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/plugins/${plugin_file}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/plugins/${plugin_file} ${CMAKE_BINARY_DIR}/plugins/${plugin_file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/plugins/${plugin_file}
+    COMMENT "Copying plugins/${plugin_file}")
+  list(APPEND orbvane_plugins_copies ${CMAKE_BINARY_DIR}/plugins/${plugin_file})
+endforeach()
+add_custom_target(orbvane_plugins_folder ALL DEPENDS ${orbvane_plugins_copies})
+if(TARGET orbvane)
+  add_dependencies(orbvane orbvane_plugins_folder)
+endif()
+
 set(ORBVANE_INSTALL_SHARE share/orbvane)
 
 foreach(program orbvane orbvane-cli)
@@ -31,7 +49,8 @@ endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/structs ${CMAKE_SOURCE_DIR}/docs DESTINATION ${ORBVANE_INSTALL_SHARE})
 # Shipped plugins are copied into each user's plugins folder at start-up.
 if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/plugins)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/plugins DESTINATION ${ORBVANE_INSTALL_SHARE})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/plugins DESTINATION ${ORBVANE_INSTALL_SHARE}
+    PATTERN "__pycache__" EXCLUDE PATTERN "*.pyc" EXCLUDE)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/dist/orbvane.desktop DESTINATION share/applications)

@@ -38,14 +38,20 @@ void Md5Digest::Update(const uint8_t* bytes, size_t count)
         failed_ = EVP_DigestUpdate(context_, bytes, count) != 1;
 }
 
-std::string Md5Digest::HexDigest()
+std::string Md5Digest::Digest()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (failed_ || EVP_DigestFinal_ex(context_, digest, &length) != 1)
         return std::string();
     failed_ = true;  // finished: a second call has nothing to give
-    return HexText(digest, length);
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::string Md5Digest::HexDigest()
+{
+    const std::string digest = Digest();
+    return HexText(reinterpret_cast<const unsigned char*>(digest.data()), unsigned(digest.size()));
 }
 
 void ComputeMd5Hex(const uint8_t* in, size_t n, std::vector<uint8_t>& out)

@@ -20,6 +20,8 @@ public:
     // 32 lowercase hex characters of the digest of everything passed to Update (none at all
     // is fine); empty if the hash service failed. Ends the digest: call it once.
     std::string HexDigest();
+    // The same digest as its 16 bytes; empty if the hash service failed. Ends the digest too.
+    std::string Digest();
 
 private:
     evp_md_ctx_st* context_;

@@ -67,6 +67,8 @@ public:
 
     // The context menu for a right click at a viewport point (also records that click).
     std::unique_ptr<QMenu> BuildContextMenu(const QPoint& viewportPos);
+    // Fills the menu's "Plugins" submenu (left disabled without one).
+    void SetPluginMenuFiller(std::function<void(QMenu&)> filler) { pluginMenuFiller_ = std::move(filler); }
 
 signals:
     void SelectionChanged(int byClick);   // the selection or the caret changed
@@ -148,6 +150,7 @@ private:
     CaretHit contextHit_;
     const CZqBookmark* contextBookmark_ = nullptr;
     int copyArea_ = AreaNone;  // data column of the last right click, until a Copy uses it
+    std::function<void(QMenu&)> pluginMenuFiller_;
 };
 
 }  // namespace orbvane

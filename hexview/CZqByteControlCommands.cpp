@@ -186,9 +186,11 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
         add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText));
     decode->setEnabled(!selection_.IsEmpty());
     menu->addSeparator();
-    // Filled once plugins exist; until then the entry shows where they will be.
     QMenu* plugins = menu->addMenu(tr("Plugins"));
-    plugins->setEnabled(false);
+    if (pluginMenuFiller_)
+        pluginMenuFiller_(*plugins);
+    else
+        plugins->setEnabled(false);
     return menu;
 }
 

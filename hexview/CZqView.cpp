@@ -43,6 +43,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
         emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
     });
     hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
+    hex_->SetPluginMenuFiller([this](QMenu& popup) { FillPluginMenu(popup); });
     stack_->addWidget(text_);
     stack_->addWidget(hex_);
     stack_->setCurrentWidget(text_);
@@ -416,10 +417,18 @@ void CZqView::AddDocumentEntries(QMenu& menu, Offset clicked)
         add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText), true);
     decode->setEnabled(HasSelection());
     menu.addSeparator();
-    // Filled once plugins exist; until then the entry shows where they will be.
-    QMenu* plugins = menu.addMenu(tr("Plugins"));
-    plugins->setEnabled(false);
+    FillPluginMenu(*menu.addMenu(tr("Plugins")));
 }
+
+void CZqView::FillPluginMenu(QMenu& popup)
+{
+    if (host_)
+        host_->FillPluginMenu(popup);
+    else
+        popup.setEnabled(false);
+}
+
+void IViewHost::FillPluginMenu(QMenu& popup) { popup.setEnabled(false); }
 
 void CZqView::PreviousBookmark()
 {

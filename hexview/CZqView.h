@@ -111,6 +111,7 @@ private:
     void CloseOthers(bool includingThis);
     // The text control's context menu entries that act on the document.
     void AddDocumentEntries(QMenu& menu, Offset clicked);
+    void FillPluginMenu(QMenu& popup);
 
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;

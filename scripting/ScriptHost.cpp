@@ -1,5 +1,6 @@
 #include "scripting/ScriptHost.h"
 
+#include "scripting/PcrCipher.h"
 #include "scripting/PythonBridge.h"
 #ifdef ORBVANE_HAVE_JAVASCRIPT
 #include "scripting/JavaScriptBridge.h"
@@ -215,9 +216,10 @@ ScriptOutcome ScriptHost::Execute(const ScriptJob& job)
     std::string text;
     if (job.kind == ScriptKind::JavaScriptFile || job.kind == ScriptKind::PythonFile) {
         text = ReadScriptFile(job.source);
-        // Encrypted scripts are run as they are until the plugin cipher exists; the
-        // language then reports the garbage as its own syntax error.
-        (void)IsEncryptedScriptPath(job.source);
+        // Whatever the decryption gives is run: a container made with another pass phrase
+        // (or no container at all) ends as the language's own syntax error.
+        if (IsEncryptedScriptPath(job.source))
+            ApplyPcrCipher(text, options_.pluginPassPhrase);
     } else {
         text = job.source;
     }

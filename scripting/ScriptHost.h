@@ -4,6 +4,7 @@
 // interrupted) and documents keep every change made so far. Owns no window: everything a
 // script does outside its interpreter goes through the IScriptEnvironment it was given.
 #include "scripting/ScriptEnvironment.h"
+#include "settings/Settings.h"
 
 #include <QString>
 
@@ -77,6 +78,8 @@ struct ScriptHostOptions {
     QString pythonLibrary;
     // JavaScript heap limit in bytes.
     uint32_t javaScriptHeapLimit = 1048576;
+    // Opens encrypted script files (".pcr"); the program passes its setting.
+    std::string pluginPassPhrase = kDefaultPluginPassPhrase;
 };
 
 class ScriptHost {

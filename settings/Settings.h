@@ -9,6 +9,11 @@
 
 namespace orbvane {
 
+// The built-in pass phrase of encrypted plugin scripts (32 bytes). A container made with one
+// pass phrase only opens with the same one, so this value must never change.
+inline constexpr char kDefaultPluginPassPhrase[] = "Orbvane/plugins:7Kq#v2!Lx9&Pw4$z";
+static_assert(sizeof kDefaultPluginPassPhrase == 33, "the pass phrase is 32 bytes");
+
 struct Settings {
     int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
     int32_t ValueFormat = 0;  // 0 decimal, 1 hexadecimal
@@ -50,6 +55,8 @@ struct Settings {
     int32_t WebIgnoreCertificateErrors = 0;
     // Bytes a JavaScript run may allocate before it is stopped as out of memory.
     int32_t JavaScriptHeapLimit = 1048576;
+    // Encrypted plugin scripts are keyed with the MD5 of this text (its UTF-8 bytes).
+    QString PluginPassPhrase = QString::fromLatin1(kDefaultPluginPassPhrase);
 
     QString HeaderFolder() const { return ProgramFolder + QStringLiteral("/structs"); }
     QString HelpFile() const { return ProgramFolder + QStringLiteral("/docs/index.html"); }

@@ -209,6 +209,7 @@ void LoadSettings(Settings& s, QSettings& store)
     s.DiagnosticOutput = ReadInt(store, "Settings/DiagnosticOutput", 0);
     s.WebIgnoreCertificateErrors = ReadInt(store, "Settings/WebIgnoreCertificateErrors", 0);
     s.JavaScriptHeapLimit = ReadInt(store, "Settings/JavaScriptHeapLimit", 1048576);
+    s.PluginPassPhrase = ReadText(store, "Settings/PluginPassPhrase", s.PluginPassPhrase);
 }
 
 QVariantMap SettingsValues(const Settings& s)
@@ -239,6 +240,7 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);
     values.insert(QStringLiteral("Settings/WebIgnoreCertificateErrors"), s.WebIgnoreCertificateErrors);
     values.insert(QStringLiteral("Settings/JavaScriptHeapLimit"), s.JavaScriptHeapLimit);
+    values.insert(QStringLiteral("Settings/PluginPassPhrase"), s.PluginPassPhrase);
     return values;
 }
 
@@ -285,9 +287,12 @@ void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlug
             CopyTree(shippedPlugins, userPlugins);
         return;
     }
-    for (const char* name : {"Anomaly Chart", "Strings", "VirusTotal"}) {
-        const QString shipped = shippedPlugins + '/' + QLatin1String(name);
-        const QString mine = userPlugins + '/' + QLatin1String(name);
+    // Every plugin the program ships is kept current, whatever its name; one the user deleted
+    // stays deleted.
+    const QStringList names = QDir(shippedPlugins).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString shipped = shippedPlugins + '/' + name;
+        const QString mine = userPlugins + '/' + name;
         const QDateTime shippedTime = MainFileTime(shipped);
         const QDateTime myTime = MainFileTime(mine);
         if (shippedTime.isValid() && myTime.isValid() && myTime < shippedTime)

@@ -12,7 +12,7 @@ using namespace orbvane;
 
 namespace {
 
-const char* const kCommands[] = {"decode", "detect", "find", "headers", "sniff", "struct", "summary"};
+const char* const kCommands[] = {"decode", "detect", "find", "headers", "pcr", "sniff", "struct", "summary"};
 
 // The options a synopsis names, e.g. "--json" and "--type" from "[--json] --type NAME".
 std::vector<std::string> OptionsOf(const std::string& synopsis)
@@ -105,6 +105,13 @@ TEST(CliUsage, ErrorsSayWhatIsWrongAndShowTheUsage)
         {{"find", "MZ"}, "missing FOLDER after PATTERN 'MZ'"},
         {{"find", "MZ", dir.path(), "extra"}, "too many arguments: 'extra'"},
         {{"find", "--fast", "MZ", dir.path()}, "unknown option '--fast'"},
+        {{"pcr"}, "missing encrypt or decrypt"},
+        {{"pcr", "seal", data, data}, "unknown action 'seal'"},
+        {{"pcr", "encrypt"}, "missing IN and OUT"},
+        {{"pcr", "decrypt", data}, "missing OUT after IN"},
+        {{"pcr", "encrypt", data, data, "x"}, "too many arguments: 'x'"},
+        {{"pcr", "encrypt", data, data, "--key", "k"}, "unknown option '--key'"},
+        {{"pcr", "encrypt", data, data, "--pass-phrase"}, "--pass-phrase needs a TEXT"},
     };
     for (const auto& c : cases) {
         std::string line;

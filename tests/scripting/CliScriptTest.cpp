@@ -106,6 +106,37 @@ TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)
     EXPECT_NE(run.err.find("no document is open"), std::string::npos) << Describe(run);
 }
 
+TEST_F(CliScriptTest, SelectionBeforeAndBookmarksAfterTheScript)
+{
+    const std::string script = dir_.write("mark.py", "print(getSelectionOffset(), getSelectionLength(), getSelection())\n"
+                                                     "setBookmark(8, 4, 'line')\nsetBookmark(0, 2)\n");
+    CliRun run = RunCli({"script", script, Fixture(), "--select", "0x8:4", "--bookmarks"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "8 4 b'line'\nsample.bin\t0x0\t2\tBookmark\nsample.bin\t0x8\t4\tline\n");
+
+    // The selection may end at the last byte, not after it; it needs a file to be in.
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"script", script, Fixture(), "--select", "0:28"}, "--select 0:28 goes past the end of"},
+        {{"script", script, Fixture(), "--select", "28:0"}, "--select 28:0 goes past the end of"},
+        {{"script", script, Fixture(), "--select", "4"}, "--select needs OFFSET:LENGTH"},
+        {{"script", script, Fixture(), "--select", "-1:2"}, "--select needs OFFSET:LENGTH"},
+        {{"script", script, Fixture(), "--select"}, "--select needs OFFSET:LENGTH"},
+        {{"script", script, "--select", "0:1"}, "--select needs a FILE"},
+    };
+    for (const auto& c : cases) {
+        run = RunCli(c.args);
+        EXPECT_EQ(run.status, 2) << Describe(run);
+        EXPECT_NE(run.err.find("orbvane-cli script: " + c.message), std::string::npos) << Describe(run);
+    }
+    run = RunCli({"script", script, Fixture(), "--select", "27:0", "--bookmarks"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    const std::string emptySelection = "Error: getSelectionPy_Impl.\n27 0 None\n";
+    EXPECT_EQ(run.out.substr(0, emptySelection.size()), emptySelection);
+}
+
 TEST_F(CliScriptTest, PromptReadsStandardInput)
 {
     CliOptions options;

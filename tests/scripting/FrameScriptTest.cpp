@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +129,49 @@ TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
     QTRY_VERIFY(!gone);
     EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(0), getLength())", closed), ScriptOutcome::Finished);
     EXPECT_NE(Output().find("None 0\r\n"), std::string::npos) << Output();
+}
+
+TEST_F(FrameScriptTest, ShippedPluginsRunOnAPeFile)
+{
+    if (!host_->PythonAvailable())
+        GTEST_SKIP() << "no Python runtime";
+    auto plugin = [](const char* name) { return std::string(ORBVANE_SOURCE_DIR "/plugins/") + name + "/main.py"; };
+    QFile peFile(ORBVANE_SOURCE_DIR "/tests/fixtures/formats/hello32.exe");
+    ASSERT_TRUE(peFile.open(QIODevice::ReadOnly));
+    const QByteArray peBytes = peFile.readAll();
+    TempDir dir;
+    // The PE file with 4 KiB of random bytes after it, as a packed section would be.
+    QByteArray bytes = peBytes;
+    uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += char(state >> 24);
+    }
+    CZqDocument* pe = frame_.OpenDocument(dir.write("packed.exe", bytes));
+    ASSERT_TRUE(pe);
+
+    // Hashes of the selection, into the output pane.
+    frame_.ActiveView()->SelectRange(0, 64);
+    EXPECT_EQ(Run(ScriptKind::PythonFile, plugin("Hashes")), ScriptOutcome::Finished);
+    const QByteArray sha256 = QCryptographicHash::hash(bytes.left(64), QCryptographicHash::Sha256).toHex();
+    EXPECT_NE(Output().find("SHA-256  " + sha256.toStdString() + "\r\n"), std::string::npos) << Output();
+
+    // Entropy bookmarks the random bytes, block-aligned, and nothing else.
+    frame_.ActiveView()->SelectRange(0, 0);
+    EXPECT_EQ(Run(ScriptKind::PythonFile, plugin("Entropy")), ScriptOutcome::Finished);
+    const int64_t randomStart = (peBytes.size() + 255) / 256 * 256;
+    ASSERT_EQ(pe->Bookmarks().Count(), 1) << Output();
+    EXPECT_EQ(pe->Bookmarks().At(0)->Offset, randomStart);
+    EXPECT_EQ(pe->Bookmarks().At(0)->Offset + pe->Bookmarks().At(0)->Length, bytes.size());
+
+    // Strings opens a document of the strings, which becomes the active one.
+    EXPECT_EQ(Run(ScriptKind::PythonFile, plugin("Strings")), ScriptOutcome::Finished);
+    CZqDocument* strings = frame_.ActiveView()->Document();
+    ASSERT_NE(strings, pe);
+    EXPECT_EQ(strings->GetTitle(), "Strings of packed.exe");
+    const std::vector<uint8_t> text = strings->Store().GetBytes(0, strings->Store().GetLength());
+    EXPECT_NE(std::string(text.begin(), text.end()).find("0000004D A !This program cannot be run in DOS mode.$\n"),
+              std::string::npos);
 }
 
 TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)

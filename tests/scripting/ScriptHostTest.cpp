@@ -1,6 +1,9 @@
 #include "ScriptTestSupport.h"
 
 #include "document/CZqDocument.h"
+#include "scripting/PcrCipher.h"
+#include "scripting/PluginFolder.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +133,53 @@ TEST_F(ScriptHostTest, FileJobImportsModulesBesideIt)
     EXPECT_EQ(env_.OutputText().substr(mark), "42\r\n");
 }
 
+TEST_F(ScriptHostTest, EncryptedFileJobsRunLikeTheScriptsTheyWereMadeFrom)
+{
+    REQUIRE_PYTHON();
+    QTemporaryDir dir;
+    const ScriptDocId doc = env_.AddBytes({1, 2, 3}, "three");
+    const std::string plain = "import os\nprint(os.path.basename(os.getcwd()), getLength())\n";
+    auto sealed = [](std::string text, const std::string& passPhrase) {
+        ApplyPcrCipher(text, passPhrase);
+        return text;
+    };
+    // A host given its own pass phrase, as the program gives it the user's setting.
+    ScriptHostOptions mine{QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY)};
+    mine.pluginPassPhrase = "my own pass phrase";
+    ScriptHost ownHost(env_, mine);
+
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const std::string runsIn = folder.section('/', -1).toStdString();
+    struct Case {
+        const char* file;
+        std::string bytes;
+        ScriptHost* host;
+        ScriptOutcome outcome;
+        std::string output;  // exact, or a part of it when partial
+        bool partial;
+    } cases[] = {
+        {"main.py", plain, host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"main.pcr", sealed(plain, kDefaultPluginPassPhrase), host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"upper.PCR", sealed(plain, kDefaultPluginPassPhrase), host_.get(), ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"own.pcr", sealed(plain, "my own pass phrase"), &ownHost, ScriptOutcome::Finished, runsIn + " 3\r\n", false},
+        {"empty.pcr", "", host_.get(), ScriptOutcome::Finished, "", false},
+        // Another pass phrase decrypts to garbage, which is run and fails as Python's own error.
+        {"other.pcr", sealed(plain, "my own pass phrase"), host_.get(), ScriptOutcome::Failed, "Error", true},
+        {"plain.pcr", plain, host_.get(), ScriptOutcome::Failed, "Error", true},
+    };
+    for (const Case& c : cases) {
+        WriteFile(dir.filePath(c.file), c.bytes);
+        const size_t mark = env_.OutputText().size();
+        EXPECT_EQ(c.host->RunAndWait({ScriptKind::PythonFile, dir.filePath(c.file).toStdString(), doc}), c.outcome)
+            << c.file;
+        const std::string out = env_.OutputText().substr(mark);
+        if (c.partial)
+            EXPECT_NE(out.find(c.output), std::string::npos) << c.file << ": " << out;
+        else
+            EXPECT_EQ(out, c.output) << c.file;
+    }
+}
+
 TEST_F(ScriptHostTest, MissingScriptFileRunsAsEmpty)
 {
     REQUIRE_PYTHON();
@@ -184,4 +234,30 @@ TEST_F(ScriptHostTest, DestroyingTheHostStopsARunningScript)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     host_.reset();  // must return: the loop is interrupted
     SUCCEED();
+}
+
+TEST(PluginFolder, NamesScriptsAndLimit)
+{
+    const std::pair<const char*, bool> names[] = {
+        {"Strings", true}, {"Ab.c", true},   {"ab..", true}, {".hidden", false}, {"..", false},
+        {".", false},      {"a.b", false},   {"x.", false},  {"Z", true},        {"", false},
+    };
+    for (const auto& [name, listed] : names)
+        EXPECT_EQ(IsPluginFolderName(QString::fromUtf8(name)), listed) << name;
+
+    TempDir dir;
+    for (int i = 0; i < kMaxPlugins + 5; ++i)
+        QDir().mkpath(dir.file(QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'))));
+    dir.write("p-file", "a file is not a plugin");
+    const QStringList plugins = ListPlugins(dir.path());
+    ASSERT_EQ(plugins.size(), kMaxPlugins);
+    EXPECT_EQ(plugins.front(), QStringLiteral("p0000"));
+    EXPECT_EQ(plugins.back(), QStringLiteral("p0999"));
+    EXPECT_TRUE(ListPlugins(dir.file("missing")).isEmpty());
+
+    dir.write("p0001/main.pcr", "");
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0001"), dir.file("p0001/main.pcr"));
+    dir.write("p0001/main.py", "");
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0001"), dir.file("p0001/main.py"));
+    EXPECT_EQ(PluginScriptPath(dir.path(), "p0002"), dir.file("p0002/main.pcr"));
 }

@@ -57,6 +57,7 @@ TEST(Settings, DefaultsWithNothingStored)
     EXPECT_EQ(s.GoToFormat[1], 0);
     EXPECT_EQ(s.GoToOffset[0], 1);
     EXPECT_EQ(s.OpenFilePath, QDir::currentPath());
+    EXPECT_EQ(s.PluginPassPhrase, QString(kDefaultPluginPassPhrase));
     ASSERT_EQ(s.ViewDivider.size(), 40);
     double first = 0;
     int32_t width = 0;
@@ -105,6 +106,7 @@ TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
     s.MatchWord = 1;
     s.DefaultFontFace = "DejaVu Sans Mono";
     s.ShowLineNumbers = 1;  // not kept across runs
+    s.PluginPassPhrase = QStringLiteral("lab pass phrase");
     SaveSettings(s, f.store);
 
     Settings again;
@@ -113,6 +115,7 @@ TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
     EXPECT_EQ(again.GoToFormat[1], 1);
     EXPECT_EQ(again.MatchWord, 1);
     EXPECT_EQ(again.DefaultFontFace, "DejaVu Sans Mono");
+    EXPECT_EQ(again.PluginPassPhrase, "lab pass phrase");
     EXPECT_EQ(again.ShowLineNumbers, 0);
     EXPECT_FALSE(f.store.contains("View/ShowLineNumbers"));
 }
@@ -226,7 +229,7 @@ TEST(Settings, FoldersAreResolvedAndCreated)
     EXPECT_EQ(s.HeaderFolder(), program.path() + "/structs");
 }
 
-TEST(Settings, DefaultPluginsAreRefreshedOnlyWhenOlder)
+TEST(Settings, ShippedPluginsAreRefreshedOnlyWhenOlder)
 {
     TempDir program, user;
     auto write = [](const QString& path, const QByteArray& text, int ageSeconds) {
@@ -238,16 +241,26 @@ TEST(Settings, DefaultPluginsAreRefreshedOnlyWhenOlder)
         f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
     write(program.file("plugins/Strings/main.py"), "new", 10);
-    write(program.file("plugins/VirusTotal/main.py"), "new", 10);
-    write(program.file("plugins/Anomaly Chart/main.py"), "new", 10);
-    write(user.file("plugins/Strings/main.py"), "old", 1000);     // older: refreshed
-    write(user.file("plugins/VirusTotal/main.py"), "mine", 0);    // newer: kept
-    // "Anomaly Chart" deleted by the user: not restored
+    write(program.file("plugins/Strings/words.txt"), "new", 10);
+    write(program.file("plugins/Hashes/main.py"), "new", 10);
+    write(program.file("plugins/Entropy/main.py"), "new", 10);
+    write(program.file("plugins/Sealed/main.pcr"), "new", 10);
+    write(program.file("plugins/Carver/main.py"), "new", 10);
+    write(user.file("plugins/Strings/main.py"), "old", 1000);     // older: refreshed, folder and all
+    write(user.file("plugins/Sealed/main.pcr"), "old", 1000);     // any name, any "main.*"
+    write(user.file("plugins/Hashes/main.py"), "mine", 0);        // newer: kept
+    write(user.file("plugins/Carver/notes.txt"), "mine", 1000);   // no main file to compare: kept
+    write(user.file("plugins/Mine/main.py"), "mine", 1000);       // the user's own: untouched
+    // "Entropy" deleted by the user: not restored
     PreparePluginsFolder(program.file("plugins"), user.file("plugins"));
     auto read = [](const QString& p) { QFile f(p); f.open(QIODevice::ReadOnly); return f.readAll(); };
     EXPECT_EQ(read(user.file("plugins/Strings/main.py")), "new");
-    EXPECT_EQ(read(user.file("plugins/VirusTotal/main.py")), "mine");
-    EXPECT_FALSE(QFileInfo::exists(user.file("plugins/Anomaly Chart")));
+    EXPECT_EQ(read(user.file("plugins/Strings/words.txt")), "new");
+    EXPECT_EQ(read(user.file("plugins/Sealed/main.pcr")), "new");
+    EXPECT_EQ(read(user.file("plugins/Hashes/main.py")), "mine");
+    EXPECT_FALSE(QFileInfo::exists(user.file("plugins/Carver/main.py")));
+    EXPECT_EQ(read(user.file("plugins/Mine/main.py")), "mine");
+    EXPECT_FALSE(QFileInfo::exists(user.file("plugins/Entropy")));
 }
 
 TEST(Settings, ProgramFolderOfAnInstalledExecutable)

@@ -1,0 +1,98 @@
+// orbvane-cli pcr: containers made and opened through the binary, files and standard streams.
+#include "tests/cli/CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace orbvane;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+const char kScript[] = "print('hi')\n";
+// The same script sealed with the built-in pass phrase, made outside the program.
+const std::string kSealed("\x44\x1e\x37\x47\x4e\x9c\x85\xe6\xd3\x79\xc0\x98", 12);
+
+}  // namespace
+
+TEST(CliPcr, MakesAndOpensContainersOfTheBuiltInPassPhrase)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("main.py", kScript);
+    CliRun run = RunCli({"pcr", "encrypt", script, dir.file("main.pcr")});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(ReadAll(dir.file("main.pcr")), kSealed);
+
+    run = RunCli({"pcr", "decrypt", dir.file("main.pcr"), dir.file("back.py")});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(dir.file("back.py")), kScript);
+
+    // "-" for standard input and output; an output file is replaced, not appended to.
+    CliOptions piped;
+    piped.useStdinPipe = true;
+    piped.stdinBytes = kSealed;
+    run = RunCli({"pcr", "decrypt", "-", "-"}, piped);
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, kScript);
+    run = RunCli({"pcr", "encrypt", dir.write("empty.py", ""), dir.file("back.py")});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(dir.file("back.py")), "") << "an empty script gives an empty container";
+}
+
+TEST(CliPcr, AnotherPassPhraseOpensOnlyItsOwnContainers)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("main.py", kScript);
+    ASSERT_EQ(RunCli({"pcr", "encrypt", script, dir.file("a.pcr"), "--pass-phrase", "lab key"}).status, 0);
+    ASSERT_EQ(RunCli({"pcr", "encrypt", "--pass-phrase=lab key", script, dir.file("b.pcr")}).status, 0);
+    EXPECT_EQ(ReadAll(dir.file("a.pcr")), ReadAll(dir.file("b.pcr")));
+    EXPECT_NE(ReadAll(dir.file("a.pcr")), kSealed);
+
+    CliRun run = RunCli({"pcr", "decrypt", dir.file("a.pcr"), dir.file("ok.py"), "--pass-phrase", "lab key"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(dir.file("ok.py")), kScript);
+
+    // The built-in pass phrase gives garbage: written as asked, but reported.
+    run = RunCli({"pcr", "decrypt", dir.file("a.pcr"), dir.file("bad.py")});
+    EXPECT_EQ(run.status, 1) << Describe(run);
+    EXPECT_NE(run.err.find("not script text"), std::string::npos) << Describe(run);
+    EXPECT_EQ(ReadAll(dir.file("bad.py")).size(), sizeof kScript - 1);
+}
+
+TEST(CliPcr, UnreadableInputOrUnwritableOutputSaysWhy)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("main.py", kScript);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"pcr", "encrypt", dir.file("missing.py"), dir.file("out.pcr")}, "cannot read '" + dir.file("missing.py") + "'"},
+        {{"pcr", "encrypt", dir.path(), dir.file("out.pcr")}, "cannot read '" + dir.path() + "'"},
+        {{"pcr", "encrypt", script, dir.file("no/such/out.pcr")}, "cannot write '" + dir.file("no/such/out.pcr") + "'"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 2) << Describe(run);
+        EXPECT_NE(run.err.find("orbvane-cli pcr: " + c.message), std::string::npos) << Describe(run);
+        EXPECT_FALSE(Exists(dir.file("out.pcr")));
+    }
+}

@@ -431,71 +431,6 @@ DownloadResult CFileDownload::Run(const DownloadRequest& request, const BodySink
     return result;
 }
 
-namespace {
-constexpr size_t kBodyBlock = size_t(4) << 20;
-}
-
-void DownloadBody::Append(const uint8_t* data, size_t length)
-{
-    while (length > 0) {
-        if (blocks_.empty() || blocks_.back().size() == kBodyBlock) {
-            blocks_.emplace_back();
-            blocks_.back().reserve(kBodyBlock);
-        }
-        std::string& back = blocks_.back();
-        const size_t n = std::min(length, kBodyBlock - back.size());
-        back.append(reinterpret_cast<const char*>(data), n);
-        data += n;
-        length -= n;
-        size_ += int64_t(n);
-    }
-}
-
-std::string DownloadBody::Head(size_t n) const
-{
-    std::string head;
-    size_t offset = frontOffset_;
-    for (const std::string& block : blocks_) {
-        if (head.size() >= n)
-            break;
-        head.append(block, offset, std::min(block.size() - offset, n - head.size()));
-        offset = 0;
-    }
-    return head;
-}
-
-size_t DownloadBody::Take(uint8_t* out, size_t count)
-{
-    size_t taken = 0;
-    while (taken < count && !blocks_.empty()) {
-        std::string& front = blocks_.front();
-        const size_t n = std::min(count - taken, front.size() - frontOffset_);
-        std::memcpy(out + taken, front.data() + frontOffset_, n);
-        taken += n;
-        frontOffset_ += n;
-        if (frontOffset_ == front.size()) {
-            blocks_.pop_front();
-            frontOffset_ = 0;
-        }
-    }
-    size_ -= int64_t(taken);
-    return taken;
-}
-
-std::string DownloadBody::TakeAll()
-{
-    std::string all(size_t(size_), '\0');
-    all.resize(Take(reinterpret_cast<uint8_t*>(all.data()), all.size()));
-    return all;
-}
-
-void DownloadBody::Clear()
-{
-    blocks_.clear();
-    frontOffset_ = 0;
-    size_ = 0;
-}
-
 CFileDownloadJob::CFileDownloadJob(DownloadRequest request, std::function<void()> finished)
     : request_(std::move(request)), finished_(std::move(finished))
 {
@@ -514,15 +449,17 @@ void CFileDownloadJob::Start()
         try {
             result_ = CFileDownload::Run(
                 request_,
-                [this](const uint8_t* data, size_t length) {
-                    body_.Append(data, length);
-                    return true;
-                },
+                [this](const uint8_t* data, size_t length) { return body_.Append(data, length); },
                 [this](int64_t received, int64_t total) {
                     received_ = received;
                     total_ = total;
                 },
                 &cancel_);
+            if (!body_.Error().empty()) {
+                result_.ok = false;
+                result_.error = "the body could not be kept: " + body_.Error();
+                body_.Clear();
+            }
         } catch (const std::bad_alloc&) {
             result_ = DownloadResult();
             result_.error = "out of memory while receiving the body";

@@ -2,8 +2,9 @@
 // One HTTP GET by address. Run() is synchronous; callers that must not block put it on a
 // worker thread (CFileDownloadJob below, or their own). Every callback runs on the thread
 // that calls Run().
+#include "net/DownloadBody.h"
+
 #include <atomic>
-#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,26 +84,6 @@ public:
 
     static DownloadResult Run(const DownloadRequest& request, const BodySink& sink, const Progress& progress = {},
                               const std::atomic<bool>* cancel = nullptr);
-};
-
-// A received body in blocks of fixed size: it grows without reallocating the whole, and it
-// can be handed on block by block, each block freed once it is passed. (The body is still
-// held whole until the document takes it, so opening briefly needs the body twice.)
-class DownloadBody {
-public:
-    void Append(const uint8_t* data, size_t length);
-    int64_t Size() const { return size_; }
-    // A copy of the first bytes, at most n.
-    std::string Head(size_t n) const;
-    // Moves up to count bytes from the front into out; returns how many.
-    size_t Take(uint8_t* out, size_t count);
-    std::string TakeAll();
-    void Clear();
-
-private:
-    std::deque<std::string> blocks_;
-    size_t frontOffset_ = 0;  // bytes of the first block already taken
-    int64_t size_ = 0;        // bytes not yet taken
 };
 
 // A transfer on its own thread. The result and the collected body are read after Done() is

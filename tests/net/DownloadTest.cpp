@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sys/wait.h>
 
 using namespace orbvane;
@@ -139,22 +142,56 @@ TEST(ViewChoice, SeventyFiveInAHundredOfTheFirst1024)
 
 TEST(ReceivedBody, BytesSurviveBlockBoundariesInAnyPieces)
 {
-    // More than two blocks, appended and taken in sizes that never line up with them.
+    // More than two blocks, appended and taken in sizes that never line up with them, kept in
+    // memory, spilled to a file early, and spilled after a few blocks.
     std::string bytes(9 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) >> 3);
-    DownloadBody body;
-    for (size_t at = 0, step = 1; at < bytes.size(); at += step, step = step * 7 % 100003 + 1)
-        body.Append(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(step, bytes.size() - at));
-    ASSERT_EQ(body.Size(), int64_t(bytes.size()));
-    EXPECT_EQ(body.Head(1024), bytes.substr(0, 1024));
-    std::string out;
-    std::vector<uint8_t> piece(3 * 1024 * 1024 + 5);
-    while (const size_t n = body.Take(piece.data(), piece.size()))
-        out.append(reinterpret_cast<const char*>(piece.data()), n);
-    EXPECT_TRUE(out == bytes);
-    EXPECT_EQ(body.Size(), 0);
-    EXPECT_EQ(body.Head(10), "");
+    for (const size_t spill : {size_t(-1), size_t(1000), DownloadBody::kDefaultSpillSize}) {
+        DownloadBody body(spill);
+        for (size_t at = 0, step = 1; at < bytes.size(); at += step, step = step * 7 % 100003 + 1)
+            ASSERT_TRUE(body.Append(reinterpret_cast<const uint8_t*>(bytes.data()) + at, std::min(step, bytes.size() - at)));
+        EXPECT_EQ(body.Spilled(), spill != size_t(-1)) << spill;
+        ASSERT_EQ(body.Size(), int64_t(bytes.size()));
+        EXPECT_EQ(body.Head(1024), bytes.substr(0, 1024)) << spill;
+        std::string out;
+        std::vector<uint8_t> piece(3 * 1024 * 1024 + 5);
+        while (const size_t n = body.Take(piece.data(), piece.size()))
+            out.append(reinterpret_cast<const char*>(piece.data()), n);
+        EXPECT_TRUE(out == bytes) << spill;
+        EXPECT_EQ(body.Size(), 0);
+        EXPECT_EQ(body.Head(10), "");
+    }
+}
+
+TEST(ReceivedBody, ABodyThatCannotBeKeptStopsTheTransferWithTheReason)
+{
+    DownloadBody nowhere(16, "/nonexistent-folder");
+    EXPECT_TRUE(nowhere.Append(reinterpret_cast<const uint8_t*>("0123456789"), 10));
+    EXPECT_FALSE(nowhere.Append(reinterpret_cast<const uint8_t*>("0123456789"), 10));
+    EXPECT_NE(nowhere.Error().find("/nonexistent-folder"), std::string::npos) << nowhere.Error();
+
+    LocalHttpServer server;
+    server.Route("/big", LocalHttpServer::Response("200 OK", std::string(DownloadBody::kDefaultSpillSize + 100, 'b')));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", "/nonexistent-folder", 1);
+    DownloadRequest request = Direct(server.Base() + "/big");
+    std::atomic<bool> finished{false};
+    {
+        CFileDownloadJob job(request, [&] { finished = true; });
+        if (oldTmp)
+            setenv("TMPDIR", saved.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        job.Start();
+        for (int i = 0; i < 1000 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(job.Result().ok);
+        EXPECT_NE(job.Result().error.find("could not be kept"), std::string::npos) << job.Result().error;
+        EXPECT_EQ(job.Body().Size(), 0);
+    }
 }
 
 TEST(Transfer, PlainBodyAndTheRequestAsSent)

@@ -29,7 +29,8 @@ bench: build
 # Debug, in its own folder), then every test under CTest. UBSan reports abort the test that hit them.
 # Leak detection stays on: with the offscreen platform the whole suite ends without a leak report,
 # Qt and fontconfig included. Should a Qt or fontconfig update bring exit-time leaks that are not ours, run
-# `make asan ASAN_RUN_OPTIONS=detect_leaks=0` rather than hiding them here.
+# `make asan ASAN_RUN_OPTIONS=detect_leaks=0` rather than hiding them here. The one suppression
+# (tests/lsan.supp) is the Python runtime's own memory: the interpreter is never finalised.
 ASAN_DIR ?= build-asan
 ASAN_RUN_OPTIONS ?= detect_leaks=1:strict_init_order=1:check_initialization_order=1
 SAN_FLAGS := -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
@@ -40,7 +41,7 @@ asan: setup
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=$(ASAN_RUN_OPTIONS) \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure --timeout 900 -j $(JOBS)
 
 clean:

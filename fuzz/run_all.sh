@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (format summaries, header pipeline, bookmark file) with clang and runs
-# each for FUZZ_SECONDS, FUZZ_JOBS targets at a time, then prints the executions of each.
+# Builds every libFuzzer target (format summaries, header pipeline, bookmark file, decode
+# operations) with clang and runs each for FUZZ_SECONDS, FUZZ_JOBS targets at a time, then prints the executions of each.
 #   fuzz/run_all.sh                     (or: make fuzz FUZZ_SECONDS=300)
 #   FUZZ_SECONDS=60 FUZZ_JOBS=2 FUZZ_TARGETS="fuzz_pe fuzz_html" fuzz/run_all.sh
 # Each target starts from its committed seeds (fuzz/seeds/<target>) and from what earlier
@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 out=${FUZZ_OUT:-$root/build-fuzz}
 cxx=${CXX:-clang++-14}
-all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_bookmarks"
+all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_bookmarks fuzz_decode"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 # clang with its libFuzzer and sanitizer runtimes; only fuzzing needs them.
@@ -33,11 +33,14 @@ cmake -S "$root/fuzz/headers" -B "$out/headers" -DCMAKE_CXX_COMPILER="$cxx" >/de
 cmake --build "$out/headers" -j "$jobs" >/dev/null
 cmake -S "$root/fuzz/document" -B "$out/document" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$out/document" -j "$jobs" >/dev/null
+cmake -S "$root/fuzz/decode" -B "$out/decode" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+cmake --build "$out/decode" -j "$jobs" >/dev/null
 
 binary() {
     case $1 in
     fuzz_detect | fuzz_pe | fuzz_ole2 | fuzz_html) echo "$out/formats/$1" ;;
     fuzz_bookmarks) echo "$out/document/$1" ;;
+    fuzz_decode) echo "$out/decode/$1" ;;
     *) echo "$out/headers/$1" ;;
     esac
 }

@@ -5,9 +5,12 @@
 // shows without a copy, and the headless store of this library.
 #include "document/DocumentLock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace orbvane {
@@ -88,6 +91,27 @@ public:
     // loaded; -1 when the source failed or the store was not empty, leaving it empty.
     virtual Offset LoadFrom(Offset length, const ByteSource& source) = 0;
 
+    // The longest content the store can hold.
+    virtual Offset MaxLength() const { return std::numeric_limits<Offset>::max(); }
+    // Stores that show a regular file's bytes where they are (a read-only mapping) instead
+    // of copying them. LoadFile is a first load without history, or a reload as one undo
+    // step; false with a reason when the file cannot be shown, the content unchanged.
+    virtual bool LoadsFilesInPlace() const { return false; }
+    virtual bool LoadFile(int fd, Offset length, std::string* error)
+    {
+        (void)fd;
+        (void)length;
+        *error = "This store copies files";
+        return false;
+    }
+
+    using RunVisitor = std::function<bool(const uint8_t* data, Offset count)>;
+    // Hands the bytes [start, end) (clamped) to visit as consecutive runs in order, without a
+    // copy where the store can; stops and returns false as soon as visit does. A null data
+    // stands for count zero bytes the store knows without reading them (holes of a sparse
+    // file), so that a writer can leave holes too.
+    virtual bool ForEachRun(Offset start, Offset end, const RunVisitor& visit);
+
     virtual void AddListener(IByteStoreListener* listener) = 0;
     virtual void RemoveListener(IByteStoreListener* listener) = 0;
 };
@@ -105,5 +129,13 @@ private:
     const uint8_t* data_;
     Offset size_;
 };
+
+inline bool IByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& visit)
+{
+    LockedBuffer buffer(*this);
+    start = std::clamp<Offset>(start, 0, buffer.size());
+    end = std::clamp<Offset>(end, start, buffer.size());
+    return end == start || visit(buffer.data() + start, end - start);
+}
 
 }  // namespace orbvane

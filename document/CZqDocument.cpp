@@ -61,11 +61,17 @@ bool CZqDocument::OnOpenDocument(const QString& path)
     };
     RegularFile file;
     QString reason;
-    if (!file.Open(full, MaxDocumentSize, &reason))
+    const Offset maxSize = store_->MaxLength();
+    if (!file.Open(full, maxSize, &reason))
         return fail(reason);
     auto read = [&](uint8_t* out, Offset count) { return file.Read(out, count, &reason); };
 
-    if (store_->GetLength() == 0 && file.Size() > 0) {
+    if (store_->LoadsFilesInPlace() && file.Size() > 0) {
+        // Shown where it is: nothing is read now but the pages the views look at.
+        std::string error;
+        if (!store_->LoadFile(file.Descriptor(), file.Size(), &error))
+            return fail(QString::fromStdString(error));
+    } else if (store_->GetLength() == 0 && file.Size() > 0) {
         // The usual case: the file's bytes go straight into the empty store.
         if (store_->LoadFrom(file.Size(), read) < 0)
             return fail(reason);
@@ -77,9 +83,9 @@ bool CZqDocument::OnOpenDocument(const QString& path)
         Offset got = 0;
         for (;;) {
             if (got == Offset(bytes.size())) {
-                if (got >= MaxDocumentSize)
-                    return fail(QStringLiteral("The file is too large (2 GiB at most)."));
-                bytes.resize(size_t(std::min(MaxDocumentSize, std::max(file.Size(), got * 2 + 65536))));
+                if (got >= maxSize)
+                    return fail(TooLargeReason(maxSize));
+                bytes.resize(size_t(std::min(maxSize, std::max(file.Size(), got * 2 + 65536))));
             }
             const Offset n = read(bytes.data() + got, Offset(bytes.size()) - got);
             if (n < 0)
@@ -103,21 +109,32 @@ bool CZqDocument::OnOpenDocument(const QString& path)
 
 bool CZqDocument::WriteBuffer(const QString& path, QString* error)
 {
-    // The whole buffer in one write to a temporary file that replaces the target only
-    // when complete.
+    // Written run by run straight from the store to a temporary file that replaces the target
+    // only when complete, so the old file (which a store may still show in place) is never
+    // written over.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = out.errorString();
         return false;
     }
+    bool written = true;
     {
-        LockedBuffer buffer(*store_);
-        if (buffer.size() > 0 &&
-            out.write(reinterpret_cast<const char*>(buffer.data()), buffer.size()) != buffer.size()) {
-            *error = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
+        std::lock_guard<DocumentLock> guard(store_->Lock());
+        const Offset length = store_->GetLength();
+        Offset at = 0;
+        written = store_->ForEachRun(0, length, [&](const uint8_t* data, Offset count) {
+            at += count;
+            if (!data)
+                return out.seek(at);  // a hole stays a hole
+            return out.write(reinterpret_cast<const char*>(data), count) == count;
+        });
+        if (written && out.size() < length)
+            written = out.resize(length);  // the content ends in a hole
+    }
+    if (!written) {
+        *error = out.errorString();
+        out.cancelWriting();
+        return false;
     }
     if (!out.commit()) {
         *error = out.errorString();

@@ -24,8 +24,14 @@ ChangeOrigin OriginOf(int type)
 
 }  // namespace
 
-ScintillaByteStore::ScintillaByteStore() : engine_(std::make_unique<QsciScintillaBase>())
+ScintillaByteStore::ScintillaByteStore(bool styled) : engine_(std::make_unique<QsciScintillaBase>()), styled_(styled)
 {
+    if (!styled) {
+        // Document options are fixed when a document is made: replace the engine's own.
+        const long document = Send(QsciScintillaBase::SCI_CREATEDOCUMENT, 0, QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+        Send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, document);
+        Send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, document);
+    }
     // Bytes are opaque: 8-bit, no encoding conversion, line ends never rewritten.
     Send(QsciScintillaBase::SCI_SETCODEPAGE, 0);
     Send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 0);
@@ -78,6 +84,32 @@ void ScintillaByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
         Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
     if (p)
         std::memcpy(out, p, size_t(end - start));
+}
+
+Offset ScintillaByteStore::MaxLength() const
+{
+    // The component's line index holds positions in signed 32 bits.
+    return 0x7FFFFFFF;
+}
+
+bool ScintillaByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& visit)
+{
+    start = std::max<Offset>(start, 0);
+    end = std::min(end, GetLength());
+    if (end <= start)
+        return true;
+    // The text lies on both sides of the component's gap: two runs, and the gap stays where
+    // it is (gathering would move up to the whole document).
+    const Offset gap = std::clamp<Offset>(Offset(Send(QsciScintillaBase::SCI_GETGAPPOSITION)), start, end);
+    for (const auto& [from, to] : {std::pair<Offset, Offset>{start, gap}, std::pair<Offset, Offset>{gap, end}}) {
+        if (to <= from)
+            continue;
+        const auto* p = reinterpret_cast<const uint8_t*>(
+            Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), long(to - from)));
+        if (!p || !visit(p, to - from))
+            return false;
+    }
+    return true;
 }
 
 const uint8_t* ScintillaByteStore::LockedBufferPointer()
@@ -176,7 +208,10 @@ Offset ScintillaByteStore::LoadFrom(Offset length, const ByteSource& source)
     Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
     Send(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     Send(QsciScintillaBase::SCI_CLEARALL);
-    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length) + 1);
+    // Room past the end for later insertions: without it the first one anywhere would make
+    // the component grow its buffer by a copy, twice the document's memory for a moment.
+    const Offset room = std::clamp<Offset>(length / 64, Offset(1) << 16, Offset(1) << 24);
+    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(std::min(length + room, MaxLength())));
     Offset got = 0;
     bool failed = false;
     while (got < length) {
@@ -234,9 +269,9 @@ void ScintillaByteStore::TellSavePoint(bool atSavePoint)
     for (auto* l : listeners) l->SavePointChanged(atSavePoint);
 }
 
-std::unique_ptr<IByteStore> CreateScintillaByteStore()
+std::unique_ptr<IByteStore> CreateScintillaByteStore(bool styled)
 {
-    return std::make_unique<ScintillaByteStore>();
+    return std::make_unique<ScintillaByteStore>(styled);
 }
 
 }  // namespace orbvane

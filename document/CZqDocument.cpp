@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -97,14 +98,21 @@ bool CZqDocument::OnOpenDocument(const QString& path)
         if (got > 0 || store_->GetLength() > 0)
             store_->LoadBytes(bytes.data(), got);
     }
+    FinishOpen(full);
+    return true;
+}
+
+void CZqDocument::FinishOpen(const QString& path)
+{
     const std::vector<uint8_t> head = store_->GetBytes(0, 2048);
     initialMode_ = head.empty() ? ViewMode::Text : SniffViewMode(head.data(), Offset(head.size()));
-    SetPathName(full, true);
+    if (store_->LoadsFilesInPlace())
+        initialMode_ = ViewMode::Hex;  // the text view cannot show such a store
+    SetPathName(QFileInfo(path).absoluteFilePath(), true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
     LoadBookmarks();
     emit Loaded();
-    return true;
 }
 
 bool CZqDocument::WriteBuffer(const QString& path, QString* error)
@@ -250,9 +258,15 @@ void CZqDocument::SaveBookmarks()
         return;
     std::vector<BookmarkRecord> records;
     records.reserve(size_t(bookmarks_.Count()));
+    QStringList unstored;
     for (int i = 0; i < bookmarks_.Count(); ++i) {
         const CZqBookmark* b = bookmarks_.At(i);
-        BookmarkRecord r{b->Offset, b->Length, b->BackColor, b->TextColor, {}};
+        if (b->Offset + b->Length > int64_t(UINT32_MAX)) {
+            // The file's fields are 32 bits wide: such a bookmark is left out whole, never cut.
+            unstored << QStringLiteral("'%1' at 0x%2").arg(b->Name).arg(b->Offset, 0, 16);
+            continue;
+        }
+        BookmarkRecord r{uint32_t(b->Offset), uint32_t(b->Length), b->BackColor, b->TextColor, {}};
         r.Name.assign(reinterpret_cast<const char16_t*>(b->Name.utf16()), size_t(std::min<qsizetype>(b->Name.size(), kBookmarkNameUnits)));
         records.push_back(std::move(r));
     }
@@ -264,6 +278,13 @@ void CZqDocument::SaveBookmarks()
         !out.commit()) {
         ReportError(QStringLiteral("The file was saved, but its bookmarks could not be written to '%1'\n%2").arg(path, out.errorString()));
         return;
+    }
+    if (!unstored.isEmpty()) {
+        ReportError(QStringLiteral("The file was saved, but %1 of its bookmarks lie past 4 GiB, where the bookmark "
+                                   "file cannot record them; they stay until the file is closed and were not "
+                                   "written: %2")
+                        .arg(unstored.size())
+                        .arg(unstored.mid(0, 10).join(QStringLiteral(", ")) + (unstored.size() > 10 ? QStringLiteral(", ...") : QString())));
     }
     if (records.size() > kMaxStoredBookmarks && !bookmarkLimitReported_) {
         bookmarkLimitReported_ = true;

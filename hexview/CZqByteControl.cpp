@@ -101,7 +101,8 @@ void CZqByteControl::CreateFonts()
     font_.setStyleHint(QFont::TypeWriter, QFont::PreferAntialias);
     font_.setFixedPitch(true);
     const QFontMetrics metrics(font_);
-    layout_ = HexLayout(std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))), std::max(1, metrics.height()));
+    layout_ = HexLayout(std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))), std::max(1, metrics.height()),
+                        OffsetDigitsFor(Length()));
     glyphs_.Build(font_);
 }
 
@@ -118,6 +119,8 @@ void CZqByteControl::SetFontSize(int delta)
 
 void CZqByteControl::RecomputeRows()
 {
+    if (OffsetDigitsFor(Length()) != layout_.OffsetDigits)
+        layout_ = HexLayout(layout_.W, layout_.H, OffsetDigitsFor(Length()));
     visibleRows_ = viewport()->height() / layout_.H + 1;
     ApplyScrollRanges();
     RebuildOutlines();
@@ -185,7 +188,7 @@ void CZqByteControl::paintEvent(QPaintEvent*)
     // Only the rows shown are read.
     std::vector<uint8_t> window(size_t(std::max<int64_t>(0, lastByte - firstByte)));
     if (!window.empty())
-        store_.GetBytes(int32_t(firstByte), int32_t(lastByte), window.data());
+        store_.GetBytes(Offset(firstByte), Offset(lastByte), window.data());
 
     HexPaintInput in;
     in.Layout = &layout_;

@@ -19,9 +19,11 @@ struct CaretHit {
 };
 
 struct HexLayout {
-    explicit HexLayout(int w = 8, int h = 16);
+    // offsetDigits: 8, or as many as the largest offset needs past 4 GiB.
+    explicit HexLayout(int w = 8, int h = 16, int offsetDigits = 8);
 
     int W, H;
+    int OffsetDigits;
     int MarginWidth = 19;
     int OffsetWidth;
     int SpacerWidth = 14;
@@ -42,5 +44,8 @@ struct HexLayout {
     // nothing (AreaNone).
     CaretHit HitTest(int x, int y, int32_t topRow) const;
 };
+
+// Hex digits of the offset column for a document of this length: 8 up to 4 GiB.
+int OffsetDigitsFor(int64_t length);
 
 }  // namespace orbvane

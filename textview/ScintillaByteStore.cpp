@@ -3,11 +3,32 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace orbvane {
 
+// The component's loader, as its documentation describes the interface (the library ships
+// no header for it): three virtual functions in this order, released rather than deleted.
+class ScintillaByteStore::Loader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~Loader() = default;
+};
+
 namespace {
+
+// Room past the end for later insertions: without it the first one anywhere would make the
+// component grow its buffer by a copy, twice the document's memory for a moment.
+Offset InsertionRoom(Offset length)
+{
+    return std::clamp<Offset>(length / 64, Offset(1) << 16, Offset(1) << 24);
+}
 
 constexpr int kChangeEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
                               QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
@@ -48,6 +69,8 @@ ScintillaByteStore::ScintillaByteStore(bool styled) : engine_(std::make_unique<Q
 
 ScintillaByteStore::~ScintillaByteStore()
 {
+    if (loader_)
+        loader_->Release();
     engine_->disconnect();
 }
 
@@ -84,6 +107,50 @@ void ScintillaByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
         Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
     if (p)
         std::memcpy(out, p, size_t(end - start));
+}
+
+bool ScintillaByteStore::BeginBackgroundLoad(Offset length)
+{
+    if (loader_ || GetLength() > 0 || length < 0 || length > MaxLength())
+        return false;
+    // Making the loader allocates (and so first touches) the whole buffer: that is why this
+    // runs on the loading thread too. It only builds a document; no window is involved.
+    const long options = styled_ ? 0 : long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    loader_ = reinterpret_cast<Loader*>(Send(QsciScintillaBase::SCI_CREATELOADER,
+                                             static_cast<unsigned long>(std::min(length + InsertionRoom(length), MaxLength())),
+                                             options));
+    return loader_ != nullptr;
+}
+
+bool ScintillaByteStore::AddLoaded(const uint8_t* data, Offset count)
+{
+    // The component answers 0 (its "OK" status) when the bytes were taken.
+    return loader_ && loader_->AddData(reinterpret_cast<const char*>(data), std::ptrdiff_t(count)) == 0;
+}
+
+Offset ScintillaByteStore::EndBackgroundLoad(bool keep)
+{
+    if (!loader_)
+        return -1;
+    Loader* loader = std::exchange(loader_, nullptr);
+    if (!keep) {
+        loader->Release();
+        return -1;
+    }
+    void* document = loader->ConvertToDocument();
+    if (!document)
+        return -1;
+    Send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<long>(document));
+    Send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, reinterpret_cast<long>(document));
+    Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    Send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    const Offset length = GetLength();
+    const auto listeners = listeners_;
+    if (length > 0)
+        for (auto* l : listeners) l->BytesInserted(0, length, ChangeOrigin::User);
+    Send(QsciScintillaBase::SCI_GOTOPOS, 0);
+    return length;
 }
 
 Offset ScintillaByteStore::MaxLength() const
@@ -208,10 +275,7 @@ Offset ScintillaByteStore::LoadFrom(Offset length, const ByteSource& source)
     Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
     Send(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     Send(QsciScintillaBase::SCI_CLEARALL);
-    // Room past the end for later insertions: without it the first one anywhere would make
-    // the component grow its buffer by a copy, twice the document's memory for a moment.
-    const Offset room = std::clamp<Offset>(length / 64, Offset(1) << 16, Offset(1) << 24);
-    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(std::min(length + room, MaxLength())));
+    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(std::min(length + InsertionRoom(length), MaxLength())));
     Offset got = 0;
     bool failed = false;
     while (got < length) {

@@ -45,6 +45,15 @@ public:
     bool IsAtSavePoint() const override;
     void LoadBytes(const uint8_t* data, Offset length) override;
     Offset LoadFrom(Offset length, const ByteSource& source) override;
+    // A first load filled off the user-interface thread, through the component's loader
+    // (a document of its own that nothing shows yet). BeginBackgroundLoad and AddLoaded run
+    // on the loading thread while nobody else uses the store; EndBackgroundLoad runs on the
+    // user-interface thread and installs the bytes (keep) or drops them, returning the
+    // length installed or -1.
+    bool BeginBackgroundLoad(Offset length);
+    bool AddLoaded(const uint8_t* data, Offset count);
+    Offset EndBackgroundLoad(bool keep);
+
     Offset MaxLength() const override;
     bool ForEachRun(Offset start, Offset end, const RunVisitor& visit) override;
     void AddListener(IByteStoreListener* listener) override;
@@ -57,6 +66,8 @@ private:
 
     std::unique_ptr<QsciScintillaBase> engine_;
     bool styled_ = true;
+    class Loader;
+    Loader* loader_ = nullptr;
     DocumentLock lock_;
     std::vector<IByteStoreListener*> listeners_;
 };

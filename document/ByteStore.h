@@ -105,11 +105,19 @@ public:
         return false;
     }
 
-    using RunVisitor = std::function<bool(const uint8_t* data, Offset count)>;
+    // A run of bytes. Null data stands for count zero bytes the store knows without reading
+    // them (holes of a sparse file), so a writer can leave holes too. A file descriptor says
+    // the same bytes lie in that file at fileOffset, so a writer can copy them inside the
+    // system without reading them.
+    struct ByteRun {
+        const uint8_t* data = nullptr;
+        Offset count = 0;
+        int fd = -1;
+        Offset fileOffset = 0;
+    };
+    using RunVisitor = std::function<bool(const ByteRun& run)>;
     // Hands the bytes [start, end) (clamped) to visit as consecutive runs in order, without a
-    // copy where the store can; stops and returns false as soon as visit does. A null data
-    // stands for count zero bytes the store knows without reading them (holes of a sparse
-    // file), so that a writer can leave holes too.
+    // copy where the store can; stops and returns false as soon as visit does.
     virtual bool ForEachRun(Offset start, Offset end, const RunVisitor& visit);
 
     virtual void AddListener(IByteStoreListener* listener) = 0;
@@ -135,7 +143,7 @@ inline bool IByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& v
     LockedBuffer buffer(*this);
     start = std::clamp<Offset>(start, 0, buffer.size());
     end = std::clamp<Offset>(end, start, buffer.size());
-    return end == start || visit(buffer.data() + start, end - start);
+    return end == start || visit(ByteRun{buffer.data() + start, end - start});
 }
 
 }  // namespace orbvane

@@ -15,7 +15,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orbvane {
 
@@ -115,6 +119,35 @@ void CZqDocument::FinishOpen(const QString& path)
     emit Loaded();
 }
 
+namespace {
+
+// Writes a run at the descriptor's position: copied inside the system from the file that
+// holds it where it can be (as cp does), else written from memory.
+bool WriteRun(int out, const IByteStore::ByteRun& run)
+{
+    Offset done = 0;
+    if (run.fd >= 0) {
+        loff_t from = loff_t(run.fileOffset);
+        while (done < run.count) {
+            const ssize_t n = ::copy_file_range(run.fd, &from, out, nullptr, size_t(run.count - done), 0);
+            if (n <= 0)
+                break;  // not here (another file system, an old kernel) or the file shrank: write
+            done += n;
+        }
+    }
+    while (done < run.count) {
+        const ssize_t n = ::write(out, run.data + done, size_t(std::min<Offset>(run.count - done, Offset(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CZqDocument::WriteBuffer(const QString& path, QString* error)
 {
     // Written run by run straight from the store to a temporary file that replaces the target
@@ -125,22 +158,25 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
         *error = out.errorString();
         return false;
     }
+    const int fd = out.handle();
     bool written = true;
     {
         std::lock_guard<DocumentLock> guard(store_->Lock());
         const Offset length = store_->GetLength();
         Offset at = 0;
-        written = store_->ForEachRun(0, length, [&](const uint8_t* data, Offset count) {
-            at += count;
-            if (!data)
-                return out.seek(at);  // a hole stays a hole
-            return out.write(reinterpret_cast<const char*>(data), count) == count;
+        written = store_->ForEachRun(0, length, [&](const IByteStore::ByteRun& run) {
+            at += run.count;
+            if (!run.data)
+                return ::lseek(fd, off_t(at), SEEK_SET) == off_t(at);  // a hole stays a hole
+            return WriteRun(fd, run);
         });
-        if (written && out.size() < length)
-            written = out.resize(length);  // the content ends in a hole
+        if (written && at < length)
+            written = false;
+        if (written)
+            written = ::ftruncate(fd, off_t(length)) == 0;  // the content may end in a hole
     }
     if (!written) {
-        *error = out.errorString();
+        *error = QString::fromLocal8Bit(std::strerror(errno));
         out.cancelWriting();
         return false;
     }

@@ -29,6 +29,8 @@ public:
     // between. Without a file system that tells, the whole file is one stretch.
     Offset NextData(Offset offset) const;
     Offset DataEnd(Offset offset) const;
+    // The mapped file, open for reading while the mapping lives; -1 when it could not be kept.
+    int Descriptor() const { return fd_; }
 
 private:
     FileMapping(uint8_t* data, Offset length, int slot, int fd) : data_(data), length_(length), slot_(slot), fd_(fd) {}

@@ -223,9 +223,9 @@ void HeadlessByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
 {
     VisitRuns(
         start, end,
-        [&out](const uint8_t* data, Offset count) {
-            std::memcpy(out, data, size_t(count));
-            out += count;
+        [&out](const ByteRun& run) {
+            std::memcpy(out, run.data, size_t(run.count));
+            out += run.count;
             return true;
         },
         false);
@@ -243,19 +243,19 @@ bool HeadlessByteStore::VisitMapped(const Run& run, const RunVisitor& visit) con
         if (m->Contains(run.data))
             mapping = m.get();
     if (!mapping)
-        return visit(run.data, run.length);
+        return visit(ByteRun{run.data, run.length});
     // Holes are told, not read: reading one through the mapping would fill memory with zeros.
     const Offset base = run.data - mapping->Data();
     Offset at = base;
     const Offset end = base + run.length;
     while (at < end) {
         const Offset data = std::min(mapping->NextData(at), end);
-        if (data > at && !visit(nullptr, data - at))
+        if (data > at && !visit(ByteRun{nullptr, data - at}))
             return false;
         if (data >= end)
             break;
         const Offset dataEnd = std::clamp(mapping->DataEnd(data), data + 1, end);
-        if (!visit(mapping->Data() + data, dataEnd - data))
+        if (!visit(ByteRun{mapping->Data() + data, dataEnd - data, mapping->Descriptor(), data}))
             return false;
         at = dataEnd;
     }
@@ -276,7 +276,7 @@ bool HeadlessByteStore::VisitRuns(Offset start, Offset end, const RunVisitor& vi
         for (size_t r = b == at.block ? at.run : 0; r < runs.size() && left > 0; ++r) {
             const Offset n = std::min(runs[r].length - within, left);
             const Run part{runs[r].data + within, n};
-            if (!(holes && !mappings_.empty() ? VisitMapped(part, visit) : visit(part.data, part.length)))
+            if (!(holes && !mappings_.empty() ? VisitMapped(part, visit) : visit(ByteRun{part.data, part.length})))
                 return false;
             left -= n;
             within = 0;

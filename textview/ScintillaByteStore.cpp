@@ -173,7 +173,7 @@ bool ScintillaByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& 
             continue;
         const auto* p = reinterpret_cast<const uint8_t*>(
             Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), long(to - from)));
-        if (!p || !visit(p, to - from))
+        if (!p || !visit(ByteRun{p, to - from}))
             return false;
     }
     return true;

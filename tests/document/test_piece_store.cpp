@@ -38,11 +38,11 @@ std::string Contiguous(IByteStore& store)
 std::string Runs(IByteStore& store, Offset start, Offset end)
 {
     std::string out;
-    store.ForEachRun(start, end, [&out](const uint8_t* data, Offset n) {
-        if (data)
-            out.append(reinterpret_cast<const char*>(data), size_t(n));
+    store.ForEachRun(start, end, [&out](const IByteStore::ByteRun& run) {
+        if (run.data)
+            out.append(reinterpret_cast<const char*>(run.data), size_t(run.count));
         else
-            out.append(size_t(n), '\0');
+            out.append(size_t(run.count), '\0');
         return true;
     });
     return out;

@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "hexview/CZqByteControl.h"
+#include "textview/CZqTextControl.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,8 +71,13 @@ private:
     {
         if (!expectDocument_)
             return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == frame_;
-        auto* control = qobject_cast<CZqByteControl*>(watched->parent());
-        return control && watched == control->viewport() && control->Store().GetLength() > 0;
+        // The rows of a document in whichever view it opened in.
+        QObject* parent = watched->parent();
+        if (auto* hex = qobject_cast<CZqByteControl*>(parent))
+            return watched == hex->viewport() && hex->Store().GetLength() > 0;
+        if (auto* text = qobject_cast<CZqTextControl*>(parent))
+            return watched == text->viewport() && text->ByteLength() > 0;
+        return false;
     }
 
     CMainFrame* frame_;

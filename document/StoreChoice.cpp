@@ -8,7 +8,7 @@ namespace orbvane {
 
 StoreKind ChooseStore(Offset fileSize, ViewMode sniffed)
 {
-    if (fileSize > kMappedAbove)
+    if (fileSize > kMappedAbove || (sniffed == ViewMode::Hex && fileSize > kMappedBinaryAbove))
         return StoreKind::Mapped;
     if (sniffed == ViewMode::Hex || fileSize > kStyledUpTo)
         return StoreKind::PlainText;
@@ -31,10 +31,11 @@ bool PeekFile(const QString& path, Offset* size, ViewMode* sniffed)
 
 QString TextViewRefusal(Offset length)
 {
-    return QStringLiteral("This file is shown in the hex view only: it has %1 bytes, and the text view keeps a copy "
-                          "and a line index of every byte, which for files over %2 MiB takes too long to build "
-                          "and too much memory.")
+    return QStringLiteral("This file is shown in the hex view only: it has %1 bytes, and the text view would need "
+                          "a copy and a line index of every byte, which for binary files over %2 MiB and any file "
+                          "over %3 MiB takes seconds to build and as much memory again as the file.")
         .arg(QLocale().toString(length))
+        .arg(kMappedBinaryAbove >> 20)
         .arg(kMappedAbove >> 20);
 }
 

@@ -3,6 +3,7 @@
 // opens, edits, undoes and saves through the document.
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "document/StoreChoice.h"
 #include "tests/support/ByteStoreContract.h"
 #include "tests/support/TempDir.h"
 
@@ -253,4 +254,25 @@ TEST(LargeDocument, FourGibibyteFileOpensEditsUndoesSavesAndReopens)
     EXPECT_EQ(reopened.Store().GetLength(), size - 2);
     EXPECT_EQ(reopened.Store().GetByteAt(at + 2), 0xAB);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("\n").toStdString();
+}
+
+TEST(StoreChoice, SizeAndContentPickTheStore)
+{
+    struct Case {
+        Offset size;
+        ViewMode sniffed;
+        StoreKind kind;
+    } cases[] = {
+        {1000, ViewMode::Text, StoreKind::StyledText},
+        {kStyledUpTo, ViewMode::Text, StoreKind::StyledText},
+        {kStyledUpTo + 1, ViewMode::Text, StoreKind::PlainText},  // no colouring for big text
+        {1000, ViewMode::Hex, StoreKind::PlainText},              // binary needs no styles
+        {kMappedBinaryAbove, ViewMode::Hex, StoreKind::PlainText},
+        {kMappedBinaryAbove + 1, ViewMode::Hex, StoreKind::Mapped},
+        {kMappedAbove, ViewMode::Text, StoreKind::PlainText},
+        {kMappedAbove + 1, ViewMode::Text, StoreKind::Mapped},
+        {Offset(1) << 40, ViewMode::Text, StoreKind::Mapped},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseStore(c.size, c.sniffed), c.kind) << c.size << " " << ViewModeName(c.sniffed);
 }

@@ -67,6 +67,8 @@ void CMainFrame::ShowLoadProgress()
         done += loader->BytesRead();
         total += loader->BytesTotal();
     }
+    // Until the first bytes arrive the component is still preparing its buffer: busy.
+    loadProgress_->setRange(0, done > 0 ? 1000 : 0);
     loadProgress_->setValue(total > 0 ? int(done * 1000 / total) : 0);
     const QString name = QFileInfo(loads_.front()->Path()).fileName();
     message_->setText(loads_.size() == 1 ? QStringLiteral("Loading %1...").arg(name)

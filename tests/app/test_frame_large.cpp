@@ -5,6 +5,7 @@
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
+#include "document/find/FindParameters.h"
 #include "hexview/CZqByteControl.h"
 #include "hexview/CZqView.h"
 #include "settings/Settings.h"
@@ -101,6 +102,14 @@ TEST(FrameLargeFiles, FilePastFourGibibytesOpensInTheHexViewScrollsEditsAndSaves
     view->GoTo(GoToFormat::Hex0x, GoToType::Absolute, GoToOrigin::Begin, "0x100000010");
     EXPECT_EQ(hex->GetSelection().Start, (Offset(1) << 32) + 16);
     EXPECT_EQ(hex->Layout().OffsetDigits, 9) << "offsets past 4 GiB need a ninth digit";
+
+    // Find searches on from the caret past 4 GiB (from just before the mark: the holes in
+    // between would only cost time).
+    hex->MoveCaret(Offset(1) << 32, false);
+    FindParameters find;
+    find.Pattern = "PAST4g";
+    EXPECT_EQ(view->Find(find), (Offset(1) << 32) + 16);
+    EXPECT_EQ(hex->GetSelection().End, (Offset(1) << 32) + 22);
 
     // Typing at 3.5 GiB overwrites there, one undo step per digit, and undo restores it.
     const Offset at = Offset(7) << 29;

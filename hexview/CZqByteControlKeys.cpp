@@ -168,7 +168,7 @@ void CZqByteControl::TypeCharacter(char c)
     if (!selection_.IsEmpty()) {
         const int64_t start = selection_.Start;
         store_.DeleteRange(Offset(start), Offset(selection_.End - start));
-        at.Row = int32_t(start / 16);
+        at.Row = start / 16;
         at.Column = int32_t(start % 16) * (at.Area == AreaHex ? 2 : 1);
     }
     const int64_t e = at.Offset();

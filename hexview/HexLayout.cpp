@@ -31,7 +31,7 @@ int HexLayout::AreaAt(int x) const
     return AreaNone;
 }
 
-CaretHit HexLayout::HitTest(int x, int y, int32_t topRow) const
+CaretHit HexLayout::HitTest(int x, int y, int64_t topRow) const
 {
     CaretHit hit;
     hit.Area = AreaAt(x);

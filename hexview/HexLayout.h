@@ -10,11 +10,11 @@ enum HexArea { AreaNone = 0, AreaMargin = 1, AreaOffsets = 2, AreaSpacer = 3, Ar
 // Where a point or the caret lies: the row, the nibble (hex column, 0..31) or byte
 // (character column, 0..15), and the area.
 struct CaretHit {
-    int32_t Row = 0;
+    int64_t Row = 0;
     int32_t Column = 0;
     int32_t Area = AreaHex;
 
-    int64_t Offset() const { return int64_t(Row) * 16 + (Area == AreaHex ? Column / 2 : Column); }
+    int64_t Offset() const { return Row * 16 + (Area == AreaHex ? Column / 2 : Column); }
     bool InData() const { return Area == AreaHex || Area == AreaChars; }
 };
 
@@ -42,7 +42,7 @@ struct HexLayout {
     int AreaAt(int x) const;
     // Hit test of a content point with `topRow` shown at y = 0. Gaps between hex cells hit
     // nothing (AreaNone).
-    CaretHit HitTest(int x, int y, int32_t topRow) const;
+    CaretHit HitTest(int x, int y, int64_t topRow) const;
 };
 
 // Hex digits of the offset column for a document of this length: 8 up to 4 GiB.

@@ -180,7 +180,7 @@ void HexGlyphs::Build(const QFont& font)
     }
 }
 
-QPainterPath BuildSelectionOutline(const HexLayout& L, int64_t start, int64_t end, int32_t topRow,
+QPainterPath BuildSelectionOutline(const HexLayout& L, int64_t start, int64_t end, int64_t topRow,
                                    int visibleRows, int area)
 {
     QPainterPath path;

@@ -15,6 +15,10 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+if ! command -v Xvfb >/dev/null || ! command -v xdpyinfo >/dev/null; then
+  echo "startup: needs Xvfb and xdpyinfo (apt-get install xvfb x11-utils); skipped"
+  exit 0
+fi
 if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
   Xvfb "$display" -screen 0 1400x900x24 >/dev/null 2>&1 &
   xvfb=$!

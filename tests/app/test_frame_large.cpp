@@ -188,3 +188,38 @@ TEST(FrameLargeFiles, TextStoreFilesLoadInTheBackgroundAndCanBeCancelled)
     EXPECT_EQ(f.frame.Views().size(), 1);
     EXPECT_EQ(answer.count(), 0);
 }
+
+TEST(FrameLargeFiles, RowsPastTheScrollBarsRangeStillReachTheEnd)
+{
+    // 40 GiB is 2.7 billion rows, more than the scroll bar's int holds.
+    TempDir dir;
+    const QString path = dir.file("huge.img");
+    const Offset size = Offset(40) << 30;
+    WriteAt(path, size - 5, "last!");
+
+    ShownFrame f;
+    CZqDocument* document = f.frame.OpenDocument(path);
+    ASSERT_TRUE(document);
+    CZqByteControl* hex = f.frame.ActiveView()->HexControl();
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(hex->CaretOffset(), size);
+    EXPECT_EQ(hex->TopRow() + hex->VisibleRows(), size / 16 + 2) << "the caret's row is shown";
+    QScrollBar* bar = hex->verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(hex, Qt::Key_Up);
+    hex->viewport()->repaint();
+    EXPECT_EQ(hex->CaretOffset(), size - 16);
+
+    // The bar moves the rows in steps of several; the keys move them one by one.
+    bar->setValue(bar->maximum() / 2);
+    const int64_t middle = hex->TopRow();
+    EXPECT_NEAR(double(middle), double(size / 32), double(size / 16) / 1e6);
+    ASSERT_GT(hex->VisibleRows(), 3);
+    hex->MoveCaret(middle * 16 + 16, true);
+    EXPECT_EQ(hex->TopRow(), middle) << "a caret on a shown row does not scroll";
+    QTest::keyClick(hex, Qt::Key_Down);
+    EXPECT_EQ(hex->CaretOffset(), middle * 16 + 32);
+    EXPECT_EQ(hex->TopRow(), middle);
+    EXPECT_EQ(document->Store().GetBytes(size - 5, size), (std::vector<uint8_t>{'l', 'a', 's', 't', '!'}));
+}

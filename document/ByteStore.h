@@ -51,6 +51,9 @@ public:
 
     // The contiguous bytes; valid only while Lock() is held (see LockedBuffer).
     virtual const uint8_t* LockedBufferPointer() = 0;
+    // False when LockedBufferPointer would first have to gather the bytes into a new copy
+    // (a piece table after edits): readers of large documents then read windows instead.
+    virtual bool IsContiguous() const { return true; }
     virtual DocumentLock& Lock() = 0;
 
     // Changes outside the bytes (a position past the end, a negative count) do nothing.

@@ -44,6 +44,7 @@ public:
     // One contiguous run: the mapping itself while the content is one run, else the content
     // is gathered into a single new run once (which later edits then cut again).
     const uint8_t* LockedBufferPointer() override;
+    bool IsContiguous() const override { return blocks_.size() <= 1 && (blocks_.empty() || blocks_[0].runs.size() <= 1); }
     DocumentLock& Lock() override { return lock_; }
     bool ForEachRun(Offset start, Offset end, const RunVisitor& visit) override;
 

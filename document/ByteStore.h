@@ -100,6 +100,9 @@ public:
     // of copying them. LoadFile is a first load without history, or a reload as one undo
     // step; false with a reason when the file cannot be shown, the content unchanged.
     virtual bool LoadsFilesInPlace() const { return false; }
+    // True once a file shown in place shrank under the store (another program cut it), so
+    // that some of its bytes now read as zeros.
+    virtual bool LostFileBytes() const { return false; }
     virtual bool LoadFile(int fd, Offset length, std::string* error)
     {
         (void)fd;

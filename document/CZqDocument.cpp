@@ -215,6 +215,12 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     SetPathName(path, true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
+    if (store_->LostFileBytes() && !lostBytesReported_) {
+        lostBytesReported_ = true;
+        ReportError(QStringLiteral("'%1' was saved, but another program cut the file short while it was open: "
+                                   "the bytes it removed could no longer be read and were saved as zeros.")
+                        .arg(path));
+    }
     // The bytes are safe on disk whatever happens to the bookmark file.
     SaveBookmarks();
     return true;

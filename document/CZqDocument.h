@@ -104,6 +104,7 @@ private:
     bool modified_ = false;
     bool askBeforeClose_ = true;
     bool bookmarkLimitReported_ = false;
+    bool lostBytesReported_ = false;
 };
 
 }  // namespace orbvane

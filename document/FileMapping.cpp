@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbvane {
@@ -142,7 +143,10 @@ Offset FileMapping::DataEnd(Offset offset) const
 
 bool FileMapping::LostPages() const
 {
-    return g_slots[slot_].lost.load(std::memory_order_relaxed);
+    if (g_slots[slot_].lost.load(std::memory_order_relaxed))
+        return true;
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && Offset(st.st_size) < length_;
 }
 
 }  // namespace orbvane

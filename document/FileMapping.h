@@ -21,7 +21,8 @@ public:
 
     const uint8_t* Data() const { return data_; }
     Offset Length() const { return length_; }
-    // True once a read found a page that the file no longer has (it shrank meanwhile).
+    // True when the file is now shorter than the mapping, or a read already found a page
+    // that the file no longer has: those bytes read as zeros.
     bool LostPages() const;
     bool Contains(const uint8_t* p) const { return p >= data_ && p < data_ + length_; }
     // Where the next stretch of the file's data at or after offset begins, and where the

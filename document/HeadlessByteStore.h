@@ -35,7 +35,7 @@ public:
     // Runs of the current content; a measure of how fragmented edits have left it.
     size_t RunCount() const;
     // True when a mapped file shrank under the store and some of its bytes now read as zeros.
-    bool LostFileBytes() const;
+    bool LostFileBytes() const override;
 
     Offset GetLength() const override { return length_; }
     uint8_t GetByteAt(Offset position) const override;

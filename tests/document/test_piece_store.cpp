@@ -183,6 +183,23 @@ TEST(PieceStore, MappedFileIsShownInPlaceAndATruncatedFileReadsAsZeros)
     EXPECT_TRUE(store.LostFileBytes());
 }
 
+TEST(PieceStore, SavingAFileCutShortUnderTheDocumentSaysSo)
+{
+    TempDir dir;
+    const QString path = dir.write("cut.bin", QByteArray(3 * 65536, 'a'));
+    QuietPrompts prompts;
+    CZqDocument document(std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map));
+    document.SetPrompts(&prompts);
+    ASSERT_TRUE(document.OnOpenDocument(path));
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 65536), 0);
+    const QString copy = dir.file("copy.bin");
+    ASSERT_TRUE(document.DoSave(copy));
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains("cut the file short")) << prompts.errors[0].toStdString();
+    EXPECT_EQ(QFile(copy).size(), 3 * 65536) << "the document's length, what the user saw";
+    EXPECT_EQ(ReadAt(copy, 65536 - 1, 2), std::string("a\0", 2));
+}
+
 TEST(PieceStore, ReloadingAMappedFileIsOneUndoStep)
 {
     TempDir dir;

@@ -91,7 +91,7 @@ TEST(PieceStore, RandomEditsUndoAndRedoAgreeWithAPlainModel)
     contract::Load(store, start);
     std::vector<std::string> states{start};
     std::string model = start;
-    for (int step = 0; step < 600; ++step) {
+    for (int step = 0; step < 4000; ++step) {  // enough runs to fill several blocks
         const Offset length = Offset(model.size());
         const Offset at = Offset(random() % (model.size() + 1));
         const int kind = int(random() % 4);
@@ -101,7 +101,7 @@ TEST(PieceStore, RandomEditsUndoAndRedoAgreeWithAPlainModel)
             store.InsertBytes(at, reinterpret_cast<const uint8_t*>(bytes.data()), Offset(bytes.size()));
             model.insert(size_t(at), bytes);
         } else if (kind == 1 && at < length) {
-            const Offset n = std::min<Offset>(Offset(1 + random() % 300), length - at);
+            const Offset n = std::min<Offset>(Offset(1 + random() % 30), length - at);
             store.DeleteRange(at, n);
             model.erase(size_t(at), size_t(n));
         } else if (kind == 2 && at < length) {
@@ -123,6 +123,7 @@ TEST(PieceStore, RandomEditsUndoAndRedoAgreeWithAPlainModel)
         }
     }
     EXPECT_EQ(Content(store), model);
+    EXPECT_GT(store.RunCount(), 1024u) << "more runs than one block holds";
     for (size_t i = states.size() - 1; i > 0; --i) {
         store.Undo();
         ASSERT_EQ(Content(store), states[i - 1]) << "undo to state " << i - 1;

@@ -5,6 +5,7 @@
 #include "app/CZqMruFileManager.h"
 #include "commands/CommandId.h"
 #include "document/DocumentPrompts.h"
+#include "document/StoreChoice.h"
 #include "hexview/ViewHost.h"
 
 #include <QHash>
@@ -23,6 +24,7 @@ class QDockWidget;
 class QFileSystemWatcher;
 class QMenu;
 class QLabel;
+class QProgressBar;
 class QTabWidget;
 class QTimer;
 
@@ -36,6 +38,7 @@ class IViewPane;
 class CZqOutputPane;
 class CFileDownloadJob;
 struct DownloadRequest;
+class DocumentLoader;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -47,8 +50,13 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // Documents (opening a path already open activates its tab).
+    // Documents (opening a path already open activates its tab). A large file that the text
+    // store holds loads in the background: null is returned and its tab appears when it is
+    // loaded (or it never does, when the user cancels or the file fails).
     CZqDocument* OpenDocument(const QString& path);
+    // Files being loaded in the background.
+    int PendingLoads() const { return int(loads_.size()); }
+    void CancelLoads();
     // Opens path (or finds it open) and puts its text caret on line, counted from 1.
     void OpenAtLine(const QString& path, int line);
     CZqDocument* NewDocument();
@@ -164,11 +172,15 @@ private:
     void OnDownloadFinished(CFileDownloadJob* job);
     void OpenDownloadResult(CFileDownloadJob& job);
     void ShowDownloadProgress();
+    void StartBackgroundLoad(std::unique_ptr<CZqDocument> document, const QString& path);
+    void OnLoadFinished(DocumentLoader* loader, bool ok, const QString& error);
+    void ShowLoadProgress();
     // False when the user cancels (or a chosen save fails).
     bool AskToSave(CZqView* view);
     bool SaveModifiedDocuments();
     void CloseAllDocuments();
-    std::unique_ptr<CZqDocument> CreateDocument();
+    // New and downloaded documents get the text store with style bytes.
+    std::unique_ptr<CZqDocument> CreateDocument(StoreKind kind = StoreKind::StyledText);
     // Gives the document its tab and view; the view's control takes the focus.
     CZqView* AttachDocument(std::unique_ptr<CZqDocument> document);
     // The title with the "*" of a modified document.
@@ -230,6 +242,10 @@ private:
     std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
     QTimer* downloadTimer_ = nullptr;
     QToolButton* cancelDownloads_ = nullptr;
+    std::vector<DocumentLoader*> loads_;
+    QTimer* loadTimer_ = nullptr;
+    QProgressBar* loadProgress_ = nullptr;
+    QToolButton* cancelLoads_ = nullptr;
     int untitledCount_ = 0;
     QFileSystemWatcher* folderWatch_ = nullptr;
     QTimer* pluginRefresh_ = nullptr;

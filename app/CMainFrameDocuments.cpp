@@ -7,10 +7,13 @@
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
 #include "document/CZqDocument.h"
+#include "document/HeadlessByteStore.h"
+#include "document/StoreChoice.h"
 #include "hexview/CZqView.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "textview/CZqTextControl.h"
+#include "textview/DocumentLoader.h"
 #include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
@@ -23,9 +26,14 @@
 
 namespace orbvane {
 
-std::unique_ptr<CZqDocument> CMainFrame::CreateDocument()
+std::unique_ptr<CZqDocument> CMainFrame::CreateDocument(StoreKind kind)
 {
-    auto document = std::make_unique<CZqDocument>(CreateScintillaByteStore());
+    std::unique_ptr<IByteStore> store;
+    if (kind == StoreKind::Mapped)
+        store = std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map);
+    else
+        store = CreateScintillaByteStore(kind == StoreKind::StyledText);
+    auto document = std::make_unique<CZqDocument>(std::move(store));
     document->SetPrompts(this);
     document->SetBookmarksFolder(GetSettings().BookmarksFolder);
     return document;
@@ -61,6 +69,9 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     connect(view, &CZqView::CommandForwarded, this, &CMainFrame::ExecuteCommand);
     connect(view, &CZqView::ViewModeChanged, this, &CMainFrame::OnViewModeChanged);
     connect(view, &CZqView::OpenAtLineRequested, this, &CMainFrame::OpenAtLine);
+    connect(view, &CZqView::TextViewRefused, this, [this](const QString& reason) {
+        QMessageBox::information(this, QStringLiteral("Orbvane"), reason);
+    });
     connect(view, &CZqView::SelectionChanged, this, [this] {
         UpdateStatusPanes();
         RefreshValues();
@@ -185,7 +196,18 @@ CZqDocument* CMainFrame::OpenDocument(const QString& path)
             return view->Document();
         }
     }
-    std::unique_ptr<CZqDocument> document = CreateDocument();
+    // The store fits the file: its size and head decide (an unreadable file fails below).
+    Offset size = 0;
+    ViewMode sniffed = ViewMode::Text;
+    const StoreKind kind = PeekFile(full, &size, &sniffed) ? ChooseStore(size, sniffed) : StoreKind::StyledText;
+    std::unique_ptr<CZqDocument> document = CreateDocument(kind);
+    if (kind != StoreKind::Mapped && size > kBackgroundLoadAbove) {
+        for (const DocumentLoader* pending : loads_)
+            if (pending->Path() == full)
+                return nullptr;  // already on its way
+        StartBackgroundLoad(std::move(document), full);
+        return nullptr;
+    }
     if (!document->OnOpenDocument(full))
         return nullptr;
     CZqView* added = AttachDocument(std::move(document));

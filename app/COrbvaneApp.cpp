@@ -1,4 +1,6 @@
 #include "app/COrbvaneApp.h"
+
+#include "app/FirstPaintExit.h"
 #include "app/WindowPlacement.h"
 
 #include "app/CMainFrame.h"
@@ -42,6 +44,7 @@ bool COrbvaneApp::InitInstance()
 
     const StartupArguments args = ParseStartupArguments(arguments());
     scriptPath_ = args.scriptPath;
+    ExitAfterFirstPaintIfAsked(frame_, !args.paths.isEmpty());
     frame_->OpenDocuments(args.paths);
 
     if (!frame_->restoreGeometry(store->value(QStringLiteral("MainFrame/Geometry")).toByteArray())) {

@@ -7,16 +7,16 @@ namespace orbvane {
 int BookmarkList::Insert(std::unique_ptr<CZqBookmark> bookmark)
 {
     auto at = std::upper_bound(items_.begin(), items_.end(), bookmark->Offset,
-                               [](uint32_t offset, const auto& b) { return offset < b->Offset; });
+                               [](int64_t offset, const auto& b) { return offset < b->Offset; });
     const int index = int(at - items_.begin());
     items_.insert(at, std::move(bookmark));
     return index;
 }
 
-bool BookmarkList::HasRange(uint32_t offset, uint32_t length) const
+bool BookmarkList::HasRange(int64_t offset, int64_t length) const
 {
     auto at = std::lower_bound(items_.begin(), items_.end(), offset,
-                               [](const auto& b, uint32_t value) { return b->Offset < value; });
+                               [](const auto& b, int64_t value) { return b->Offset < value; });
     for (; at != items_.end() && (*at)->Offset == offset; ++at)
         if ((*at)->Length == length)
             return true;
@@ -60,7 +60,7 @@ bool BookmarkList::BytesInserted(int64_t position, int64_t count)
     bool moved = false;
     for (auto& b : items_)
         if (b->Offset >= position) {
-            b->Offset = uint32_t(b->Offset + count);
+            b->Offset = b->Offset + count;
             moved = true;
         }
     return moved;
@@ -73,7 +73,7 @@ bool BookmarkList::BytesDeleted(int64_t position, int64_t count)
     // before it, so bookmarks never move ahead of the change or below offset 0.
     for (auto& b : items_)
         if (b->Offset >= position && b->Offset != position) {
-            b->Offset = uint32_t(std::max<int64_t>(position, int64_t(b->Offset) - count));
+            b->Offset = std::max<int64_t>(position, b->Offset - count);
             moved = true;
         }
     return moved;

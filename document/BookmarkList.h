@@ -11,15 +11,16 @@
 namespace orbvane {
 
 struct CZqBookmark {
-    uint32_t Offset = 0;
-    uint32_t Length = 1;
+    // 64 bits in memory; the bookmark file holds 32 (see SaveBookmarks).
+    int64_t Offset = 0;
+    int64_t Length = 1;
     uint32_t BackColor = 0xE8C8B3;  // RGB(179,200,232), red in the low byte
     uint32_t TextColor = 0;
     QString Name = QStringLiteral("Bookmark");
     QByteArray Preview;  // shown in the pane, never stored
 
-    bool Contains(int64_t offset) const { return offset >= Offset && offset < int64_t(Offset) + Length; }
-    bool Intersects(int64_t start, int64_t end) const { return int64_t(Offset) < end && int64_t(Offset) + Length > start; }
+    bool Contains(int64_t offset) const { return offset >= Offset && offset < Offset + Length; }
+    bool Intersects(int64_t start, int64_t end) const { return Offset < end && Offset + Length > start; }
 };
 
 class BookmarkList {
@@ -35,7 +36,7 @@ public:
     void Clear();
 
     // True when a bookmark covers exactly [offset, offset + length).
-    bool HasRange(uint32_t offset, uint32_t length) const;
+    bool HasRange(int64_t offset, int64_t length) const;
     // The first bookmark in list order that contains the offset, or null.
     CZqBookmark* FindBookmarkAt(int64_t offset) const;
     // Bookmarks touching [start, end), in list order.

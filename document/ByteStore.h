@@ -5,9 +5,12 @@
 // shows without a copy, and the headless store of this library.
 #include "document/DocumentLock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace orbvane {
@@ -48,6 +51,9 @@ public:
 
     // The contiguous bytes; valid only while Lock() is held (see LockedBuffer).
     virtual const uint8_t* LockedBufferPointer() = 0;
+    // False when LockedBufferPointer would first have to gather the bytes into a new copy
+    // (a piece table after edits): readers of large documents then read windows instead.
+    virtual bool IsContiguous() const { return true; }
     virtual DocumentLock& Lock() = 0;
 
     // Changes outside the bytes (a position past the end, a negative count) do nothing.
@@ -88,6 +94,38 @@ public:
     // loaded; -1 when the source failed or the store was not empty, leaving it empty.
     virtual Offset LoadFrom(Offset length, const ByteSource& source) = 0;
 
+    // The longest content the store can hold.
+    virtual Offset MaxLength() const { return std::numeric_limits<Offset>::max(); }
+    // Stores that show a regular file's bytes where they are (a read-only mapping) instead
+    // of copying them. LoadFile is a first load without history, or a reload as one undo
+    // step; false with a reason when the file cannot be shown, the content unchanged.
+    virtual bool LoadsFilesInPlace() const { return false; }
+    // True once a file shown in place shrank under the store (another program cut it), so
+    // that some of its bytes now read as zeros.
+    virtual bool LostFileBytes() const { return false; }
+    virtual bool LoadFile(int fd, Offset length, std::string* error)
+    {
+        (void)fd;
+        (void)length;
+        *error = "This store copies files";
+        return false;
+    }
+
+    // A run of bytes. Null data stands for count zero bytes the store knows without reading
+    // them (holes of a sparse file), so a writer can leave holes too. A file descriptor says
+    // the same bytes lie in that file at fileOffset, so a writer can copy them inside the
+    // system without reading them.
+    struct ByteRun {
+        const uint8_t* data = nullptr;
+        Offset count = 0;
+        int fd = -1;
+        Offset fileOffset = 0;
+    };
+    using RunVisitor = std::function<bool(const ByteRun& run)>;
+    // Hands the bytes [start, end) (clamped) to visit as consecutive runs in order, without a
+    // copy where the store can; stops and returns false as soon as visit does.
+    virtual bool ForEachRun(Offset start, Offset end, const RunVisitor& visit);
+
     virtual void AddListener(IByteStoreListener* listener) = 0;
     virtual void RemoveListener(IByteStoreListener* listener) = 0;
 };
@@ -105,5 +143,13 @@ private:
     const uint8_t* data_;
     Offset size_;
 };
+
+inline bool IByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& visit)
+{
+    LockedBuffer buffer(*this);
+    start = std::clamp<Offset>(start, 0, buffer.size());
+    end = std::clamp<Offset>(end, start, buffer.size());
+    return end == start || visit(ByteRun{buffer.data() + start, end - start});
+}
 
 }  // namespace orbvane

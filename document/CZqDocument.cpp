@@ -12,9 +12,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orbvane {
 
@@ -61,11 +66,17 @@ bool CZqDocument::OnOpenDocument(const QString& path)
     };
     RegularFile file;
     QString reason;
-    if (!file.Open(full, MaxDocumentSize, &reason))
+    const Offset maxSize = store_->MaxLength();
+    if (!file.Open(full, maxSize, &reason))
         return fail(reason);
     auto read = [&](uint8_t* out, Offset count) { return file.Read(out, count, &reason); };
 
-    if (store_->GetLength() == 0 && file.Size() > 0) {
+    if (store_->LoadsFilesInPlace() && file.Size() > 0) {
+        // Shown where it is: nothing is read now but the pages the views look at.
+        std::string error;
+        if (!store_->LoadFile(file.Descriptor(), file.Size(), &error))
+            return fail(QString::fromStdString(error));
+    } else if (store_->GetLength() == 0 && file.Size() > 0) {
         // The usual case: the file's bytes go straight into the empty store.
         if (store_->LoadFrom(file.Size(), read) < 0)
             return fail(reason);
@@ -77,9 +88,9 @@ bool CZqDocument::OnOpenDocument(const QString& path)
         Offset got = 0;
         for (;;) {
             if (got == Offset(bytes.size())) {
-                if (got >= MaxDocumentSize)
-                    return fail(QStringLiteral("The file is too large (2 GiB at most)."));
-                bytes.resize(size_t(std::min(MaxDocumentSize, std::max(file.Size(), got * 2 + 65536))));
+                if (got >= maxSize)
+                    return fail(TooLargeReason(maxSize));
+                bytes.resize(size_t(std::min(maxSize, std::max(file.Size(), got * 2 + 65536))));
             }
             const Offset n = read(bytes.data() + got, Offset(bytes.size()) - got);
             if (n < 0)
@@ -91,33 +102,83 @@ bool CZqDocument::OnOpenDocument(const QString& path)
         if (got > 0 || store_->GetLength() > 0)
             store_->LoadBytes(bytes.data(), got);
     }
+    FinishOpen(full);
+    return true;
+}
+
+void CZqDocument::FinishOpen(const QString& path)
+{
     const std::vector<uint8_t> head = store_->GetBytes(0, 2048);
     initialMode_ = head.empty() ? ViewMode::Text : SniffViewMode(head.data(), Offset(head.size()));
-    SetPathName(full, true);
+    if (store_->LoadsFilesInPlace())
+        initialMode_ = ViewMode::Hex;  // the text view cannot show such a store
+    SetPathName(QFileInfo(path).absoluteFilePath(), true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
     LoadBookmarks();
     emit Loaded();
+}
+
+namespace {
+
+// Writes a run at the descriptor's position: copied inside the system from the file that
+// holds it where it can be (as cp does), else written from memory.
+bool WriteRun(int out, const IByteStore::ByteRun& run)
+{
+    Offset done = 0;
+    if (run.fd >= 0) {
+        loff_t from = loff_t(run.fileOffset);
+        while (done < run.count) {
+            const ssize_t n = ::copy_file_range(run.fd, &from, out, nullptr, size_t(run.count - done), 0);
+            if (n <= 0)
+                break;  // not here (another file system, an old kernel) or the file shrank: write
+            done += n;
+        }
+    }
+    while (done < run.count) {
+        const ssize_t n = ::write(out, run.data + done, size_t(std::min<Offset>(run.count - done, Offset(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
     return true;
 }
 
+}  // namespace
+
 bool CZqDocument::WriteBuffer(const QString& path, QString* error)
 {
-    // The whole buffer in one write to a temporary file that replaces the target only
-    // when complete.
+    // Written run by run straight from the store to a temporary file that replaces the target
+    // only when complete, so the old file (which a store may still show in place) is never
+    // written over.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = out.errorString();
         return false;
     }
+    const int fd = out.handle();
+    bool written = true;
     {
-        LockedBuffer buffer(*store_);
-        if (buffer.size() > 0 &&
-            out.write(reinterpret_cast<const char*>(buffer.data()), buffer.size()) != buffer.size()) {
-            *error = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
+        std::lock_guard<DocumentLock> guard(store_->Lock());
+        const Offset length = store_->GetLength();
+        Offset at = 0;
+        written = store_->ForEachRun(0, length, [&](const IByteStore::ByteRun& run) {
+            at += run.count;
+            if (!run.data)
+                return ::lseek(fd, off_t(at), SEEK_SET) == off_t(at);  // a hole stays a hole
+            return WriteRun(fd, run);
+        });
+        if (written && at < length)
+            written = false;
+        if (written)
+            written = ::ftruncate(fd, off_t(length)) == 0;  // the content may end in a hole
+    }
+    if (!written) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        out.cancelWriting();
+        return false;
     }
     if (!out.commit()) {
         *error = out.errorString();
@@ -154,6 +215,12 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     SetPathName(path, true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
+    if (store_->LostFileBytes() && !lostBytesReported_) {
+        lostBytesReported_ = true;
+        ReportError(QStringLiteral("'%1' was saved, but another program cut the file short while it was open: "
+                                   "the bytes it removed could no longer be read and were saved as zeros.")
+                        .arg(path));
+    }
     // The bytes are safe on disk whatever happens to the bookmark file.
     SaveBookmarks();
     return true;
@@ -233,9 +300,15 @@ void CZqDocument::SaveBookmarks()
         return;
     std::vector<BookmarkRecord> records;
     records.reserve(size_t(bookmarks_.Count()));
+    QStringList unstored;
     for (int i = 0; i < bookmarks_.Count(); ++i) {
         const CZqBookmark* b = bookmarks_.At(i);
-        BookmarkRecord r{b->Offset, b->Length, b->BackColor, b->TextColor, {}};
+        if (b->Offset + b->Length > int64_t(UINT32_MAX)) {
+            // The file's fields are 32 bits wide: such a bookmark is left out whole, never cut.
+            unstored << QStringLiteral("'%1' at 0x%2").arg(b->Name).arg(b->Offset, 0, 16);
+            continue;
+        }
+        BookmarkRecord r{uint32_t(b->Offset), uint32_t(b->Length), b->BackColor, b->TextColor, {}};
         r.Name.assign(reinterpret_cast<const char16_t*>(b->Name.utf16()), size_t(std::min<qsizetype>(b->Name.size(), kBookmarkNameUnits)));
         records.push_back(std::move(r));
     }
@@ -247,6 +320,13 @@ void CZqDocument::SaveBookmarks()
         !out.commit()) {
         ReportError(QStringLiteral("The file was saved, but its bookmarks could not be written to '%1'\n%2").arg(path, out.errorString()));
         return;
+    }
+    if (!unstored.isEmpty()) {
+        ReportError(QStringLiteral("The file was saved, but %1 of its bookmarks lie past 4 GiB, where the bookmark "
+                                   "file cannot record them; they stay until the file is closed and were not "
+                                   "written: %2")
+                        .arg(unstored.size())
+                        .arg(unstored.mid(0, 10).join(QStringLiteral(", ")) + (unstored.size() > 10 ? QStringLiteral(", ...") : QString())));
     }
     if (records.size() > kMaxStoredBookmarks && !bookmarkLimitReported_) {
         bookmarkLimitReported_ = true;

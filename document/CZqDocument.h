@@ -45,6 +45,9 @@ public:
     // Loads the file's bytes; on failure reports "Failed to open file '%s'" and returns
     // false, leaving the bytes as they were.
     bool OnOpenDocument(const QString& path);
+    // The rest of an open after the store was filled from the file by someone else (a
+    // background load): view sniffing, path, save point, bookmarks, Loaded.
+    void FinishOpen(const QString& path);
     // Saves to path (empty: ask for one). A failed save changes nothing.
     bool DoSave(const QString& path);
 
@@ -101,6 +104,7 @@ private:
     bool modified_ = false;
     bool askBeforeClose_ = true;
     bool bookmarkLimitReported_ = false;
+    bool lostBytesReported_ = false;
 };
 
 }  // namespace orbvane

@@ -1,96 +1,303 @@
 #include "document/HeadlessByteStore.h"
 
+#include "document/FileMapping.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace orbvane {
 
-HeadlessByteStore::HeadlessByteStore(const std::vector<uint8_t>& bytes) : buffer_(bytes)
+namespace {
+// Blocks split past twice this many runs; a million runs then cost a scan of about a
+// thousand block totals and a few hundred runs per lookup.
+constexpr size_t kBlockRuns = 512;
+// Small inserts (typing) share chunks of this size; larger ones get a chunk of their own.
+constexpr size_t kChunkBytes = size_t(1) << 20;
+}  // namespace
+
+HeadlessByteStore::HeadlessByteStore(FileLoading loading) : loading_(loading) {}
+
+HeadlessByteStore::HeadlessByteStore(const std::vector<uint8_t>& bytes) : loading_(FileLoading::Copy)
 {
-    gapStart_ = gapEnd_ = buffer_.size();
+    if (!bytes.empty()) {
+        blocks_.push_back({{Run{Keep(bytes.data(), Offset(bytes.size())), Offset(bytes.size())}}, Offset(bytes.size())});
+        length_ = Offset(bytes.size());
+    }
+}
+
+HeadlessByteStore::~HeadlessByteStore() = default;
+
+size_t HeadlessByteStore::RunCount() const
+{
+    size_t n = 0;
+    for (const Block& b : blocks_) n += b.runs.size();
+    return n;
+}
+
+bool HeadlessByteStore::LostFileBytes() const
+{
+    return std::any_of(mappings_.begin(), mappings_.end(), [](const auto& m) { return m->LostPages(); });
+}
+
+void HeadlessByteStore::Reset()
+{
+    blocks_.clear();
+    length_ = 0;
+    undo_.clear();
+    redo_.clear();
+    open_.clear();
+    savedSteps_ = 0;
+    mappings_.clear();
+    chunks_.clear();
+    tail_ = nullptr;
+    room_ = 0;
+}
+
+const uint8_t* HeadlessByteStore::Keep(const uint8_t* data, Offset count)
+{
+    const size_t n = size_t(count);
+    if (n > room_) {
+        if (n >= kChunkBytes / 4) {
+            // A large insert: its own chunk, and the small-insert chunk keeps its room.
+            chunks_.emplace_back(new uint8_t[n]);
+            std::memcpy(chunks_.back().get(), data, n);
+            return chunks_.back().get();
+        }
+        chunks_.emplace_back(new uint8_t[kChunkBytes]);
+        tail_ = chunks_.back().get();
+        room_ = kChunkBytes;
+    }
+    uint8_t* kept = tail_;
+    std::memcpy(kept, data, n);
+    tail_ += n;
+    room_ -= n;
+    return kept;
+}
+
+HeadlessByteStore::Place HeadlessByteStore::Find(Offset position, Offset* within) const
+{
+    size_t b = 0;
+    while (b + 1 < blocks_.size() && position >= blocks_[b].bytes) {
+        position -= blocks_[b].bytes;
+        ++b;
+    }
+    const std::vector<Run>& runs = blocks_[b].runs;
+    size_t r = 0;
+    while (r + 1 < runs.size() && position >= runs[r].length) {
+        position -= runs[r].length;
+        ++r;
+    }
+    *within = position;
+    return {b, r};
+}
+
+HeadlessByteStore::Place HeadlessByteStore::SplitAt(Offset position)
+{
+    if (position >= length_)
+        return {blocks_.size(), 0};
+    Offset within = 0;
+    const Place at = Find(position, &within);
+    if (within == 0)
+        return at;
+    std::vector<Run>& runs = blocks_[at.block].runs;
+    const Run whole = runs[at.run];
+    runs[at.run].length = within;
+    runs.insert(runs.begin() + std::ptrdiff_t(at.run) + 1, Run{whole.data + within, whole.length - within});
+    return {at.block, at.run + 1};
+}
+
+void HeadlessByteStore::SplitLargeBlock(size_t block)
+{
+    if (blocks_[block].runs.size() <= 2 * kBlockRuns)
+        return;
+    Block second;
+    std::vector<Run>& runs = blocks_[block].runs;
+    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
+    second.runs.assign(middle, runs.end());
+    runs.erase(middle, runs.end());
+    for (const Run& r : second.runs) second.bytes += r.length;
+    blocks_[block].bytes -= second.bytes;
+    blocks_.insert(blocks_.begin() + std::ptrdiff_t(block) + 1, std::move(second));
+}
+
+void HeadlessByteStore::JoinAround(Place place)
+{
+    // Runs that continue each other in memory become one again: typing appends to the
+    // previous run, and undoing a cut restores the run it was cut from.
+    if (place.block >= blocks_.size() || place.run >= blocks_[place.block].runs.size())
+        return;
+    if (place.run == 0 && place.block == 0)
+        return;
+    Block& block = blocks_[place.block];
+    Block& previousBlock = place.run > 0 ? block : blocks_[place.block - 1];
+    Run& before = place.run > 0 ? block.runs[place.run - 1] : previousBlock.runs.back();
+    const Run after = block.runs[place.run];
+    if (before.data + before.length != after.data)
+        return;
+    before.length += after.length;
+    previousBlock.bytes += after.length;
+    block.bytes -= after.length;
+    block.runs.erase(block.runs.begin() + std::ptrdiff_t(place.run));
+    if (block.runs.empty())
+        blocks_.erase(blocks_.begin() + std::ptrdiff_t(place.block));
+}
+
+void HeadlessByteStore::InsertRuns(Offset position, const std::vector<Run>& inserted)
+{
+    Offset count = 0;
+    for (const Run& r : inserted) count += r.length;
+    if (count == 0)
+        return;
+    Place at = SplitAt(position);
+    if (at.block == blocks_.size()) {
+        // At the end: into the last block.
+        if (blocks_.empty())
+            blocks_.emplace_back();
+        at = {blocks_.size() - 1, blocks_.back().runs.size()};
+    }
+    Block& block = blocks_[at.block];
+    block.runs.insert(block.runs.begin() + std::ptrdiff_t(at.run), inserted.begin(), inserted.end());
+    block.bytes += count;
+    length_ += count;
+    SplitLargeBlock(at.block);
+    // Both ends of the inserted runs, the later one first so the earlier place stays valid.
+    const Offset end = position + count;
+    if (end < length_) {
+        Offset within = 0;
+        const Place after = Find(end, &within);
+        if (within == 0)
+            JoinAround(after);
+    }
+    if (position > 0) {
+        Offset within = 0;
+        const Place first = Find(position, &within);
+        if (within == 0)
+            JoinAround(first);
+    }
+}
+
+std::vector<HeadlessByteStore::Run> HeadlessByteStore::RemoveRuns(Offset position, Offset count)
+{
+    std::vector<Run> removed;
+    // The end first: splitting there never moves the runs before it.
+    const Place last = SplitAt(position + count);
+    const size_t runsBefore = last.block < blocks_.size() ? blocks_[last.block].runs.size() : 0;
+    const Place first = SplitAt(position);
+    const size_t endBlock = last.block;
+    size_t endRun = last.run;
+    if (endBlock < blocks_.size() && blocks_[endBlock].runs.size() > runsBefore)
+        ++endRun;  // the split at the start added a run before the end place
+    // Collect [first, end) across blocks, then erase it.
+    for (size_t b = first.block; b < blocks_.size() && b <= endBlock; ++b) {
+        std::vector<Run>& runs = blocks_[b].runs;
+        const size_t from = b == first.block ? first.run : 0;
+        const size_t to = b == endBlock ? std::min(endRun, runs.size()) : runs.size();
+        for (size_t r = from; r < to; ++r) {
+            removed.push_back(runs[r]);
+            blocks_[b].bytes -= runs[r].length;
+        }
+        runs.erase(runs.begin() + std::ptrdiff_t(from), runs.begin() + std::ptrdiff_t(to));
+    }
+    length_ -= count;
+    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return b.runs.empty(); }),
+                  blocks_.end());
+    if (length_ > 0 && position > 0 && position < length_) {
+        Offset within = 0;
+        const Place at = Find(position, &within);
+        if (within == 0)
+            JoinAround(at);
+    }
+    return removed;
 }
 
 uint8_t HeadlessByteStore::GetByteAt(Offset position) const
 {
-    if (position < 0 || position >= GetLength())
+    if (position < 0 || position >= length_)
         return 0;
-    const size_t p = size_t(position);
-    return p < gapStart_ ? buffer_[p] : buffer_[p + GapLength()];
+    Offset within = 0;
+    const Place at = Find(position, &within);
+    return blocks_[at.block].runs[at.run].data[within];
 }
 
 void HeadlessByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
 {
-    start = std::clamp<Offset>(start, 0, GetLength());
-    end = std::clamp<Offset>(end, start, GetLength());
-    size_t from = size_t(start);
-    const size_t to = size_t(end);
-    if (to <= from)
-        return;
-    if (from < gapStart_) {
-        const size_t n = std::min(to, gapStart_) - from;
-        std::memcpy(out, buffer_.data() + from, n);
-        out += n;
-        from += n;
+    VisitRuns(
+        start, end,
+        [&out](const ByteRun& run) {
+            std::memcpy(out, run.data, size_t(run.count));
+            out += run.count;
+            return true;
+        },
+        false);
+}
+
+bool HeadlessByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& visit)
+{
+    return VisitRuns(start, end, visit, true);
+}
+
+bool HeadlessByteStore::VisitMapped(const Run& run, const RunVisitor& visit) const
+{
+    const FileMapping* mapping = nullptr;
+    for (const auto& m : mappings_)
+        if (m->Contains(run.data))
+            mapping = m.get();
+    if (!mapping)
+        return visit(ByteRun{run.data, run.length});
+    // Holes are told, not read: reading one through the mapping would fill memory with zeros.
+    const Offset base = run.data - mapping->Data();
+    Offset at = base;
+    const Offset end = base + run.length;
+    while (at < end) {
+        const Offset data = std::min(mapping->NextData(at), end);
+        if (data > at && !visit(ByteRun{nullptr, data - at}))
+            return false;
+        if (data >= end)
+            break;
+        const Offset dataEnd = std::clamp(mapping->DataEnd(data), data + 1, end);
+        if (!visit(ByteRun{mapping->Data() + data, dataEnd - data, mapping->Descriptor(), data}))
+            return false;
+        at = dataEnd;
     }
-    if (from < to)
-        std::memcpy(out, buffer_.data() + from + GapLength(), to - from);
+    return true;
+}
+
+bool HeadlessByteStore::VisitRuns(Offset start, Offset end, const RunVisitor& visit, bool holes) const
+{
+    start = std::clamp<Offset>(start, 0, length_);
+    end = std::clamp<Offset>(end, start, length_);
+    if (end == start)
+        return true;
+    Offset within = 0;
+    Place at = Find(start, &within);
+    Offset left = end - start;
+    for (size_t b = at.block; b < blocks_.size() && left > 0; ++b) {
+        const std::vector<Run>& runs = blocks_[b].runs;
+        for (size_t r = b == at.block ? at.run : 0; r < runs.size() && left > 0; ++r) {
+            const Offset n = std::min(runs[r].length - within, left);
+            const Run part{runs[r].data + within, n};
+            if (!(holes && !mappings_.empty() ? VisitMapped(part, visit) : visit(ByteRun{part.data, part.length})))
+                return false;
+            left -= n;
+            within = 0;
+        }
+    }
+    return true;
 }
 
 const uint8_t* HeadlessByteStore::LockedBufferPointer()
 {
-    // Readers want one contiguous run: the gap goes to the end.
-    MoveGapTo(size_t(GetLength()));
-    return buffer_.data();
-}
-
-void HeadlessByteStore::MoveGapTo(size_t position)
-{
-    if (position == gapStart_)
-        return;
-    uint8_t* data = buffer_.data();
-    if (position < gapStart_) {
-        const size_t n = gapStart_ - position;
-        std::memmove(data + gapEnd_ - n, data + position, n);
-        gapStart_ -= n;
-        gapEnd_ -= n;
-    } else {
-        const size_t n = position - gapStart_;
-        std::memmove(data + gapStart_, data + gapEnd_, n);
-        gapStart_ += n;
-        gapEnd_ += n;
-    }
-}
-
-void HeadlessByteStore::EnsureGap(size_t needed)
-{
-    if (GapLength() >= needed)
-        return;
-    // Grow by at least half the content, so a run of small insertions costs amortised time.
-    const size_t content = buffer_.size() - GapLength();
-    const size_t gap = std::max(needed, std::max<size_t>(content / 2, 4096));
-    const size_t tail = buffer_.size() - gapEnd_;
-    std::vector<uint8_t> grown(content + gap);
-    // An empty buffer has no data pointer at all: copy only what exists.
-    if (gapStart_ > 0)
-        std::memcpy(grown.data(), buffer_.data(), gapStart_);
-    if (tail > 0)
-        std::memcpy(grown.data() + gapStart_ + gap, buffer_.data() + gapEnd_, tail);
-    buffer_.swap(grown);
-    gapEnd_ = gapStart_ + gap;
-}
-
-void HeadlessByteStore::RawInsert(Offset position, const uint8_t* data, size_t count)
-{
-    MoveGapTo(size_t(position));
-    EnsureGap(count);
-    std::memcpy(buffer_.data() + gapStart_, data, count);
-    gapStart_ += count;
-}
-
-void HeadlessByteStore::RawDelete(Offset position, size_t count)
-{
-    MoveGapTo(size_t(position));
-    gapEnd_ += count;
+    if (length_ == 0)
+        return nullptr;
+    if (blocks_.size() == 1 && blocks_[0].runs.size() == 1)
+        return blocks_[0].runs[0].data;
+    // Gathered once: the runs of the undo history still point where they did.
+    std::unique_ptr<uint8_t[]> whole(new uint8_t[size_t(length_)]);
+    GetBytes(0, length_, whole.get());
+    const Run run{whole.get(), length_};
+    chunks_.push_back(std::move(whole));
+    blocks_.assign(1, Block{{run}, length_});
+    return run.data;
 }
 
 void HeadlessByteStore::OverwriteByte(Offset position, uint8_t value)
@@ -107,16 +314,14 @@ void HeadlessByteStore::InsertBytes(Offset position, const uint8_t* data, Offset
 {
     if (position < 0 || position > GetLength() || count <= 0 || !data)
         return;
-    Change({true, position, std::vector<uint8_t>(data, data + count)});
+    Change({true, position, count, {Run{Keep(data, count), count}}});
 }
 
 void HeadlessByteStore::DeleteRange(Offset start, Offset count)
 {
     if (start < 0 || count <= 0 || count > GetLength() - start)
         return;
-    Edit edit{false, start, std::vector<uint8_t>(size_t(count))};
-    GetBytes(start, start + count, edit.bytes.data());
-    Change(std::move(edit));
+    Change({false, start, count, {}});
 }
 
 void HeadlessByteStore::BeginUndoGroup()
@@ -153,10 +358,10 @@ void HeadlessByteStore::Redo()
         return;
     Step step = std::move(redo_.back());
     redo_.pop_back();
-    for (const Edit& edit : step)
+    for (Edit& edit : step)
         Apply(edit, false, ChangeOrigin::Redo);
     const Edit& last = step.back();
-    position_ = last.position + (last.insert ? Offset(last.bytes.size()) : 0);
+    position_ = last.position + (last.insert ? last.length : 0);
     undo_.push_back(std::move(step));
     TellSavePoint(IsAtSavePoint());
 }
@@ -176,7 +381,7 @@ void HeadlessByteStore::LoadBytes(const uint8_t* data, Offset length)
 {
     length = data ? std::max<Offset>(length, 0) : 0;
     if (GetLength() == 0) {
-        // A first load is not an edit: no history, so no copy of the bytes is kept.
+        // A first load is not an edit: no history.
         Offset at = 0;
         LoadFrom(length, [&](uint8_t* out, Offset count) {
             std::memcpy(out, data + at, size_t(count));
@@ -197,27 +402,64 @@ Offset HeadlessByteStore::LoadFrom(Offset length, const ByteSource& source)
         return -1;
     if (length > 0 && onChange)
         onChange();
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(std::max<Offset>(length, 1))]);
     Offset got = 0;
     while (got < length) {
-        const Offset n = source(bytes.data() + got, length - got);
+        const Offset n = source(bytes.get() + got, length - got);
         if (n < 0)
             return -1;
         if (n == 0)
             break;  // the file shrank while it was read
         got += n;
     }
-    bytes.resize(size_t(got));
-    buffer_.swap(bytes);
-    gapStart_ = gapEnd_ = buffer_.size();
-    undo_.clear();
-    redo_.clear();
-    savedSteps_ = 0;
-    const auto listeners = listeners_;
-    if (got > 0)
-        for (auto* l : listeners) l->BytesInserted(0, got, ChangeOrigin::User);
-    TellSavePoint(IsAtSavePoint());
+    Reset();
+    if (got > 0) {
+        blocks_.push_back({{Run{bytes.get(), got}}, got});
+        length_ = got;
+        chunks_.push_back(std::move(bytes));
+    }
+    TellLoaded();
     return got;
+}
+
+bool HeadlessByteStore::LoadFile(int fd, Offset length, std::string* error)
+{
+    if (loading_ != FileLoading::Map) {
+        *error = "This store copies files";
+        return false;
+    }
+    std::shared_ptr<FileMapping> mapping;
+    if (length > 0 && !(mapping = FileMapping::Map(fd, length, error)))
+        return false;
+    if (GetLength() > 0) {
+        // A reload is one undo step, and the old content's runs stay for it.
+        BeginUndoGroup();
+        DeleteRange(0, GetLength());
+        if (mapping) {
+            mappings_.push_back(mapping);
+            Change({true, 0, length, {Run{mapping->Data(), length}}});
+        }
+        EndUndoGroup();
+        return true;
+    }
+    if (length > 0 && onChange)
+        onChange();
+    Reset();
+    if (mapping) {
+        mappings_.push_back(mapping);
+        blocks_.push_back({{Run{mapping->Data(), length}}, length});
+        length_ = length;
+    }
+    TellLoaded();
+    return true;
+}
+
+void HeadlessByteStore::TellLoaded()
+{
+    const auto listeners = listeners_;
+    if (length_ > 0)
+        for (auto* l : listeners) l->BytesInserted(0, length_, ChangeOrigin::User);
+    TellSavePoint(IsAtSavePoint());
 }
 
 void HeadlessByteStore::AddListener(IByteStoreListener* listener)
@@ -249,17 +491,20 @@ void HeadlessByteStore::Change(Edit edit)
         undo_.push_back({std::move(edit)});
 }
 
-void HeadlessByteStore::Apply(const Edit& edit, bool reverse, ChangeOrigin origin)
+void HeadlessByteStore::Apply(Edit& edit, bool reverse, ChangeOrigin origin)
 {
-    const Offset count = Offset(edit.bytes.size());
     // A copy: a listener may remove itself while being told.
     const auto listeners = listeners_;
     if (edit.insert != reverse) {
-        RawInsert(edit.position, edit.bytes.data(), edit.bytes.size());
-        for (auto* l : listeners) l->BytesInserted(edit.position, count, origin);
+        InsertRuns(edit.position, edit.runs);
+        for (auto* l : listeners) l->BytesInserted(edit.position, edit.length, origin);
     } else {
-        RawDelete(edit.position, edit.bytes.size());
-        for (auto* l : listeners) l->BytesDeleted(edit.position, count, origin);
+        // A deletion learns its runs when it is made; undoing an insertion takes back the
+        // runs it put in, which it still holds.
+        std::vector<Run> removed = RemoveRuns(edit.position, edit.length);
+        if (!edit.insert)
+            edit.runs = std::move(removed);
+        for (auto* l : listeners) l->BytesDeleted(edit.position, edit.length, origin);
     }
 }
 

@@ -1,31 +1,52 @@
 #pragma once
-// A byte store without the editing component, for the command-line tool and for tests of
-// everything below the widgets. It keeps the component's rules: a gap buffer, undo groups
-// that nest, one undo step per outermost group or ungrouped change, an overwrite recorded as
-// a deletion and an insertion in one step, a save point lost once the saved state is undone
-// and overwritten, and listeners told about every change (undo and redo included).
+// A byte store without the editing component: the command-line tool's, the tests', and the
+// program's for files too large for the text view. It is a piece table: the content is a
+// sequence of runs that point into memory which never moves (a read-only mapping of the
+// file, or the store's own append-only buffer of inserted bytes). Opening a mapped file
+// copies and indexes nothing; an edit adds or cuts runs; undo steps keep runs, not bytes,
+// so deleting a gigabyte and undoing it costs a few records.
+// It keeps the editing component's rules: undo groups that nest, one undo step per outermost
+// group or ungrouped change, an overwrite recorded as a deletion and an insertion in one
+// step, a save point lost once the saved state is undone and overwritten, and listeners told
+// about every change (undo and redo included).
 #include "document/ByteStore.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orbvane {
 
+class FileMapping;
+
 class HeadlessByteStore : public IByteStore {
 public:
-    HeadlessByteStore() = default;
+    // Copy: LoadFrom reads files into memory (the command-line tool). Map: files are mapped
+    // read-only and shown in place (the program's large files).
+    enum class FileLoading { Copy, Map };
+
+    explicit HeadlessByteStore(FileLoading loading = FileLoading::Copy);
     explicit HeadlessByteStore(const std::vector<uint8_t>& bytes);
+    ~HeadlessByteStore() override;
 
     // Called before every change, so tests can check the conditions it is made under.
     std::function<void()> onChange;
     int UndoSteps() const { return int(undo_.size()); }
+    // Runs of the current content; a measure of how fragmented edits have left it.
+    size_t RunCount() const;
+    // True when a mapped file shrank under the store and some of its bytes now read as zeros.
+    bool LostFileBytes() const override;
 
-    Offset GetLength() const override { return Offset(buffer_.size() - GapLength()); }
+    Offset GetLength() const override { return length_; }
     uint8_t GetByteAt(Offset position) const override;
     void GetBytes(Offset start, Offset end, uint8_t* out) const override;
     using IByteStore::GetBytes;
+    // One contiguous run: the mapping itself while the content is one run, else the content
+    // is gathered into a single new run once (which later edits then cut again).
     const uint8_t* LockedBufferPointer() override;
+    bool IsContiguous() const override { return blocks_.size() <= 1 && (blocks_.empty() || blocks_[0].runs.size() <= 1); }
     DocumentLock& Lock() override { return lock_; }
+    bool ForEachRun(Offset start, Offset end, const RunVisitor& visit) override;
 
     void OverwriteByte(Offset position, uint8_t value) override;
     void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
@@ -45,30 +66,60 @@ public:
 
     void LoadBytes(const uint8_t* data, Offset length) override;
     Offset LoadFrom(Offset length, const ByteSource& source) override;
+    bool LoadsFilesInPlace() const override { return loading_ == FileLoading::Map; }
+    bool LoadFile(int fd, Offset length, std::string* error) override;
 
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;
 
 private:
+    struct Run {
+        const uint8_t* data;
+        Offset length;
+    };
+    // Runs in blocks of a bounded count, each with its byte total, so that finding an offset
+    // and changing the sequence cost the number of blocks plus one block's runs.
+    struct Block {
+        std::vector<Run> runs;
+        Offset bytes = 0;
+    };
+    struct Place {
+        size_t block;
+        size_t run;
+    };
     struct Edit {
         bool insert;
         Offset position;
-        std::vector<uint8_t> bytes;
+        Offset length;
+        std::vector<Run> runs;
     };
     using Step = std::vector<Edit>;
 
-    size_t GapLength() const { return gapEnd_ - gapStart_; }
-    void MoveGapTo(size_t position);
-    void EnsureGap(size_t needed);
-    void RawInsert(Offset position, const uint8_t* data, size_t count);
-    void RawDelete(Offset position, size_t count);
+    void Reset();
+    // The run holding position (position < length_), and how far into it position lies.
+    Place Find(Offset position, Offset* within) const;
+    // Makes a run start at position and returns its place (the end place for length_).
+    Place SplitAt(Offset position);
+    void InsertRuns(Offset position, const std::vector<Run>& runs);
+    std::vector<Run> RemoveRuns(Offset position, Offset count);
+    void JoinAround(Place place);
+    void SplitLargeBlock(size_t block);
+    const uint8_t* Keep(const uint8_t* data, Offset count);
     void Change(Edit edit);
-    void Apply(const Edit& edit, bool reverse, ChangeOrigin origin);
+    void Apply(Edit& edit, bool reverse, ChangeOrigin origin);
     void TellSavePoint(bool atSavePoint);
+    void TellLoaded();
+    bool VisitRuns(Offset start, Offset end, const RunVisitor& visit, bool holes) const;
+    bool VisitMapped(const Run& run, const RunVisitor& visit) const;
 
-    // Bytes [0, gapStart_) and [gapEnd_, size) of buffer_ are the content.
-    std::vector<uint8_t> buffer_;
-    size_t gapStart_ = 0, gapEnd_ = 0;
+    FileLoading loading_;
+    std::vector<Block> blocks_;
+    Offset length_ = 0;
+    // What the runs point into; it lives as long as an undo step may need it.
+    std::vector<std::shared_ptr<FileMapping>> mappings_;
+    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    uint8_t* tail_ = nullptr;  // free room at the end of the newest small-insert chunk
+    size_t room_ = 0;
 
     DocumentLock lock_;
     int depth_ = 0;

@@ -17,6 +17,11 @@ QString Reason(int error)
 }
 }  // namespace
 
+QString TooLargeReason(Offset maxSize)
+{
+    return QStringLiteral("The file is too large (%1 bytes at most here).").arg(maxSize);
+}
+
 RegularFile::~RegularFile()
 {
     if (fd_ >= 0)
@@ -46,7 +51,7 @@ bool RegularFile::Open(const QString& path, Offset maxSize, QString* error)
         return false;
     }
     if (st.st_size > maxSize) {
-        *error = QStringLiteral("The file is too large (2 GiB at most).");
+        *error = TooLargeReason(maxSize);
         return false;
     }
     // Regular files never block; reads go back to blocking mode for plain semantics.

@@ -20,6 +20,7 @@ public:
     bool Open(const QString& path, Offset maxSize, QString* error);
     // The size when opened; the file may shrink or grow afterwards.
     Offset Size() const { return size_; }
+    int Descriptor() const { return fd_; }
     // Up to count bytes from the current position: 0 at the end, -1 on a read error
     // (error says why).
     Offset Read(uint8_t* out, Offset count, QString* error);
@@ -29,7 +30,12 @@ private:
     Offset size_ = 0;
 };
 
-// Documents address their bytes with signed 32-bit offsets in the editing component.
+
+// The reason given when a file is larger than maxSize.
+QString TooLargeReason(Offset maxSize);
+
+// The editing component's documents address their bytes with signed 32-bit offsets; the
+// command-line tool reads files whole up to this size.
 constexpr Offset MaxDocumentSize = 0x7FFFFFFF;
 
 }  // namespace orbvane

@@ -46,15 +46,15 @@ std::vector<StructureGrid::Diagnostic> StructureGrid::Diagnostics() const
     return diagnostics_;
 }
 
-bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t documentLength,
-                    int32_t& start, int32_t& end)
+bool FieldSelection(int64_t caret, int32_t rowOffset, uint32_t rowSize, int64_t documentLength,
+                    int64_t& start, int64_t& end)
 {
-    int64_t first = int64_t(caret) + rowOffset;
-    int64_t last = first + rowSize;
+    const int64_t first = caret + rowOffset;
+    const int64_t last = first + rowSize;
     if (last >= documentLength)
         return false;
-    start = int32_t(first);
-    end = int32_t(last);
+    start = first;
+    end = last;
     return true;
 }
 

@@ -43,7 +43,7 @@ constexpr int32_t StructureWindowSize = 1024;
 
 // The byte range a selected row stands for, as the hex control should select it: from
 // caret + offset, size bytes long. False when the range does not end before the document's end.
-bool FieldSelection(int32_t caret, int32_t rowOffset, uint32_t rowSize, int32_t documentLength,
-                    int32_t& start, int32_t& end);
+bool FieldSelection(int64_t caret, int32_t rowOffset, uint32_t rowSize, int64_t documentLength,
+                    int64_t& start, int64_t& end);
 
 }  // namespace orbvane

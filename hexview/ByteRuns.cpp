@@ -13,7 +13,7 @@ bool Printable(uint8_t b) { return b >= 0x20 && b <= 0x7E; }
 ByteRun FindByteRun(const IByteStore& store, int64_t offset)
 {
     const int64_t length = store.GetLength();
-    const uint8_t seed = store.GetByteAt(int32_t(offset));
+    const uint8_t seed = store.GetByteAt(Offset(offset));
     auto belongs = [&](uint8_t b) { return Printable(seed) ? Printable(b) : b == seed; };
 
     // Scans in chunks so a long run costs a few reads instead of one per byte.
@@ -21,7 +21,7 @@ ByteRun FindByteRun(const IByteStore& store, int64_t offset)
     int64_t start = offset;
     while (start > 0) {
         const int64_t from = std::max<int64_t>(0, start - Chunk);
-        store.GetBytes(int32_t(from), int32_t(start), buffer.data());
+        store.GetBytes(Offset(from), Offset(start), buffer.data());
         int64_t i = start - from;
         while (i > 0 && belongs(buffer[size_t(i - 1)]))
             --i;
@@ -32,7 +32,7 @@ ByteRun FindByteRun(const IByteStore& store, int64_t offset)
     int64_t end = offset + 1;
     while (end < length) {
         const int64_t to = std::min(length, end + Chunk);
-        store.GetBytes(int32_t(end), int32_t(to), buffer.data());
+        store.GetBytes(Offset(end), Offset(to), buffer.data());
         int64_t i = 0;
         while (end + i < to && belongs(buffer[size_t(i)]))
             ++i;

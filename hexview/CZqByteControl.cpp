@@ -6,9 +6,11 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <climits>
 #include <cmath>
 
 namespace orbvane {
@@ -41,7 +43,7 @@ CZqByteControl::CZqByteControl(CZqDocument& document, const HexAppearance& appea
     CreateFonts();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        topRow_ = value;
+        topRow_ = std::min(int64_t(value) * rowsPerStep_, LastTopRow());
         RebuildOutlines();
         viewport()->update();
     });
@@ -101,7 +103,8 @@ void CZqByteControl::CreateFonts()
     font_.setStyleHint(QFont::TypeWriter, QFont::PreferAntialias);
     font_.setFixedPitch(true);
     const QFontMetrics metrics(font_);
-    layout_ = HexLayout(std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))), std::max(1, metrics.height()));
+    layout_ = HexLayout(std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))), std::max(1, metrics.height()),
+                        OffsetDigitsFor(Length()));
     glyphs_.Build(font_);
 }
 
@@ -118,6 +121,8 @@ void CZqByteControl::SetFontSize(int delta)
 
 void CZqByteControl::RecomputeRows()
 {
+    if (OffsetDigitsFor(Length()) != layout_.OffsetDigits)
+        layout_ = HexLayout(layout_.W, layout_.H, OffsetDigitsFor(Length()));
     visibleRows_ = viewport()->height() / layout_.H + 1;
     ApplyScrollRanges();
     RebuildOutlines();
@@ -128,23 +133,47 @@ void CZqByteControl::ApplyScrollRanges()
 {
     // Rows 0 .. length/16 + 1 with a page of VisibleRows; columns 0 .. TotalWidth pixels.
     QScrollBar* v = verticalScrollBar();
-    const int64_t rows = Length() / 16 + 2;
-    v->setRange(0, int(std::max<int64_t>(0, rows - visibleRows_)));
-    v->setPageStep(visibleRows_);
+    // Past 2^31 rows (files over 32 GiB) one step of the bar covers several rows; the top row
+    // itself stays exact whenever the control sets it.
+    const int64_t last = LastTopRow();
+    rowsPerStep_ = last / INT_MAX + 1;
+    {
+        const QSignalBlocker quiet(v);
+        v->setRange(0, int(last / rowsPerStep_));
+    }
+    v->setPageStep(std::max(1, int(visibleRows_ / rowsPerStep_)));
     v->setSingleStep(1);
     QScrollBar* h = horizontalScrollBar();
     const int total = Length() == 0 ? 0 : layout_.TotalWidth + 1;
     h->setRange(0, std::max(0, total - viewport()->width()));
     h->setPageStep(std::max(1, viewport()->width()));
     h->setSingleStep(1);
-    topRow_ = v->value();
+    topRow_ = std::min(topRow_, last);
+    {
+        const QSignalBlocker quiet(v);
+        v->setValue(int(topRow_ / rowsPerStep_));
+    }
+}
+
+int64_t CZqByteControl::LastTopRow() const
+{
+    // Rows 0 .. length/16 + 1 with a page of VisibleRows.
+    return std::max<int64_t>(0, Length() / 16 + 2 - visibleRows_);
 }
 
 void CZqByteControl::SetTopRow(int64_t row)
 {
+    row = std::clamp<int64_t>(row, 0, LastTopRow());
     QScrollBar* v = verticalScrollBar();
-    v->setValue(int(std::clamp<int64_t>(row, 0, v->maximum())));
-    topRow_ = v->value();
+    if (row == topRow_ && v->value() == int(row / rowsPerStep_))
+        return;
+    topRow_ = row;
+    {
+        const QSignalBlocker quiet(v);
+        v->setValue(int(row / rowsPerStep_));
+    }
+    RebuildOutlines();
+    viewport()->update();
 }
 
 void CZqByteControl::RebuildOutlines()
@@ -168,7 +197,7 @@ QPoint CZqByteControl::ContentPoint(const QPoint& viewportPos) const
 
 QRect CZqByteControl::CaretRect() const
 {
-    const int64_t row = int64_t(caret_.Row) - topRow_;
+    const int64_t row = caret_.Row - topRow_;
     const int x = caret_.Area == AreaHex ? layout_.HexCellX(caret_.Column / 2) + (caret_.Column % 2) * layout_.W
                                          : layout_.CharCellX(caret_.Column);
     return QRect(x - horizontalScrollBar()->value(), int(row * layout_.H), overwrite_ ? layout_.W : 1, layout_.H);
@@ -180,12 +209,12 @@ void CZqByteControl::paintEvent(QPaintEvent*)
     if (client.isEmpty())
         return;
     const int64_t length = Length();
-    const int64_t firstByte = int64_t(topRow_) * 16;
+    const int64_t firstByte = topRow_ * 16;
     const int64_t lastByte = std::min<int64_t>(length, firstByte + int64_t(visibleRows_) * 16);
     // Only the rows shown are read.
     std::vector<uint8_t> window(size_t(std::max<int64_t>(0, lastByte - firstByte)));
     if (!window.empty())
-        store_.GetBytes(int32_t(firstByte), int32_t(lastByte), window.data());
+        store_.GetBytes(Offset(firstByte), Offset(lastByte), window.data());
 
     HexPaintInput in;
     in.Layout = &layout_;
@@ -232,7 +261,7 @@ void CZqByteControl::wheelEvent(QWheelEvent* event)
         SetFontSize(delta > 0 ? 1 : -1);
         return;
     }
-    SetTopRow(int64_t(topRow_) + (delta > 0 ? -WheelRows : WheelRows));
+    SetTopRow(topRow_ + (delta > 0 ? -WheelRows : WheelRows));
     if (dragging_)
         UpdateDragSelection(lastMouse_);
 }
@@ -277,7 +306,7 @@ void CZqByteControl::SetCaretWidth(bool overwrite)
 
 void CZqByteControl::ScrollRowIntoView(int64_t row)
 {
-    if (row > int64_t(topRow_) + visibleRows_ - 2)
+    if (row > topRow_ + visibleRows_ - 2)
         SetTopRow(row - (visibleRows_ - 2));
     else if (row < topRow_)
         SetTopRow(row);
@@ -300,7 +329,7 @@ void CZqByteControl::MoveCaret(int64_t offset, bool show)
     offset = std::clamp<int64_t>(offset, 0, Length());
     CaretHit hit;
     hit.Area = caret_.InData() ? caret_.Area : AreaHex;
-    hit.Row = int32_t(offset / 16);
+    hit.Row = offset / 16;
     hit.Column = int32_t(offset % 16) * (hit.Area == AreaHex ? 2 : 1);
     selection_.Collapse(offset);
     PlaceCaret(hit);
@@ -334,7 +363,7 @@ void CZqByteControl::SetSelection(int64_t start, int64_t end, bool notify)
         selection_.SetFrom(std::max(start, end), std::min(start, end), length, true);
         SetTopRow(selection_.Start / 16 - visibleRows_ / 2);
         CaretHit hit = caret_;
-        hit.Row = int32_t(selection_.End / 16);
+        hit.Row = selection_.End / 16;
         hit.Column = int32_t(selection_.End % 16) * (hit.Area == AreaHex ? 2 : 1);
         caret_ = hit;
         caretShown_ = false;

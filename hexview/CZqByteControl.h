@@ -40,7 +40,7 @@ public:
     // Rows shown and both scroll ranges, after any change of length, size or font.
     void RecomputeRows();
     int VisibleRows() const { return visibleRows_; }
-    int32_t TopRow() const { return topRow_; }
+    int64_t TopRow() const { return topRow_; }
     void SetTopRow(int64_t row);
 
     void MoveCaret(int64_t offset, bool show);
@@ -95,6 +95,7 @@ protected:
 private:
     void CreateFonts();
     void ApplyScrollRanges();
+    int64_t LastTopRow() const;
     void RebuildOutlines();
     void ScrollCaretIntoView();
     void ScrollRowIntoView(int64_t row);
@@ -129,7 +130,9 @@ private:
     QFont font_;
     int fontSize_ = 12;
     int visibleRows_ = 1;
-    int32_t topRow_ = 0;
+    int64_t topRow_ = 0;
+    // Rows per step of the vertical scroll bar: 1, or more once the rows outnumber its range.
+    int64_t rowsPerStep_ = 1;
 
     HexSelection selection_;
     CaretHit caret_;

@@ -64,7 +64,7 @@ void CZqByteControl::ExecuteCommand(CommandId command)
 
 void CZqByteControl::Undo()
 {
-    store_.SetCurrentPosition(int32_t(std::min(caret_.Offset(), Length())));
+    store_.SetCurrentPosition(Offset(std::min(caret_.Offset(), Length())));
     if (store_.CanUndo())
         store_.Undo();
     RecomputeRows();
@@ -75,7 +75,7 @@ void CZqByteControl::Undo()
 
 void CZqByteControl::Redo()
 {
-    store_.SetCurrentPosition(int32_t(std::min(caret_.Offset(), Length())));
+    store_.SetCurrentPosition(Offset(std::min(caret_.Offset(), Length())));
     if (store_.CanRedo())
         store_.Redo();
     RecomputeRows();
@@ -118,7 +118,7 @@ void CZqByteControl::Cut()
         return;
     const int64_t start = selection_.Start;
     PutBytesOnClipboard(start, selection_.End, AreaChars);
-    store_.DeleteRange(int32_t(start), int32_t(selection_.End - start));
+    store_.DeleteRange(Offset(start), Offset(selection_.End - start));
     FinishEdit(start);
 }
 
@@ -129,8 +129,8 @@ void CZqByteControl::Paste()
     const int64_t count = selection_.IsEmpty() ? 0 : selection_.End - selection_.Start;
     if (bytes.isEmpty() && count == 0)
         return;
-    store_.ReplaceRange(int32_t(start), int32_t(count), reinterpret_cast<const uint8_t*>(bytes.constData()),
-                        int32_t(bytes.size()));
+    store_.ReplaceRange(Offset(start), Offset(count), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                        Offset(bytes.size()));
     FinishEdit(start + bytes.size());
 }
 
@@ -140,7 +140,7 @@ void CZqByteControl::Erase()
     const int64_t count = selection_.IsEmpty() ? 1 : selection_.End - selection_.Start;
     if (start >= Length())
         return;
-    store_.DeleteRange(int32_t(start), int32_t(std::min(count, Length() - start)));
+    store_.DeleteRange(Offset(start), Offset(std::min(count, Length() - start)));
     FinishEdit(start);
 }
 

@@ -107,14 +107,14 @@ void CZqByteControl::EraseKey(bool backspace)
         if (overwrite_) {
             // Zero the bytes in place; the caret stays at the former active end.
             const int64_t activeEnd = selection_.ActiveEnd();
-            store_.BeginUndoGroup();
-            for (int64_t i = start; i < end; ++i)
-                store_.OverwriteByte(int32_t(i), 0);
-            store_.EndUndoGroup();
+            // One replacement rather than a change per byte: a large selection stays one
+            // small undo step on any store.
+            const std::vector<uint8_t> zeros(size_t(end - start), 0);
+            store_.ReplaceRange(start, end - start, zeros.data(), end - start);
             FinishEdit(std::min(activeEnd, Length()));
         } else {
             // The bytes after the removed range move up, so the caret stays where they were.
-            store_.DeleteRange(int32_t(start), int32_t(end - start));
+            store_.DeleteRange(Offset(start), Offset(end - start));
             FinishEdit(start);
         }
         return;
@@ -123,12 +123,12 @@ void CZqByteControl::EraseKey(bool backspace)
     if (backspace) {
         if (caret == 0 || caret > length)
             return;
-        store_.DeleteRange(int32_t(caret - 1), 1);
+        store_.DeleteRange(Offset(caret - 1), 1);
         FinishEdit(caret - 1);
     } else {
         if (caret >= length)
             return;
-        store_.DeleteRange(int32_t(caret), 1);
+        store_.DeleteRange(Offset(caret), 1);
         FinishEdit(caret);
     }
 }
@@ -167,29 +167,29 @@ void CZqByteControl::TypeCharacter(char c)
     const bool insert = !overwrite_ || !selection_.IsEmpty();
     if (!selection_.IsEmpty()) {
         const int64_t start = selection_.Start;
-        store_.DeleteRange(int32_t(start), int32_t(selection_.End - start));
-        at.Row = int32_t(start / 16);
+        store_.DeleteRange(Offset(start), Offset(selection_.End - start));
+        at.Row = start / 16;
         at.Column = int32_t(start % 16) * (at.Area == AreaHex ? 2 : 1);
     }
     const int64_t e = at.Offset();
     const bool atEnd = e >= Length();
     if (at.Area == AreaHex) {
-        const uint8_t old = store_.GetByteAt(int32_t(e));
+        const uint8_t old = store_.GetByteAt(Offset(e));
         const bool low = at.Column % 2 == 1;
         const uint8_t value = low ? uint8_t((old & 0xF0) | digit) : uint8_t((digit << 4) | (old & 0x0F));
         if (atEnd || (!low && insert)) {
             const uint8_t inserted = low ? value : uint8_t(digit << 4);
-            store_.InsertBytes(int32_t(e), &inserted, 1);
+            store_.InsertBytes(Offset(e), &inserted, 1);
         } else {
-            store_.OverwriteByte(int32_t(e), value);
+            store_.OverwriteByte(Offset(e), value);
         }
         at.Column += 1;
     } else {
         const uint8_t value = uint8_t(c);
         if (atEnd || insert)
-            store_.InsertBytes(int32_t(e), &value, 1);
+            store_.InsertBytes(Offset(e), &value, 1);
         else
-            store_.OverwriteByte(int32_t(e), value);
+            store_.OverwriteByte(Offset(e), value);
         at.Column += 1;
     }
     const int perRow = at.Area == AreaHex ? 32 : 16;

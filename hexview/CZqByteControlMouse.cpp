@@ -113,7 +113,7 @@ void CZqByteControl::mouseMoveEvent(QMouseEvent* event)
 void CZqByteControl::OnDragTimer()
 {
     if (autoScrollStep_ != 0) {
-        SetTopRow(int64_t(topRow_) + autoScrollStep_);
+        SetTopRow(topRow_ + autoScrollStep_);
         UpdateDragSelection(lastMouse_);
     }
 }

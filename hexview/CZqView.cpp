@@ -5,6 +5,7 @@
 #include "decode/ApplyDecodeToSelection.h"
 #include "decode/DecodeMenu.h"
 #include "document/BookmarkList.h"
+#include "document/StoreChoice.h"
 #include "hexview/CZqByteControl.h"
 #include "hexview/FilePropertiesDialog.h"
 #include "hexview/ViewHost.h"
@@ -34,7 +35,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     text_ = new CZqTextControl(TextAppearance::FromSettings(), this);
-    text_->ShowStore(document_.Store());
+    textShown_ = text_->ShowStore(document_.Store());
     text_->SetDocumentMenuFiller([this](QMenu& menu, Offset clicked) { AddDocumentEntries(menu, clicked); });
     connect(text_, &CZqTextControl::OpenAtLineRequested, this, &CZqView::OpenAtLineRequested);
     connect(text_, &CZqTextControl::OpenDocumentRequested, this, [this](const QString& name) {
@@ -116,6 +117,12 @@ QWidget* CZqView::VisibleControl() const
 
 void CZqView::SetViewMode(ViewMode mode, bool keepControls)
 {
+    if (mode == ViewMode::Text && !textShown_) {
+        emit TextViewRefused(TextViewRefusal(document_.Store().GetLength()));
+        if (mode_ != ViewMode::None)
+            return;
+        mode = ViewMode::Hex;
+    }
     if (mode == mode_ && !keepControls)
         return;
     const auto [start, end] = GetSelectionRange();
@@ -373,8 +380,8 @@ int CZqView::SetBookmark()
         end = start + 1;
     }
     auto bookmark = std::make_unique<CZqBookmark>();
-    bookmark->Offset = uint32_t(start);
-    bookmark->Length = uint32_t(end - start);
+    bookmark->Offset = start;
+    bookmark->Length = end - start;
     return document_.AddBookmark(std::move(bookmark));
 }
 
@@ -484,12 +491,10 @@ ReplaceAllResult CZqView::ReplaceAll(const FindParameters& params, const QByteAr
 
 void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QByteArray& text)
 {
-    const int32_t n = ReadGoToNumber(text, format);
+    const int64_t n = ReadGoToNumber(text, format);
     const int64_t length = document_.Store().GetLength();
-    const int32_t length32 = int32_t(std::min<int64_t>(length, INT32_MAX));
     if (mode_ == ViewMode::Hex) {
-        const int64_t activeEnd = hex_->GetSelection().ActiveEnd();
-        const HexGoToTarget target = HexGoTo(type, origin, n, int32_t(std::min<int64_t>(activeEnd, INT32_MAX)), length32);
+        const HexGoToTarget target = HexGoTo(type, origin, n, hex_->GetSelection().ActiveEnd(), length);
         if (target.selectsByte)
             hex_->GoToOffset(target.offset);
         else
@@ -497,8 +502,7 @@ void CZqView::GoTo(GoToFormat format, GoToType type, GoToOrigin origin, const QB
         hex_->setFocus();
     } else if (mode_ == ViewMode::Text) {
         const int64_t position = text_->CaretOffset();
-        const TextGoToTarget target =
-            TextGoTo(type, origin, n, int32_t(std::min<int64_t>(position, INT32_MAX)), length32);
+        const TextGoToTarget target = TextGoTo(type, origin, n, position, length);
         if (target.isLine) {
             // The component counts lines from 0; a line before the first lands on the first.
             // A line inside a folded block is unfolded and marked.

@@ -46,6 +46,8 @@ public:
     void SetOwnModeShortcuts(bool enabled);
 
     ViewMode GetViewMode() const { return mode_; }
+    // False for documents the text view cannot show (files on the mapped store).
+    bool HasTextView() const { return textShown_; }
     void SetViewMode(ViewMode mode) { SetViewMode(mode, false); }
     // keepControls: re-show the mode's control without carrying the selection over.
     void SetViewMode(ViewMode mode, bool keepControls);
@@ -98,6 +100,8 @@ signals:
     // A "name(12):" line double-clicked in the text, or an #include's "Open Document"
     // (line 0): the application opens the file and shows the line (counted from 1).
     void OpenAtLineRequested(const QString& path, int line);
+    // The text view was asked for a document it cannot show; why, for the user.
+    void TextViewRefused(const QString& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +124,7 @@ private:
     IViewHost* host_ = nullptr;
     QList<QAction*> modeShortcuts_;
     ViewMode mode_ = ViewMode::None;
+    bool textShown_ = true;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };

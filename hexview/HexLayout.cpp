@@ -4,12 +4,20 @@
 
 namespace orbvane {
 
-HexLayout::HexLayout(int w, int h)
-    : W(w), H(h), OffsetWidth(10 * w), HexWidth(32 * w + 90), HexHalf((32 * w + 90) / 2),
+HexLayout::HexLayout(int w, int h, int offsetDigits)
+    : W(w), H(h), OffsetDigits(offsetDigits), OffsetWidth((offsetDigits + 2) * w), HexWidth(32 * w + 90), HexHalf((32 * w + 90) / 2),
       CharWidth(16 * w + 42)
 {
     LeftWidth = MarginWidth + OffsetWidth + SpacerWidth;
     TotalWidth = LeftWidth + HexWidth + CharWidth;
+}
+
+int OffsetDigitsFor(int64_t length)
+{
+    int digits = 8;
+    while (digits < 16 && (length >> (4 * digits)) != 0)
+        ++digits;
+    return digits;
 }
 
 int HexLayout::AreaAt(int x) const
@@ -23,7 +31,7 @@ int HexLayout::AreaAt(int x) const
     return AreaNone;
 }
 
-CaretHit HexLayout::HitTest(int x, int y, int32_t topRow) const
+CaretHit HexLayout::HitTest(int x, int y, int64_t topRow) const
 {
     CaretHit hit;
     hit.Area = AreaAt(x);

@@ -10,18 +10,20 @@ enum HexArea { AreaNone = 0, AreaMargin = 1, AreaOffsets = 2, AreaSpacer = 3, Ar
 // Where a point or the caret lies: the row, the nibble (hex column, 0..31) or byte
 // (character column, 0..15), and the area.
 struct CaretHit {
-    int32_t Row = 0;
+    int64_t Row = 0;
     int32_t Column = 0;
     int32_t Area = AreaHex;
 
-    int64_t Offset() const { return int64_t(Row) * 16 + (Area == AreaHex ? Column / 2 : Column); }
+    int64_t Offset() const { return Row * 16 + (Area == AreaHex ? Column / 2 : Column); }
     bool InData() const { return Area == AreaHex || Area == AreaChars; }
 };
 
 struct HexLayout {
-    explicit HexLayout(int w = 8, int h = 16);
+    // offsetDigits: 8, or as many as the largest offset needs past 4 GiB.
+    explicit HexLayout(int w = 8, int h = 16, int offsetDigits = 8);
 
     int W, H;
+    int OffsetDigits;
     int MarginWidth = 19;
     int OffsetWidth;
     int SpacerWidth = 14;
@@ -40,7 +42,10 @@ struct HexLayout {
     int AreaAt(int x) const;
     // Hit test of a content point with `topRow` shown at y = 0. Gaps between hex cells hit
     // nothing (AreaNone).
-    CaretHit HitTest(int x, int y, int32_t topRow) const;
+    CaretHit HitTest(int x, int y, int64_t topRow) const;
 };
+
+// Hex digits of the offset column for a document of this length: 8 up to 4 GiB.
+int OffsetDigitsFor(int64_t length);
 
 }  // namespace orbvane

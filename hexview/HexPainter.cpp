@@ -83,13 +83,13 @@ void PaintOffset(QPainter& p, const HexPaintInput& in, int64_t row, int y)
     const HexLayout& L = *in.Layout;
     bool dark = false;
     const int64_t offset = RowOffsetText(in, row, dark);
-    char text[9];
-    for (int i = 0; i < 8; ++i)
-        text[i] = HexDigits[(offset >> (28 - 4 * i)) & 0xF];
-    text[8] = 0;
+    const int digits = L.OffsetDigits;
+    char text[16];
+    for (int i = 0; i < digits; ++i)
+        text[i] = HexDigits[(offset >> (4 * (digits - 1 - i))) & 0xF];
     p.setPen(dark ? in.Palette->OffsetTextDark : in.Palette->OffsetText);
     const QRect box(L.MarginWidth, y, L.OffsetWidth, L.H);
-    p.drawText(box, Qt::AlignCenter, QString::fromLatin1(text, 8));
+    p.drawText(box, Qt::AlignCenter, QString::fromLatin1(text, digits));
 }
 
 void PaintRowBytes(QPainter& p, const HexPaintInput& in, int64_t row, int y)
@@ -180,7 +180,7 @@ void HexGlyphs::Build(const QFont& font)
     }
 }
 
-QPainterPath BuildSelectionOutline(const HexLayout& L, int64_t start, int64_t end, int32_t topRow,
+QPainterPath BuildSelectionOutline(const HexLayout& L, int64_t start, int64_t end, int64_t topRow,
                                    int visibleRows, int area)
 {
     QPainterPath path;

@@ -39,7 +39,7 @@ struct HexPaintInput {
     int Width = 0;   // of the content image
     int Height = 0;
     int64_t Length = 0;
-    int32_t TopRow = 0;
+    int64_t TopRow = 0;
     int VisibleRows = 0;
     const uint8_t* Bytes = nullptr;  // the bytes of the rows shown, from TopRow * 16
     int64_t SelStart = 0, SelEnd = 0;
@@ -54,7 +54,7 @@ struct HexPaintInput {
 
 // Outline of the selected cells of one data column, clipped to the rows shown.
 QPainterPath BuildSelectionOutline(const HexLayout& layout, int64_t start, int64_t end,
-                                   int32_t topRow, int visibleRows, int area);
+                                   int64_t topRow, int visibleRows, int area);
 
 void PaintHexContent(QPainter& painter, const HexPaintInput& in);
 

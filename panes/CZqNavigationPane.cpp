@@ -1,6 +1,7 @@
 #include "panes/CZqNavigationPane.h"
 
 #include "document/CZqDocument.h"
+#include "document/StoreChoice.h"
 #include "hexview/CZqView.h"
 #include "panes/NavigationItemDelegate.h"
 #include "panes/NavigationModel.h"
@@ -138,6 +139,13 @@ void CZqNavigationPane::StartBuild()
     CZqDocument* document = view_ ? view_->Document() : nullptr;
     if (!document || document->Store().GetLength() == 0) {
         Apply(generation_, NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
+        return;
+    }
+    if (document->Store().GetLength() > kMappedAbove) {
+        // The build reads a copy of the whole document, again after every change: for files
+        // this large that is gigabytes of memory and seconds per keystroke.
+        Apply(generation_, NavigationSnapshot::Message(
+                               "Not built for documents over " + std::to_string(kMappedAbove >> 20) + " MiB."));
         return;
     }
     // The worker reads a copy: the document may change or close while it builds. Fresh

@@ -228,10 +228,8 @@ void CZqStructurePane::SelectFieldBytes(const QModelIndex& index)
     if (!row || row == &model_->Main() || !view_ || view_->GetViewMode() != ViewMode::Hex || !tree_->hasFocus())
         return;
     const Offset length = view_->Document()->Store().GetLength();
-    if (anchor_ > INT32_MAX || length > INT32_MAX)
-        return;
-    int32_t start = 0, end = 0;
-    if (FieldSelection(int32_t(anchor_), row->GetOffset(), row->GetSize(), int32_t(length), start, end))
+    int64_t start = 0, end = 0;
+    if (FieldSelection(anchor_, row->GetOffset(), row->GetSize(), length, start, end))
         view_->SelectRange(start, end);
 }
 

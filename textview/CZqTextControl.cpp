@@ -398,15 +398,16 @@ void CZqTextControl::MarkRanges(const std::vector<MarkedRange>& ranges)
     }
 }
 
-void CZqTextControl::ShowStore(IByteStore& store)
+bool CZqTextControl::ShowStore(IByteStore& store)
 {
     auto* scintillaStore = dynamic_cast<ScintillaByteStore*>(&store);
     if (!scintillaStore)
-        return;
+        return false;
     SendScintilla(SB::SCI_SETDOCPOINTER, 0UL, scintillaStore->DocumentPointer());
     // The document pointer brings the document's own settings; these belong to the control.
     SendScintilla(SB::SCI_SETPASTECONVERTENDINGS, 0);
     SendScintilla(SB::SCI_SETMODEVENTMASK, SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT);
+    return true;
 }
 
 void CZqTextControl::SelectBytes(Offset start, Offset end)

@@ -32,8 +32,8 @@ public:
     ~CZqTextControl() override;
 
     // Shows the store's bytes (a store of the editing component; other stores cannot be
-    // shown as text and leave the control empty).
-    void ShowStore(IByteStore& store);
+    // shown as text, leave the control empty and give false).
+    bool ShowStore(IByteStore& store);
 
     // [start, end) selected, the caret at end, scrolled into view.
     void SelectBytes(Offset start, Offset end);

@@ -3,11 +3,32 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace orbvane {
 
+// The component's loader, as its documentation describes the interface (the library ships
+// no header for it): three virtual functions in this order, released rather than deleted.
+class ScintillaByteStore::Loader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
+    virtual void* ConvertToDocument() = 0;
+
+protected:
+    ~Loader() = default;
+};
+
 namespace {
+
+// Room past the end for later insertions: without it the first one anywhere would make the
+// component grow its buffer by a copy, twice the document's memory for a moment.
+Offset InsertionRoom(Offset length)
+{
+    return std::clamp<Offset>(length / 64, Offset(1) << 16, Offset(1) << 24);
+}
 
 constexpr int kChangeEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
                               QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
@@ -24,8 +45,14 @@ ChangeOrigin OriginOf(int type)
 
 }  // namespace
 
-ScintillaByteStore::ScintillaByteStore() : engine_(std::make_unique<QsciScintillaBase>())
+ScintillaByteStore::ScintillaByteStore(bool styled) : engine_(std::make_unique<QsciScintillaBase>()), styled_(styled)
 {
+    if (!styled) {
+        // Document options are fixed when a document is made: replace the engine's own.
+        const long document = Send(QsciScintillaBase::SCI_CREATEDOCUMENT, 0, QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+        Send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, document);
+        Send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, document);
+    }
     // Bytes are opaque: 8-bit, no encoding conversion, line ends never rewritten.
     Send(QsciScintillaBase::SCI_SETCODEPAGE, 0);
     Send(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 0);
@@ -42,6 +69,8 @@ ScintillaByteStore::ScintillaByteStore() : engine_(std::make_unique<QsciScintill
 
 ScintillaByteStore::~ScintillaByteStore()
 {
+    if (loader_)
+        loader_->Release();
     engine_->disconnect();
 }
 
@@ -78,6 +107,76 @@ void ScintillaByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
         Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
     if (p)
         std::memcpy(out, p, size_t(end - start));
+}
+
+bool ScintillaByteStore::BeginBackgroundLoad(Offset length)
+{
+    if (loader_ || GetLength() > 0 || length < 0 || length > MaxLength())
+        return false;
+    // Making the loader allocates (and so first touches) the whole buffer: that is why this
+    // runs on the loading thread too. It only builds a document; no window is involved.
+    const long options = styled_ ? 0 : long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    loader_ = reinterpret_cast<Loader*>(Send(QsciScintillaBase::SCI_CREATELOADER,
+                                             static_cast<unsigned long>(std::min(length + InsertionRoom(length), MaxLength())),
+                                             options));
+    return loader_ != nullptr;
+}
+
+bool ScintillaByteStore::AddLoaded(const uint8_t* data, Offset count)
+{
+    // The component answers 0 (its "OK" status) when the bytes were taken.
+    return loader_ && loader_->AddData(reinterpret_cast<const char*>(data), std::ptrdiff_t(count)) == 0;
+}
+
+Offset ScintillaByteStore::EndBackgroundLoad(bool keep)
+{
+    if (!loader_)
+        return -1;
+    Loader* loader = std::exchange(loader_, nullptr);
+    if (!keep) {
+        loader->Release();
+        return -1;
+    }
+    void* document = loader->ConvertToDocument();
+    if (!document)
+        return -1;
+    Send(QsciScintillaBase::SCI_SETDOCPOINTER, 0, reinterpret_cast<long>(document));
+    Send(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0, reinterpret_cast<long>(document));
+    Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
+    Send(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    Send(QsciScintillaBase::SCI_SETSAVEPOINT);
+    const Offset length = GetLength();
+    const auto listeners = listeners_;
+    if (length > 0)
+        for (auto* l : listeners) l->BytesInserted(0, length, ChangeOrigin::User);
+    Send(QsciScintillaBase::SCI_GOTOPOS, 0);
+    return length;
+}
+
+Offset ScintillaByteStore::MaxLength() const
+{
+    // The component's line index holds positions in signed 32 bits.
+    return 0x7FFFFFFF;
+}
+
+bool ScintillaByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& visit)
+{
+    start = std::max<Offset>(start, 0);
+    end = std::min(end, GetLength());
+    if (end <= start)
+        return true;
+    // The text lies on both sides of the component's gap: two runs, and the gap stays where
+    // it is (gathering would move up to the whole document).
+    const Offset gap = std::clamp<Offset>(Offset(Send(QsciScintillaBase::SCI_GETGAPPOSITION)), start, end);
+    for (const auto& [from, to] : {std::pair<Offset, Offset>{start, gap}, std::pair<Offset, Offset>{gap, end}}) {
+        if (to <= from)
+            continue;
+        const auto* p = reinterpret_cast<const uint8_t*>(
+            Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), long(to - from)));
+        if (!p || !visit(ByteRun{p, to - from}))
+            return false;
+    }
+    return true;
 }
 
 const uint8_t* ScintillaByteStore::LockedBufferPointer()
@@ -176,7 +275,7 @@ Offset ScintillaByteStore::LoadFrom(Offset length, const ByteSource& source)
     Send(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
     Send(QsciScintillaBase::SCI_SETMODEVENTMASK, 0);
     Send(QsciScintillaBase::SCI_CLEARALL);
-    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length) + 1);
+    Send(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(std::min(length + InsertionRoom(length), MaxLength())));
     Offset got = 0;
     bool failed = false;
     while (got < length) {
@@ -234,9 +333,9 @@ void ScintillaByteStore::TellSavePoint(bool atSavePoint)
     for (auto* l : listeners) l->SavePointChanged(atSavePoint);
 }
 
-std::unique_ptr<IByteStore> CreateScintillaByteStore()
+std::unique_ptr<IByteStore> CreateScintillaByteStore(bool styled)
 {
-    return std::make_unique<ScintillaByteStore>();
+    return std::make_unique<ScintillaByteStore>(styled);
 }
 
 }  // namespace orbvane

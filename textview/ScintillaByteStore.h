@@ -14,11 +14,15 @@ namespace orbvane {
 
 class ScintillaByteStore : public IByteStore {
 public:
-    ScintillaByteStore();
+    // Without styles the component keeps no style byte per text byte: binary and large
+    // documents need none, and they would double the memory a load touches. Syntax colouring
+    // needs them; bookmarks and search marks do not (they are indicators).
+    explicit ScintillaByteStore(bool styled = true);
     ~ScintillaByteStore() override;
 
     // The component's document, for text controls to display (SCI_SETDOCPOINTER).
     void* DocumentPointer() const;
+    bool Styled() const { return styled_; }
 
     Offset GetLength() const override;
     uint8_t GetByteAt(Offset position) const override;
@@ -41,6 +45,17 @@ public:
     bool IsAtSavePoint() const override;
     void LoadBytes(const uint8_t* data, Offset length) override;
     Offset LoadFrom(Offset length, const ByteSource& source) override;
+    // A first load filled off the user-interface thread, through the component's loader
+    // (a document of its own that nothing shows yet). BeginBackgroundLoad and AddLoaded run
+    // on the loading thread while nobody else uses the store; EndBackgroundLoad runs on the
+    // user-interface thread and installs the bytes (keep) or drops them, returning the
+    // length installed or -1.
+    bool BeginBackgroundLoad(Offset length);
+    bool AddLoaded(const uint8_t* data, Offset count);
+    Offset EndBackgroundLoad(bool keep);
+
+    Offset MaxLength() const override;
+    bool ForEachRun(Offset start, Offset end, const RunVisitor& visit) override;
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;
 
@@ -50,11 +65,14 @@ private:
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
 
     std::unique_ptr<QsciScintillaBase> engine_;
+    bool styled_ = true;
+    class Loader;
+    Loader* loader_ = nullptr;
     DocumentLock lock_;
     std::vector<IByteStoreListener*> listeners_;
 };
 
 // Every document of the program gets one of these.
-std::unique_ptr<IByteStore> CreateScintillaByteStore();
+std::unique_ptr<IByteStore> CreateScintillaByteStore(bool styled = true);
 
 }  // namespace orbvane

@@ -120,9 +120,42 @@ private:
 
 }  // namespace
 
+Offset FindInStoreByWindows(IByteStore& store, const FindParameters& params, Offset caret, Offset windowBytes)
+{
+    if (params.Pattern.isEmpty()) return -1;
+    std::lock_guard<DocumentLock> guard(store.Lock());
+    const Offset size = store.GetLength();
+    const Offset n = Offset(params.Pattern.size());
+    const ByteFinder finder(params.Pattern, !params.MatchCase);
+    windowBytes = std::max<Offset>(windowBytes, 1);
+    std::vector<uint8_t> window;
+    // Matches starting in [at, at + windowBytes) are looked for in each window; the window
+    // also holds the pattern's length beyond that and one neighbour byte on each side.
+    for (Offset at = caret < 0 || caret >= size ? 0 : caret; at < size; at += windowBytes) {
+        const Offset from = std::max<Offset>(at - 1, 0);
+        const Offset end = std::min(size, at + windowBytes + n - 1);
+        const Offset to = std::min(size, end + 1);
+        window.resize(size_t(to - from));
+        store.GetBytes(from, to, window.data());
+        const uint8_t* data = window.data();
+        const size_t length = window.size();
+        const size_t m = FindMatch(
+            finder, params.MatchWord, data, size_t(end - from), size_t(at - from),
+            [&](size_t i) { return i > 0 ? int(data[i - 1]) : -1; },
+            [&](size_t i) { return i < length ? int(data[i]) : -1; });
+        if (m != ByteFinder::NotFound && Offset(m) + from < at + windowBytes)
+            return Offset(m) + from;
+        if (end == size)
+            break;
+    }
+    return -1;
+}
+
 Offset FindInStore(IByteStore& store, const FindParameters& params, Offset caret)
 {
     if (params.Pattern.isEmpty()) return -1;
+    if (!store.IsContiguous())
+        return FindInStoreByWindows(store, params, caret, Offset(16) << 20);
     LockedBuffer buffer(store);
     const uint8_t* data = buffer.data();
     const size_t size = size_t(std::max<Offset>(buffer.size(), 0));

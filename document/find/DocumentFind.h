@@ -22,6 +22,10 @@ struct ByteRange {
 // Searches forward from the caret (a caret at or beyond the end starts at 0) to the end of
 // the document, with no wrap beyond that. Returns the offset of the match or -1.
 Offset FindInStore(IByteStore& store, const FindParameters& params, Offset caret);
+// The same search read window by window of windowBytes (a match across two windows is
+// found), with no contiguous copy of the document: FindInStore's way for stores whose bytes
+// are not one run.
+Offset FindInStoreByWindows(IByteStore& store, const FindParameters& params, Offset caret, Offset windowBytes);
 
 // Replaces the selection by the replacement as one undo step and returns the caret, just
 // after the inserted bytes; -1 (nothing done) when the selection is empty.

@@ -17,11 +17,12 @@ int32_t Saturate(int64_t v)
     return int32_t(v);
 }
 
-int64_t Relative(GoToOrigin origin, int32_t n, int32_t current, int32_t length)
+// Offsets and counts stay far below 2^62, so these sums cannot overflow.
+int64_t Relative(GoToOrigin origin, int64_t n, int64_t current, int64_t length)
 {
     switch (origin) {
-    case GoToOrigin::Current: return int64_t(current) + n;
-    case GoToOrigin::End: return int64_t(length) - n;
+    case GoToOrigin::Current: return current + n;
+    case GoToOrigin::End: return length - n;
     case GoToOrigin::Begin: break;
     }
     return n;
@@ -36,7 +37,7 @@ GoToFormat GoToFormatOf(const QByteArray& text)
     return GoToFormat::Decimal;
 }
 
-int32_t ReadGoToNumber(const QByteArray& text, GoToFormat format)
+int64_t ReadGoToNumber(const QByteArray& text, GoToFormat format)
 {
     const int base = format == GoToFormat::Decimal ? 10 : 16;
     qsizetype i = 0;
@@ -46,28 +47,27 @@ int32_t ReadGoToNumber(const QByteArray& text, GoToFormat format)
     if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         HexDigitValue(text[i + 2]) >= 0)
         i += 2;
-    // Stop accumulating once beyond the 32-bit range; the result saturates anyway.
-    const int64_t cap = int64_t(std::numeric_limits<int32_t>::max()) + 2;
+    // Saturates at 2^62: past any offset, and far from overflowing in the sums above.
+    constexpr int64_t kCap = int64_t(1) << 62;
     int64_t value = 0;
     for (; i < text.size(); ++i) {
         const int d = HexDigitValue(text[i]);
         if (d < 0 || d >= base) break;
-        value = value * base + d;
-        if (value > cap) value = cap;
+        value = value > (kCap - d) / base ? kCap : value * base + d;
     }
-    return Saturate(negative ? -value : value);
+    return negative ? -value : value;
 }
 
-HexGoToTarget HexGoTo(GoToType type, GoToOrigin origin, int32_t n, int32_t activeEnd, int32_t length)
+HexGoToTarget HexGoTo(GoToType type, GoToOrigin origin, int64_t n, int64_t activeEnd, int64_t length)
 {
-    const int64_t target = type == GoToType::Absolute ? int64_t(n) : Relative(origin, n, activeEnd, length);
-    if (target < length) return {target < 0 ? 0 : int32_t(target), true};
+    const int64_t target = type == GoToType::Absolute ? n : Relative(origin, n, activeEnd, length);
+    if (target < length) return {target < 0 ? 0 : target, true};
     return {length, false};
 }
 
-TextGoToTarget TextGoTo(GoToType type, GoToOrigin origin, int32_t n, int32_t currentPosition, int32_t length)
+TextGoToTarget TextGoTo(GoToType type, GoToOrigin origin, int64_t n, int64_t currentPosition, int64_t length)
 {
-    if (type == GoToType::Absolute) return {true, n};
+    if (type == GoToType::Absolute) return {true, Saturate(n)};
     return {false, Saturate(Relative(origin, n, currentPosition, length))};
 }
 

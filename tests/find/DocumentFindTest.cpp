@@ -1,5 +1,6 @@
 // Find and Replace on a byte store, with the text component's case and word rules.
 #include "document/find/DocumentFind.h"
+#include "document/HeadlessByteStore.h"
 #include "document/find/FindTextPattern.h"
 #include "tests/find/TextParameters.h"
 #include "tests/support/InMemoryByteStore.h"
@@ -52,7 +53,25 @@ TEST(FindInStore, FollowsTheComponentsCaseAndWordRules)
         SCOPED_TRACE(c.document + " / " + c.pattern);
         InMemoryByteStore store(c.document);
         EXPECT_EQ(FindInStore(store, Params(c.pattern, c.matchCase, c.matchWord), c.caret), c.expected);
+        // Read window by window, however small, the answers are the same: matches and their
+        // neighbours across window edges included.
+        for (Offset window : {1, 2, 3, 5})
+            EXPECT_EQ(FindInStoreByWindows(store, Params(c.pattern, c.matchCase, c.matchWord), c.caret, window),
+                      c.expected)
+                << "window " << window;
     }
+}
+
+TEST(FindInStore, AnEditedPieceTableIsSearchedWithoutGatheringIt)
+{
+    HeadlessByteStore store(std::vector<uint8_t>(100000, 'x'));
+    store.InsertBytes(50000, reinterpret_cast<const uint8_t*>("needle"), 6);
+    store.InsertBytes(99000, reinterpret_cast<const uint8_t*>(" needle "), 8);
+    ASSERT_FALSE(store.IsContiguous());
+    EXPECT_EQ(FindInStore(store, Params("needle", true, false), 0), 50000);
+    EXPECT_EQ(FindInStore(store, Params("needle", true, true), 0), 99001) << "the whole word";
+    EXPECT_EQ(FindInStore(store, Params("NEEDLE", false, false), 50001), 99001);
+    EXPECT_FALSE(store.IsContiguous()) << "no contiguous copy was made";
 }
 
 TEST(FindInStore, HexPatternsFindBytesWhateverTheCaseBox)

@@ -13,14 +13,14 @@ struct HexCase {
     const char* text;
     GoToType type;
     GoToOrigin origin;
-    int32_t activeEnd;
-    int32_t expectedOffset;
+    int64_t activeEnd;
+    int64_t expectedOffset;
     bool selectsByte;
+    int64_t length = 100;
 };
 
 TEST(GoTo, HexViewTargets)
 {
-    const int32_t length = 100;
     const HexCase cases[] = {
         {"0x0A", GoToType::Absolute, GoToOrigin::Begin, 50, 10, true},
         {"0Ah", GoToType::Absolute, GoToOrigin::Begin, 50, 10, true},
@@ -34,11 +34,16 @@ TEST(GoTo, HexViewTargets)
         {"-99999999999", GoToType::Absolute, GoToOrigin::Begin, 50, 0, true},
         {"2147483647", GoToType::Relative, GoToOrigin::Current, 50, 100, false},  // no overflow
         {"zz", GoToType::Absolute, GoToOrigin::Begin, 50, 0, true},            // unreadable: 0
+        // Past 2^31 and 2^32 in a 5 GiB document: nothing is cut to 32 bits.
+        {"0x100000010", GoToType::Absolute, GoToOrigin::Begin, 50, 0x100000010, true, 5LL << 30},
+        {"80000000h", GoToType::Relative, GoToOrigin::Current, 0x100000000, 0x180000000, true, 7LL << 30},
+        {"16", GoToType::Relative, GoToOrigin::End, 50, (5LL << 30) - 16, true, 5LL << 30},
+        {"99999999999999999999999", GoToType::Absolute, GoToOrigin::Begin, 50, 5LL << 30, false, 5LL << 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const int32_t n = ReadGoToNumber(c.text, GoToFormatOf(c.text));
-        const HexGoToTarget t = HexGoTo(c.type, c.origin, n, c.activeEnd, length);
+        const int64_t n = ReadGoToNumber(c.text, GoToFormatOf(c.text));
+        const HexGoToTarget t = HexGoTo(c.type, c.origin, n, c.activeEnd, c.length);
         EXPECT_EQ(t.offset, c.expectedOffset);
         EXPECT_EQ(t.selectsByte, c.selectsByte);
     }
@@ -52,8 +57,10 @@ TEST(GoTo, ReadsNumbersLikeTheIntegerReader)
     EXPECT_EQ(ReadGoToNumber("1F", GoToFormat::Decimal), 1);
     EXPECT_EQ(ReadGoToNumber("  -0x1f", GoToFormat::Hex0x), -31);
     EXPECT_EQ(ReadGoToNumber("0xg", GoToFormat::Hex0x), 0);
-    EXPECT_EQ(ReadGoToNumber("80000000h", GoToFormat::HexSuffix), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(ReadGoToNumber("-2147483648", GoToFormat::Decimal), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(ReadGoToNumber("80000000h", GoToFormat::HexSuffix), 0x80000000LL);
+    EXPECT_EQ(ReadGoToNumber("-4294967296", GoToFormat::Decimal), -4294967296LL);
+    EXPECT_EQ(ReadGoToNumber("0x7FFFFFFFFFFFFFFFFF", GoToFormat::Hex0x), int64_t(1) << 62) << "saturates";
+    EXPECT_EQ(ReadGoToNumber("-99999999999999999999", GoToFormat::Decimal), -(int64_t(1) << 62));
     EXPECT_EQ(ReadGoToNumber("", GoToFormat::Decimal), 0);
 }
 

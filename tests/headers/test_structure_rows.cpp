@@ -172,11 +172,14 @@ TEST(StructureGrid, SortsTopLevelRowsAndReportsErrors)
 
 TEST(StructureGrid, FieldSelectionStopsBeforeTheEnd)
 {
-    int32_t start = 0, end = 0;
+    int64_t start = 0, end = 0;
     EXPECT_TRUE(FieldSelection(10, 4, 2, 100, start, end));
     EXPECT_EQ(start, 14);
     EXPECT_EQ(end, 16);
     EXPECT_FALSE(FieldSelection(10, 4, 2, 16, start, end)) << "a field ending at the end selects nothing";
+    // A caret past 4 GiB in a larger document: the range keeps all 64 bits.
+    EXPECT_TRUE(FieldSelection((int64_t(1) << 32) + 10, 4, 2, int64_t(5) << 30, start, end));
+    EXPECT_EQ(start, (int64_t(1) << 32) + 14);
 }
 
 } // namespace

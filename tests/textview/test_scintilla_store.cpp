@@ -14,9 +14,31 @@ namespace {
 struct MakeScintilla {
     static std::unique_ptr<IByteStore> Make() { return CreateScintillaByteStore(); }
 };
+
+struct MakePlainScintilla {
+    static std::unique_ptr<IByteStore> Make() { return CreateScintillaByteStore(false); }
+};
 }  // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Scintilla, ByteStoreContract, ::testing::Types<MakeScintilla>);
+using MakeStores = ::testing::Types<MakeScintilla, MakePlainScintilla>;
+INSTANTIATE_TYPED_TEST_SUITE_P(Scintilla, ByteStoreContract, MakeStores);
+
+TEST(TextControlOverAStore, APlainStoreHasNoStyleBytesAndStillShowsBookmarks)
+{
+    // Binary and large documents keep no style byte per byte; the marks over bookmarked bytes
+    // are indicators and must not need them.
+    CZqDocument document(CreateScintillaByteStore(false));
+    contract::Load(document.Store(), std::string("MZ\x90\0 plain bytes", 19));
+    CZqTextControl text{TextAppearance()};
+    text.ShowStore(document.Store());
+    EXPECT_EQ(text.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS) & QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE,
+              QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
+    text.MarkRanges({{5, 5, 0x123456}});
+    std::string marked;
+    for (int i = 0; i < 12; ++i)  // the bookmark indicator is number 30
+        marked += text.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 30, i) != 0 ? 'x' : '.';
+    EXPECT_EQ(marked, ".....xxxxx..");
+}
 
 TEST(TextControlOverAStore, ShowsTheStoreAndEditsItWithOneHistory)
 {

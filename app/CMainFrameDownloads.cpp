@@ -5,6 +5,7 @@
 #include "app/CZqRibbonBar.h"
 #include "app/StatusTexts.h"
 #include "document/CZqDocument.h"
+#include "document/StoreChoice.h"
 #include "hexview/CZqView.h"
 #include "net/FileDownload.h"
 #include "panes/CZqOutputPane.h"
@@ -181,8 +182,11 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
     const std::string head = body.Head(1024);
     const bool text = DownloadLooksLikeText(reinterpret_cast<const uint8_t*>(head.data()), head.size());
 
-    // Block by block from the received body into the store, each block freed as it goes.
-    std::unique_ptr<CZqDocument> document = CreateDocument();
+    // Colouring is for text of a size where it is worth its style bytes; a binary body is
+    // shown in hex and needs none.
+    const bool styled = text && body.Size() <= kStyledUpTo;
+    // Block by block from the received body into the store.
+    std::unique_ptr<CZqDocument> document = CreateDocument(styled ? StoreKind::StyledText : StoreKind::PlainText);
     document->Store().LoadFrom(Offset(body.Size()), [&body](uint8_t* out, Offset count) {
         return Offset(body.Take(out, size_t(count)));
     });

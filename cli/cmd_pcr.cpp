@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -58,8 +59,19 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string&
         }
         return true;
     }
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    const QFileInfo target(name);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        // A device or a pipe is written to, never replaced by a file of the same name.
+        QFile direct(name);
+        if (!direct.open(QIODevice::WriteOnly) || direct.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+            error = "cannot write '" + path + "': " + direct.errorString().toStdString();
+            return false;
+        }
+        return true;
+    }
     // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
         !file.commit()) {
         error = "cannot write '" + path + "': " + file.errorString().toStdString();

@@ -153,6 +153,12 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
     // Written run by run straight from the store to a temporary file that replaces the target
     // only when complete, so the old file (which a store may still show in place) is never
     // written over.
+    // A device or a pipe in the target's place would be replaced by a plain file.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        *error = QStringLiteral("It is not a regular file (a folder, device or pipe).");
+        return false;
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         *error = out.errorString();

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace orbvane;
 
@@ -95,4 +99,40 @@ TEST(CliPcr, UnreadableInputOrUnwritableOutputSaysWhy)
         EXPECT_NE(run.err.find("orbvane-cli pcr: " + c.message), std::string::npos) << Describe(run);
         EXPECT_FALSE(Exists(dir.file("out.pcr")));
     }
+}
+
+TEST(CliPcr, APipeInTheOutputsPlaceIsWrittenToNotReplaced)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("main.py", kScript);
+    const std::string pipe = dir.file("out.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The reader on the other end, as `orbvane-cli pcr encrypt x /dev/stdout | ...` would have.
+    // It never blocks, so the test ends even if the pipe were replaced under it.
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        char buffer[4096];
+        for (int waited = 0; waited < 1000;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, size_t(n));
+            } else if (n == 0 && !received.empty()) {
+                break;  // the writer is done
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ++waited;
+            }
+        }
+        ::close(fd);
+    });
+    const CliRun run = RunCli({"pcr", "encrypt", script, pipe});
+    reader.join();
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(received, kSealed);
+    struct stat info {};
+    ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced by a file";
 }

@@ -185,6 +185,22 @@ TEST_F(Fixture, SaveWritesEveryByteAndClearsTheMark)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
 }
 
+TEST_F(Fixture, SavingOverAPipeIsRefusedAndLeavesItAPipe)
+{
+    ASSERT_TRUE(doc->OnOpenDocument(dir.write("b.bin", "bytes")));
+    store.InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
+    const QString pipe = dir.file("a.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(doc->DoSave(pipe));
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains("not a regular file")) << prompts.errors[0].toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->GetPathName().endsWith("b.bin"));
+}
+
 TEST_F(Fixture, FailedWriteLeavesTargetAndStateUntouched)
 {
     const QString path = dir.write("keep.bin", "old contents");

@@ -5,7 +5,7 @@
 #include "app/CZqTabClientWnd.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
-#include "net/FileDownload.h"
+#include "scripting/ScriptDownloads.h"
 #include "settings/Settings.h"
 #include "textview/CZqTextControl.h"
 
@@ -253,18 +253,7 @@ Offset FrameScriptEnvironment::Length(ScriptDocId id)
 void FrameScriptEnvironment::StartDownload(const ScriptDownload& download)
 {
     OnUi([&] {
-        frame_->StartDownload([&download](DownloadRequest& request) {
-            if (!download.url.empty())
-                request.url = download.url;
-            if (!download.proxy.empty()) {
-                request.proxy = download.proxy;
-                request.access = ProxyAccess::Named;
-            }
-            if (!download.userAgent.empty())
-                request.userAgent = download.userAgent;
-            request.referrer = download.referrer;
-            request.followRedirects = download.followRedirects;
-        });
+        frame_->StartDownload([&download](DownloadRequest& request) { ApplyScriptOverrides(download, request); });
     });
 }
 

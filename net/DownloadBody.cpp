@@ -13,7 +13,22 @@ namespace orbvane {
 
 namespace {
 constexpr size_t kBlock = size_t(4) << 20;
+
+// Up to count bytes of the file from offset; fewer only at its end or on a read error.
+size_t ReadFileAt(int fd, int64_t offset, uint8_t* out, size_t count)
+{
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t r = ::pread(fd, out + got, count - got, offset + int64_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
 }
+}  // namespace
 
 DownloadBody::DownloadBody(size_t spillSize, std::string folder) : spillSize_(spillSize), folder_(std::move(folder))
 {
@@ -100,16 +115,7 @@ std::string DownloadBody::Head(size_t n) const
     std::string head;
     if (fd_ >= 0) {
         head.resize(size_t(std::min<int64_t>(int64_t(n), size_)));
-        size_t got = 0;
-        while (got < head.size()) {
-            const ssize_t r = ::pread(fd_, head.data() + got, head.size() - got, fileRead_ + int64_t(got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += size_t(r);
-        }
-        head.resize(got);
+        head.resize(ReadFileAt(fd_, fileRead_, reinterpret_cast<uint8_t*>(head.data()), head.size()));
         return head;
     }
     size_t offset = frontOffset_;
@@ -126,16 +132,8 @@ size_t DownloadBody::Take(uint8_t* out, size_t count)
 {
     size_t taken = 0;
     if (fd_ >= 0) {
-        count = size_t(std::min<int64_t>(int64_t(count), size_));
-        while (taken < count) {
-            const ssize_t r = ::pread(fd_, out + taken, count - taken, fileRead_);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            taken += size_t(r);
-            fileRead_ += r;
-        }
+        taken = ReadFileAt(fd_, fileRead_, out, size_t(std::min<int64_t>(int64_t(count), size_)));
+        fileRead_ += int64_t(taken);
         size_ -= int64_t(taken);
         return taken;
     }

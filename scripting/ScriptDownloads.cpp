@@ -6,10 +6,10 @@
 
 namespace orbvane {
 
-DownloadRequest RequestForScript(const ScriptDownload& download, bool verifyCertificates)
+void ApplyScriptOverrides(const ScriptDownload& download, DownloadRequest& request)
 {
-    DownloadRequest request;
-    request.url = download.url;
+    if (!download.url.empty())
+        request.url = download.url;
     if (!download.proxy.empty()) {
         request.proxy = download.proxy;
         request.access = ProxyAccess::Named;
@@ -18,6 +18,12 @@ DownloadRequest RequestForScript(const ScriptDownload& download, bool verifyCert
         request.userAgent = download.userAgent;
     request.referrer = download.referrer;
     request.followRedirects = download.followRedirects;
+}
+
+DownloadRequest RequestForScript(const ScriptDownload& download, bool verifyCertificates)
+{
+    DownloadRequest request;
+    ApplyScriptOverrides(download, request);
     request.verifyCertificates = verifyCertificates;
     return request;
 }

@@ -9,7 +9,11 @@
 
 namespace orbvane {
 
-// The ribbon's defaults with a script's overrides: a proxy given switches to it.
+// A script's overrides on a request: each field given replaces the request's (a proxy given
+// switches to it); referrer and redirects are always the script's.
+void ApplyScriptOverrides(const ScriptDownload& download, DownloadRequest& request);
+
+// The defaults with a script's overrides.
 DownloadRequest RequestForScript(const ScriptDownload& download, bool verifyCertificates);
 
 struct ScriptFetch {

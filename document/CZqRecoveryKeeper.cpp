@@ -83,6 +83,12 @@ void CZqRecoveryKeeper::Schedule(CZqDocument* document)
         it->timer->start();  // restarts: written after the edits pause
 }
 
+int CZqRecoveryKeeper::QuietMsLeft(CZqDocument* document) const
+{
+    const auto it = entries_.constFind(document);
+    return it != entries_.cend() && it->timer->isActive() ? it->timer->remainingTime() : -1;
+}
+
 void CZqRecoveryKeeper::FlushPending()
 {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {

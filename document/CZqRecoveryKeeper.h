@@ -38,6 +38,8 @@ public:
     void Watch(CZqDocument* document);
     // Writes every pending copy at once (tests, and before risky work).
     void FlushPending();
+    // Milliseconds until the document's pending copy is written; -1 when none is pending.
+    int QuietMsLeft(CZqDocument* document) const;
     // The clean exit: this session's copies and folder go.
     void Clear();
     const QString& SessionFolder() const { return sessionFolder_; }

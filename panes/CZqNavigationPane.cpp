@@ -111,6 +111,11 @@ void CZqNavigationPane::SetTarget(CZqDocument* document, CZqView* view)
     Rebuild();
 }
 
+bool CZqNavigationPane::IsIdle() const
+{
+    return !building_ && !rebuildWanted_ && !rebuildTimer_->isActive();
+}
+
 void CZqNavigationPane::RefreshFor(CZqView* view)
 {
     view_ = view;

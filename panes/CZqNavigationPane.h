@@ -49,7 +49,9 @@ public:
     // The tree shows an OLE2 summary.
     bool ShowsOle2() const;
     // No build is running or waiting.
-    bool IsIdle() const { return !building_ && !rebuildWanted_; }
+    // Nothing built, wanted or waiting for a burst of edits to end: no build can follow
+    // without a new change.
+    bool IsIdle() const;
     // Builds completed so far (tests wait on it).
     int BuildCount() const { return buildCount_; }
 

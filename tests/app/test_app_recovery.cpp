@@ -9,6 +9,7 @@
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -98,7 +99,7 @@ TEST(AppRecovery, NothingKeptAsksNothing)
     CMainFrame frame;
     ModalAnswer answer(QMessageBox::Yes);
     EXPECT_EQ(OfferRecovery(&frame, dir.file(QStringLiteral("recovery"))), 0);
-    QTest::qWait(50);
+    QApplication::processEvents();  // a question put off to the event loop would show now
     EXPECT_EQ(answer.count(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LocalTlsServer.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/RequireOnCi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 using namespace orbvane;
 
@@ -185,7 +190,7 @@ TEST(FrameDownload, SelfSignedCertificateNeedsTheSetting)
 {
     LocalTlsServer server;
     if (!server.Available())
-        GTEST_SKIP() << "openssl could not start a test server";
+        SKIP_OR_FAIL_ON_CI("openssl could not start a test server");
     Frame f;
     {
         ModalAnswer answer;
@@ -224,10 +229,15 @@ TEST(FrameDownload, CancelEndsAStalledTransferQuietly)
             cancel = b;
     ASSERT_TRUE(cancel);
     EXPECT_TRUE(cancel->isVisible());
-    QTest::qWait(200);
+    // Cancel once the transfer is really waiting: the server has its connection.
+    pollfd ready{fd, POLLIN, 0};
+    QTRY_VERIFY_WITH_TIMEOUT(::poll(&ready, 1, 0) == 1, 30000);
+    const int accepted = ::accept(fd, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
     EXPECT_EQ(f.frame->BusyCount(), 1);
     cancel->click();
     EXPECT_TRUE(f.WaitIdle());
+    ::close(accepted);
     ::close(fd);
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(answer.count(), 0) << "a cancel needs no message";

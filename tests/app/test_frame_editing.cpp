@@ -253,9 +253,9 @@ TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
     // The component's own double-click notification for the first line, as a real double
     // click there sends it (synthetic clicks do not pass the component's timing test).
     emit output->SCN_DOUBLECLICK(3, 0, 0);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(f.frame.ActiveView() != nullptr, 30000);
     emit output->SCN_DOUBLECLICK(int(script.size()) + 15, 1, 0);  // "nothing here"
-    QTest::qWait(50);
+    QApplication::processEvents();  // what a line without a place would do is queued, like an open
 
     CZqView* view = f.frame.ActiveView();
     ASSERT_TRUE(view);
@@ -273,6 +273,6 @@ TEST(FrameEditing, FileLineOfAMissingFileChangesNothing)
     ShownFrame f;
     f.frame.SetOutputText(dir.file(QStringLiteral("missing.py")) + QStringLiteral("(3): error\n"));
     emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(3, 0, 0);
-    QTest::qWait(50);
+    QApplication::processEvents();  // the open of a line's file is queued: let it run
     EXPECT_EQ(f.frame.ActiveView(), nullptr) << "no document, and no error box waiting";
 }

@@ -10,6 +10,7 @@
 #include "panes/CZqScriptingPane.h"
 #include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
+#include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -124,7 +125,7 @@ TEST(FramePlugins, GalleryAndMenusFollowThePluginFolder)
 {
     PluginFrame f;
     if (!f.Python())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     MakePlugin(f.plugins, "Strings");
     MakePlugin(f.plugins, ".hidden");
     MakePlugin(f.plugins, "x.y");
@@ -162,7 +163,7 @@ TEST(FramePlugins, APluginRunsInItsOwnFolderFromTheGalleryAndTheMenu)
 {
     PluginFrame f;
     if (!f.Python())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     // main.py wins over main.pcr; the plugin imports a module kept beside it.
     MakePlugin(f.plugins, QStringLiteral("Größe"), "import helper\nimport os\nprint('cwd', os.path.basename(os.getcwd()), helper.VALUE)\n");
     f.plugins.write(QStringLiteral("Größe/helper.py"), "VALUE = 42\n");

@@ -16,14 +16,6 @@ using namespace orbvane;
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool Exists(const std::string& path)
 {
     struct stat info {};
@@ -43,11 +35,11 @@ TEST(CliPcr, MakesAndOpensContainersOfTheBuiltInPassPhrase)
     CliRun run = RunCli({"pcr", "encrypt", script, dir.file("main.pcr")});
     ASSERT_EQ(run.status, 0) << Describe(run);
     EXPECT_EQ(run.out + run.err, "");
-    EXPECT_EQ(ReadAll(dir.file("main.pcr")), kSealed);
+    EXPECT_EQ(ReadFileBytes(dir.file("main.pcr")), kSealed);
 
     run = RunCli({"pcr", "decrypt", dir.file("main.pcr"), dir.file("back.py")});
     ASSERT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(dir.file("back.py")), kScript);
+    EXPECT_EQ(ReadFileBytes(dir.file("back.py")), kScript);
 
     // "-" for standard input and output; an output file is replaced, not appended to.
     CliOptions piped;
@@ -58,7 +50,7 @@ TEST(CliPcr, MakesAndOpensContainersOfTheBuiltInPassPhrase)
     EXPECT_EQ(run.out, kScript);
     run = RunCli({"pcr", "encrypt", dir.write("empty.py", ""), dir.file("back.py")});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(dir.file("back.py")), "") << "an empty script gives an empty container";
+    EXPECT_EQ(ReadFileBytes(dir.file("back.py")), "") << "an empty script gives an empty container";
 }
 
 TEST(CliPcr, AnotherPassPhraseOpensOnlyItsOwnContainers)
@@ -67,18 +59,18 @@ TEST(CliPcr, AnotherPassPhraseOpensOnlyItsOwnContainers)
     const std::string script = dir.write("main.py", kScript);
     ASSERT_EQ(RunCli({"pcr", "encrypt", script, dir.file("a.pcr"), "--pass-phrase", "lab key"}).status, 0);
     ASSERT_EQ(RunCli({"pcr", "encrypt", "--pass-phrase=lab key", script, dir.file("b.pcr")}).status, 0);
-    EXPECT_EQ(ReadAll(dir.file("a.pcr")), ReadAll(dir.file("b.pcr")));
-    EXPECT_NE(ReadAll(dir.file("a.pcr")), kSealed);
+    EXPECT_EQ(ReadFileBytes(dir.file("a.pcr")), ReadFileBytes(dir.file("b.pcr")));
+    EXPECT_NE(ReadFileBytes(dir.file("a.pcr")), kSealed);
 
     CliRun run = RunCli({"pcr", "decrypt", dir.file("a.pcr"), dir.file("ok.py"), "--pass-phrase", "lab key"});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(dir.file("ok.py")), kScript);
+    EXPECT_EQ(ReadFileBytes(dir.file("ok.py")), kScript);
 
     // The built-in pass phrase gives garbage: written as asked, but reported.
     run = RunCli({"pcr", "decrypt", dir.file("a.pcr"), dir.file("bad.py")});
     EXPECT_EQ(run.status, 1) << Describe(run);
     EXPECT_NE(run.err.find("not script text"), std::string::npos) << Describe(run);
-    EXPECT_EQ(ReadAll(dir.file("bad.py")).size(), sizeof kScript - 1);
+    EXPECT_EQ(ReadFileBytes(dir.file("bad.py")).size(), sizeof kScript - 1);
 }
 
 TEST(CliPcr, UnreadableInputOrUnwritableOutputSaysWhy)
@@ -115,16 +107,15 @@ TEST(CliPcr, APipeInTheOutputsPlaceIsWrittenToNotReplaced)
         if (fd < 0)
             return;
         char buffer[4096];
-        for (int waited = 0; waited < 1000;) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < giveUp) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
+            if (n > 0)
                 received.append(buffer, size_t(n));
-            } else if (n == 0 && !received.empty()) {
+            else if (n == 0 && !received.empty())
                 break;  // the writer is done
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                ++waited;
-            }
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::close(fd);
     });

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +185,23 @@ std::string ScratchDir::write(const std::string& name, const std::string& bytes)
 std::string SourcePath(const std::string& relative)
 {
     return std::string(ORBVANE_SOURCE_DIR) + "/" + relative;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool CliHasPython()
+{
+    static const bool present = [] {
+        ScratchDir dir;
+        return RunCli({"script", dir.write("p.py", "pass\n")}).status == 0;
+    }();
+    return present;
 }
 
 }  // namespace orbvane

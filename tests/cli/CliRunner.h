@@ -49,4 +49,11 @@ private:
 // The source tree, for the shipped headers and the sample files.
 std::string SourcePath(const std::string& relative);
 
+// A file's whole content; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Whether orbvane-cli finds a Python runtime (it is loaded at run time: without one every
+// script run ends with status 2). Asked once per test program.
+bool CliHasPython();
+
 }  // namespace orbvane

@@ -169,7 +169,9 @@ TEST(CrashHandler, CrashInsideTheHandlerEndsWithoutReport)
     const ChildResult result = RunChild(QStringLiteral("handler"), dir.path());
     EXPECT_TRUE(result.diedOfSignal);
     EXPECT_EQ(result.signal, SIGSEGV);
-    QThread::msleep(300);
+    // The reporter is started only after the dump is written, both before the child dies: with
+    // the child dead and no dump, no reporter can be on its way.
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("CrashReport.dmp"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("reporter.started"))));
 }
 
@@ -179,7 +181,8 @@ TEST(CrashHandler, UnwritableTempFolderWritesNothingAndEnds)
     const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
     const ChildResult result = RunChild(QStringLiteral("segv"), missing);
     EXPECT_TRUE(result.diedOfSignal);
-    QThread::msleep(300);
+    // Whatever the handler writes, it writes before the child dies (a reporter would only be
+    // started after a dump, and there is none).
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 

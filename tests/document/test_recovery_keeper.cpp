@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSettings>
 #include <QSysInfo>
 #include <QFileInfo>
@@ -41,6 +40,27 @@ QStringList CopiesIn(const QString& folder)
     return QDir(folder).entryList({QStringLiteral("*.bin")}, QDir::Files);
 }
 
+TEST(RecoveryKeeper, AnEditRestartsTheQuietWait)
+{
+    // A quiet period far longer than the test: the timer's own count shows the restart, with
+    // no race against the write.
+    TempDir dir;
+    const QString file = dir.write(QStringLiteral("sample.bin"), "world");
+    constexpr int kQuiet = 60000;
+    CZqRecoveryKeeper keeper(dir.file(QStringLiteral("recovery")), CZqRecoveryKeeper::kDefaultSizeLimit, kQuiet);
+    auto document = OpenFile(file);
+    keeper.Watch(document.get());
+    EXPECT_EQ(keeper.QuietMsLeft(document.get()), -1) << "nothing to keep before an edit";
+
+    Type(*document, "hello ");
+    ASSERT_GT(keeper.QuietMsLeft(document.get()), 0);
+    // Let a second of the wait pass, then edit again: the whole wait starts over.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keeper.QuietMsLeft(document.get()) <= kQuiet - 1000; }, 30000));
+    Type(*document, "!", 11);
+    EXPECT_GT(keeper.QuietMsLeft(document.get()), kQuiet - 1000) << "an edit restarts the wait";
+    EXPECT_TRUE(CopiesIn(keeper.SessionFolder()).isEmpty());
+}
+
 TEST(RecoveryKeeper, WrittenAfterQuietAndFoundOnceTheSessionIsGone)
 {
     TempDir dir;
@@ -54,11 +74,8 @@ TEST(RecoveryKeeper, WrittenAfterQuietAndFoundOnceTheSessionIsGone)
     ASSERT_TRUE(document->IsModified());
     // Not at once: only after the edits pause.
     EXPECT_TRUE(CopiesIn(keeper->SessionFolder()).isEmpty());
-    QTest::qWait(50);
     Type(*document, "!", 11);
-    QTest::qWait(100);
-    EXPECT_TRUE(CopiesIn(keeper->SessionFolder()).isEmpty()) << "an edit restarts the wait";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !CopiesIn(keeper->SessionFolder()).isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !CopiesIn(keeper->SessionFolder()).isEmpty(); }, 30000));
 
     // The running session's copies are not offered to another start.
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());
@@ -131,11 +148,12 @@ TEST(RecoveryKeeper, DeadProcessLockIsAbandonedAndIncompleteCopiesAreSkipped)
 {
     TempDir dir;
     const QString folder = dir.file(QStringLiteral("recovery"));
-    // A process that has ended leaves its number in the lock.
-    QProcess gone;
-    gone.start(QStringLiteral("true"));
-    ASSERT_TRUE(gone.waitForFinished(5000));
-    const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+    // A lock naming a process that cannot exist: a number above the system's largest pid
+    // (the pid of an ended process could be handed out again meanwhile).
+    QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+    ASSERT_TRUE(pidMax.open(QIODevice::ReadOnly));
+    const qint64 deadPid = pidMax.readAll().trimmed().toLongLong() + 1;
+    ASSERT_GT(deadPid, 1);
     const QString session = QDir(folder).filePath(QString::number(deadPid));
     QDir().mkpath(session);
     {

@@ -173,19 +173,22 @@ TEST_F(ViewTest, InsertKeyIsTakenByTheViewButShiftInsertStillPastes)
 TEST_F(ViewTest, ClosingTheDocumentWaitsForItsLockWhileEventsRun)
 {
     Load(Counting(8), ViewMode::Hex);
-    std::atomic<bool> locked{false}, released{false};
+    std::atomic<bool> locked{false}, released{false}, timerRan{false};
     DocumentLock& lock = Store().Lock();
+    // The "script" holds the lock until the user interface has served a timer, which it can
+    // only do while the close waits: a handshake, whatever the machine's load.
     std::thread script([&] {
         lock.lock();
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!timerRan && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         released = true;
         lock.unlock();
     });
     while (!locked)
         std::this_thread::yield();
-    bool timerRan = false;
-    QTimer::singleShot(10, [&] { timerRan = true; });
+    QTimer::singleShot(0, [&] { timerRan = true; });
     view.reset();
     document.reset();
     EXPECT_TRUE(released);

@@ -4,6 +4,8 @@
 #include "tests/support/GzipFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LocalTlsServer.h"
+#include "tests/support/PollUntil.h"
+#include "tests/support/RequireOnCi.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <poll.h>
 #include <sys/wait.h>
 
 using namespace orbvane;
@@ -185,9 +188,7 @@ TEST(ReceivedBody, ABodyThatCannotBeKeptStopsTheTransferWithTheReason)
         else
             unsetenv("TMPDIR");
         job.Start();
-        for (int i = 0; i < 1000 && !finished; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(test::PollUntil([&] { return bool(finished); }));
         EXPECT_FALSE(job.Result().ok);
         EXPECT_NE(job.Result().error.find("could not be kept"), std::string::npos) << job.Result().error;
         EXPECT_EQ(job.Body().Size(), 0);
@@ -380,9 +381,7 @@ TEST(Transfer, JobDeliversOnItsThreadAndCancels)
     {
         CFileDownloadJob job(Direct(server.Base() + "/a"), [&] { finished = true; });
         job.Start();
-        for (int i = 0; i < 500 && !finished; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(finished);
+        ASSERT_TRUE(test::PollUntil([&] { return bool(finished); }));
         EXPECT_EQ(job.Body().Head(4), "job ");
         EXPECT_EQ(job.Body().TakeAll(), "job body");
         EXPECT_EQ(job.Body().Size(), 0);
@@ -401,10 +400,14 @@ TEST(Transfer, JobDeliversOnItsThreadAndCancels)
     CFileDownloadJob stalled(Direct("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/"),
                              [&] { finished = true; });
     stalled.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Cancel once the job is really waiting on the connection: its connect has been accepted.
+    pollfd ready{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the job never connected";
+    const int accepted = ::accept(fd, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
     stalled.Cancel();
-    for (int i = 0; i < 300 && !finished; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(test::PollUntil([&] { return bool(finished); }));
+    ::close(accepted);
     ::close(fd);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(stalled.Result().cancelled);
@@ -415,7 +418,7 @@ TEST(Transfer, SelfSignedCertificateRefusedUnlessAllowed)
 {
     LocalTlsServer server;
     if (!server.Available())
-        GTEST_SKIP() << "openssl could not start a test server";
+        SKIP_OR_FAIL_ON_CI("openssl could not start a test server");
     Fetched f = Fetch(Direct(server.Url()));
     EXPECT_FALSE(f.result.ok);
     EXPECT_NE(f.result.error.find("certificate"), std::string::npos) << f.result.error;

@@ -26,7 +26,7 @@ QByteArray Fixture(const char* name)
 
 bool WaitForTree(CZqNavigationPane& pane, int builds)
 {
-    return QTest::qWaitFor([&] { return pane.BuildCount() >= builds && pane.IsIdle(); }, 10000);
+    return QTest::qWaitFor([&] { return pane.BuildCount() >= builds && pane.IsIdle(); }, 30000);
 }
 
 // The item reached by following labels from the first root.
@@ -162,15 +162,14 @@ TEST(NavigationPane, RebuildsOnTargetChangeAndOnceAfterABurstOfEdits)
     ASSERT_TRUE(WaitForTree(pane, 2));
     EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "Supported for HTML, OLE2, PE and Flash.");
     pane.SetTarget(plain.document.get(), plain.view.get());
-    QTest::qWait(50);
-    EXPECT_EQ(pane.BuildCount(), 2) << "the same view again builds nothing";
+    EXPECT_TRUE(pane.IsIdle()) << "the same view again starts or schedules nothing";
+    EXPECT_EQ(pane.BuildCount(), 2);
 
     // Typing a page into the plain document: one rebuild after the burst, from the new bytes.
     const QByteArray typed("<html><script>y</script></html>");
     for (int i = 0; i < typed.size(); ++i)
         plain.document->Store().InsertBytes(i, reinterpret_cast<const uint8_t*>(typed.constData() + i), 1);
-    ASSERT_TRUE(WaitForTree(pane, 3));
-    QTest::qWait(CZqNavigationPane::kRebuildDelayMs + 200);
+    ASSERT_TRUE(WaitForTree(pane, 3));  // idle: nothing more is scheduled
     EXPECT_EQ(pane.BuildCount(), 3);
     EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "b.txt");
 

@@ -1,5 +1,6 @@
 // orbvane-cli script over the fixture document, run as a user runs it.
 #include "tests/cli/CliRunner.h"
+#include "tests/support/RequireOnCi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,30 +13,12 @@ namespace {
 
 std::string Fixture() { return SourcePath("tests/fixtures/scripting/sample.bin"); }
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Python is loaded at run time: without it every run here would end with status 2.
-bool PythonPresent()
-{
-    static const bool present = [] {
-        ScratchDir dir;
-        return RunCli({"script", dir.write("p.py", "pass\n")}).status == 0;
-    }();
-    return present;
-}
-
 class CliScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PythonPresent())
-            GTEST_SKIP() << "no Python runtime on this machine";
+        if (!CliHasPython())
+            SKIP_OR_FAIL_ON_CI("no Python runtime on this machine");
     }
     ScratchDir dir_;
 };
@@ -76,19 +59,19 @@ TEST_F(CliScriptTest, ScriptsOverTheFixture)
 
 TEST_F(CliScriptTest, ChangesStayInMemoryUnlessSaved)
 {
-    const std::string original = ReadAll(Fixture());
+    const std::string original = ReadFileBytes(Fixture());
     const std::string copy = dir_.write("copy.bin", original);
     const std::string script = dir_.write("patch.py", "setByteAt(0, 0x5A)\nsetBookmark(0, 2, 'x')\n");
 
     CliRun run = RunCli({"script", script, copy});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(copy), original);
+    EXPECT_EQ(ReadFileBytes(copy), original);
 
     run = RunCli({"script", script, copy, "--save"});
     EXPECT_EQ(run.status, 0) << Describe(run);
     std::string expected = original;
     expected[0] = 'Z';
-    EXPECT_EQ(ReadAll(copy), expected);
+    EXPECT_EQ(ReadFileBytes(copy), expected);
 }
 
 TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)
@@ -98,7 +81,7 @@ TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)
     const std::string out = dir_.file("out.bin");
     CliRun run = RunCli({"script", script, Fixture(), "-o", out});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(out), "fresh");
+    EXPECT_EQ(ReadFileBytes(out), "fresh");
 
     const std::string closes = dir_.write("close.py", "closeDocument(0)\n");
     run = RunCli({"script", closes, Fixture(), "-o", dir_.file("none.bin")});

@@ -8,11 +8,13 @@
 #include "hexview/CZqView.h"
 #include "scripting/ScriptHost.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +26,18 @@
 using namespace orbvane;
 
 namespace {
+
+// A Python string literal naming a path.
+std::string PyQuoted(const QString& path)
+{
+    std::string out = "'";
+    for (char c : path.toStdString()) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
 
 class FrameScriptTest : public ::testing::Test {
 protected:
@@ -49,7 +63,9 @@ protected:
     {
         std::atomic<int> done{-1};
         host_->Submit({kind, text, target}, [&](ScriptOutcome o) { done = int(o); });
-        for (int i = 0; i < 3000 && done < 0; ++i)
+        QElapsedTimer waited;
+        waited.start();
+        while (done < 0 && waited.elapsed() < 60000)
             QTest::qWait(5);
         return done < 0 ? ScriptOutcome::Failed : ScriptOutcome(int(done));
     }
@@ -65,7 +81,7 @@ protected:
 TEST_F(FrameScriptTest, PythonReadsAndEditsTheActiveDocument)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     TempDir dir;
     CZqDocument* doc = frame_.OpenDocument(dir.write("abc.bin", QByteArray("abcdef")));
     ASSERT_TRUE(doc);
@@ -85,7 +101,7 @@ TEST_F(FrameScriptTest, PythonReadsAndEditsTheActiveDocument)
 TEST_F(FrameScriptTest, PythonMakesAndClosesDocuments)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     frame_.NewDocument();
     EXPECT_EQ(Run(ScriptKind::PythonText,
                   "newDocument('made')\nsetDocument(b'xyz')\nprint(getDocumentCount(), getDocumentName())\n"
@@ -98,7 +114,7 @@ TEST_F(FrameScriptTest, PythonMakesAndClosesDocuments)
 TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     // Past several read windows, with a known sum.
     QByteArray data(200000, '\0');
     long long sum = 0;
@@ -134,7 +150,7 @@ TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
 TEST_F(FrameScriptTest, ShippedPluginsRunOnAPeFile)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     auto plugin = [](const char* name) { return std::string(ORBVANE_SOURCE_DIR "/plugins/") + name + "/main.py"; };
     QFile peFile(ORBVANE_SOURCE_DIR "/tests/fixtures/formats/hello32.exe");
     ASSERT_TRUE(peFile.open(QIODevice::ReadOnly));
@@ -181,7 +197,7 @@ TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)
     const ScriptOutcome outcome = Run(ScriptKind::JavaScriptText,
                                       "var s = 0; for (var i = 0; i < getLength(); i++) s += getByteAt(i); print(s)");
     if (outcome == ScriptOutcome::Unavailable)
-        GTEST_SKIP() << "no JavaScript engine";
+        SKIP_OR_FAIL_ON_CI("no JavaScript engine");
     EXPECT_EQ(outcome, ScriptOutcome::Finished);
     EXPECT_NE(Output().find("2\r\n"), std::string::npos) << Output();
 }
@@ -189,7 +205,7 @@ TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)
 TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     frame_.NewDocument();
     std::atomic<int> done{-1};
     host_->Submit({ScriptKind::PythonText, "print('looping')\nwhile True:\n    getLength()\n", env_->ActiveDocument()},
@@ -204,7 +220,7 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
 TEST_F(FrameScriptTest, DownloadFromAScriptOpensLikeTheRibbonsGet)
 {
     if (!host_->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     LocalHttpServer server;
     server.Route("/page.html", LocalHttpServer::Response("200 OK", "<html>from a script</html>", "X-Seen: 1\r\n"));
     // The ribbon's access type stays; the script's address replaces the box's.
@@ -234,7 +250,7 @@ TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)
     CZqScriptRunner* runner = frame.Scripts();
     ASSERT_TRUE(runner);
     if (!runner->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     int ended = -1;
     QObject::connect(runner, &CZqScriptRunner::ScriptEnded, [&](int outcome) { ended = outcome; });
     bool overlayShown = false, escapeIgnored = false;
@@ -263,13 +279,21 @@ TEST(FrameScriptRunner, SessionScriptRunsWithoutOverlayAndRefusesASecondJob)
     frame.show();
     CZqScriptRunner* runner = frame.Scripts();
     if (!runner->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     int ended = -1;
     QObject::connect(runner, &CZqScriptRunner::ScriptEnded, [&](int outcome) { ended = outcome; });
-    runner->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nimport time\ntime.sleep(0.3)\nprint('session')", 0});
+    // The session script waits for the test to say the second job was tried: no guess at
+    // how long either takes.
+    TempDir dir;
+    const QString flag = dir.file("second-tried");
+    runner->Run({ScriptKind::PythonText,
+                 "## SESSION SCRIPT\nimport os, time\nwhile not os.path.exists(" + PyQuoted(flag) +
+                     "):\n    time.sleep(0.01)\nprint('session')",
+                 0});
     EXPECT_TRUE(runner->Busy());  // returned at once
     EXPECT_EQ(runner->Overlay(), nullptr);
     runner->Run({ScriptKind::PythonText, "print('second')", 0});
+    dir.write("second-tried", "");
     QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Finished), 10000);
     const QByteArray out = frame.GetOutputText();
     EXPECT_NE(out.indexOf("A script is running already"), -1) << out.constData();
@@ -282,9 +306,11 @@ TEST(FrameScriptRunner, ClosingTheFrameDuringASessionScriptStopsIt)
     auto frame = std::make_unique<CMainFrame>();
     frame->show();
     if (!frame->Scripts()->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
-    frame->Scripts()->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nwhile True:\n    getLength()\n", 0});
-    QTest::qWait(100);
-    frame.reset();  // must return: the script is stopped and its requests served meanwhile
-    SUCCEED();
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
+    frame->Scripts()->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nprint('looping')\nwhile True:\n    getLength()\n", 0});
+    QTRY_VERIFY_WITH_TIMEOUT(frame->GetOutputText().contains("looping"), 30000);
+    ASSERT_TRUE(frame->Scripts()->Busy());
+    // Must return: the script is stopped and its requests served meanwhile. A stop that does
+    // not work leaves the host's worker unjoinable, and the test runner's time-out fails it.
+    frame.reset();
 }

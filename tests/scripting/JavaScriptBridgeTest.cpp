@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "scripting/JavaScriptBridge.h"
+#include "tests/support/PollUntil.h"
 
 #include <chrono>
 #include <thread>
@@ -121,11 +122,9 @@ TEST_F(JavaScriptBridgeTest, StopEndsAnEndlessLoop)
     std::atomic<int> done{-1};
     host_->Submit({ScriptKind::JavaScriptText, "setByteAt(0, 65); while (true) {}", doc_},
                   [&](ScriptOutcome o) { done = int(o); });
-    for (int i = 0; i < 500 && Bytes(doc_)[0] != 65; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::PollUntil([&] { return !(Bytes(doc_)[0] != 65); });
     host_->RequestStop();
-    for (int i = 0; i < 1000 && done < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::PollUntil([&] { return !(done < 0); });
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_EQ(Bytes(doc_)[0], 65);
     EXPECT_EQ(Js("print('next')"), "next\r\n");

@@ -1,6 +1,7 @@
 // The plugins shipped in the source tree's plugins folder, run headless through orbvane-cli
 // script over small files, as a plugin author or an analyst without a display runs them.
 #include "tests/cli/CliRunner.h"
+#include "tests/support/RequireOnCi.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@
 using namespace orbvane;
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Plugin(const std::string& name) { return SourcePath("plugins/" + name + "/main.py"); }
 
@@ -56,21 +49,12 @@ std::string Offset(size_t offset)
     return text;
 }
 
-bool PythonPresent()
-{
-    static const bool present = [] {
-        ScratchDir dir;
-        return RunCli({"script", dir.write("p.py", "pass\n")}).status == 0;
-    }();
-    return present;
-}
-
 class ShippedPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!PythonPresent())
-            GTEST_SKIP() << "no Python runtime on this machine";
+        if (!CliHasPython())
+            SKIP_OR_FAIL_ON_CI("no Python runtime on this machine");
     }
     ScratchDir dir_;
 };
@@ -111,7 +95,7 @@ TEST_F(ShippedPluginTest, StringsListsAsciiAndUtf16StringsWithTheirOffsets)
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.status, 0) << Describe(run);
         EXPECT_EQ(run.out, c.summary);
-        EXPECT_EQ(ReadAll(dir_.file("out.txt")), c.document);
+        EXPECT_EQ(ReadFileBytes(dir_.file("out.txt")), c.document);
     }
 }
 
@@ -206,5 +190,5 @@ TEST_F(ShippedPluginTest, SealedPluginRunsLikeItsPlainScript)
     run = RunCli({"script", sealed, file});
     EXPECT_EQ(run.status, 0) << Describe(run);
     EXPECT_EQ(run.out, plain.out);
-    EXPECT_EQ(ReadAll(sealed).find("hashlib"), std::string::npos) << "the container hides the text";
+    EXPECT_EQ(ReadFileBytes(sealed).find("hashlib"), std::string::npos) << "the container hides the text";
 }

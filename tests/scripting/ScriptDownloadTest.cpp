@@ -2,8 +2,10 @@
 // a 200 answer, download() takes the script's overrides and follows redirects only when told.
 #include "tests/scripting/ScriptTestSupport.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PollUntil.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,13 +103,17 @@ TEST_F(ScriptDownloadTest, StopEndsAScriptWaitingForAStalledServer)
                    "from app import Doc\nd = Doc('http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/')\nprint('unreached')\n",
                    kNoScriptDoc},
                   [&](ScriptOutcome o) { done = int(o); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stop once the script is really blocked in its download: the connection has been accepted.
+    pollfd ready{silent, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the script never connected";
+    const int accepted = ::accept(silent, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
     host_->RequestStop();
-    for (int i = 0; i < 500 && done < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::PollUntil([&] { return !(done < 0); });
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_EQ(env_.OutputText().find("unreached"), std::string::npos);
     EXPECT_TRUE(env_.Documents().empty());
+    ::close(accepted);
     ::close(silent);
 }
 

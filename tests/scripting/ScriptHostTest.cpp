@@ -3,6 +3,7 @@
 #include "document/CZqDocument.h"
 #include "scripting/PcrCipher.h"
 #include "scripting/PluginFolder.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -195,12 +196,10 @@ TEST_F(ScriptHostTest, StopEndsAnEndlessLoopAndKeepsEarlierEdits)
     host_->Submit({ScriptKind::PythonText, "setByteAt(0, 0x41)\nwhile True:\n    pass\n", doc},
                   [&](ScriptOutcome o) { done = int(o); });
     // Wait until the script is inside its loop: its edit has landed.
-    for (int i = 0; i < 500 && Bytes(doc)[0] != 0x41; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::PollUntil([&] { return !(Bytes(doc)[0] != 0x41); });
     ASSERT_EQ(Bytes(doc)[0], 0x41);
     host_->RequestStop();
-    for (int i = 0; i < 1000 && done < 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::PollUntil([&] { return !(done < 0); });
     ASSERT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_NE(env_.OutputText().find("KeyboardInterrupt"), std::string::npos);
     EXPECT_EQ(Bytes(doc), (std::vector<uint8_t>{0x41, 2, 3, 4}));
@@ -214,7 +213,6 @@ TEST_F(ScriptHostTest, StopWhileIdleDoesNotReachTheNextJob)
 {
     REQUIRE_PYTHON();
     host_->RequestStop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(Python("import time\ntime.sleep(0.05)\nprint('ok')", kNoScriptDoc), ScriptOutcome::Finished);
 }
 
@@ -230,10 +228,12 @@ TEST_F(ScriptHostTest, JobsRunOneAtATimeInOrder)
 TEST_F(ScriptHostTest, DestroyingTheHostStopsARunningScript)
 {
     REQUIRE_PYTHON();
-    host_->Submit({ScriptKind::PythonText, "while True:\n    pass\n", kNoScriptDoc});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<int> done{-1};
+    host_->Submit({ScriptKind::PythonText, "print('looping')\nwhile True:\n    pass\n", kNoScriptDoc},
+                  [&](ScriptOutcome o) { done = int(o); });
+    ASSERT_TRUE(test::PollUntil([&] { return env_.OutputText().find("looping") != std::string::npos; }));
     host_.reset();  // must return: the loop is interrupted
-    SUCCEED();
+    EXPECT_EQ(done, int(ScriptOutcome::Stopped));
 }
 
 TEST(PluginFolder, NamesScriptsAndLimit)

@@ -4,6 +4,7 @@
 #include "scripting/HeadlessScriptEnvironment.h"
 #include "scripting/PythonBridge.h"
 #include "scripting/ScriptHost.h"
+#include "tests/support/RequireOnCi.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ protected:
 #define REQUIRE_PYTHON()                                      \
     do {                                                      \
         if (!NeedPython())                                    \
-            GTEST_SKIP() << "no Python runtime on this machine"; \
+            SKIP_OR_FAIL_ON_CI("no Python runtime on this machine"); \
     } while (0)
 
 }  // namespace orbvane

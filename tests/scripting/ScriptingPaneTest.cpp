@@ -4,6 +4,7 @@
 #include "panes/CZqScriptingPane.h"
 #include "panes/PaneIds.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 #include "textview/CZqTextControl.h"
 
@@ -90,7 +91,7 @@ TEST(ScriptingPaneInFrame, PythonButtonPrintsTheLength)
     frame.resize(1000, 700);
     frame.show();
     if (!frame.Scripts()->PythonAvailable())
-        GTEST_SKIP() << "no Python runtime";
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
     TempDir dir;
     ASSERT_TRUE(frame.OpenDocument(dir.write("seven.bin", "1234567")));
     auto* pane = dynamic_cast<CZqScriptingPane*>(frame.ViewPane(PaneScripting));

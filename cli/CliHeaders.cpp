@@ -1,6 +1,7 @@
 #include "cli/CliHeaders.h"
 
 #include "cli/CliSupport.h"
+#include "document/RegularFile.h"
 
 #include <climits>
 #include <cstdio>

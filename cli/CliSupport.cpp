@@ -2,6 +2,8 @@
 
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "document/RegularFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 
@@ -117,56 +119,6 @@ bool ParseByteOffset(const std::string& text, int64_t& offset)
 }
 
 // ---- Reading ----
-
-namespace {
-
-// Why a file of this type is not read, or empty for a regular file.
-std::string NotRegular(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return std::string();
-    if (S_ISDIR(mode))
-        return std::strerror(EISDIR);
-    if (S_ISFIFO(mode))
-        return "not a regular file (a named pipe)";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "not a regular file (a device)";
-    return "not a regular file";
-}
-
-} // namespace
-
-int OpenRegularFile(const std::string& path, struct stat& info, std::string& error)
-{
-    // Looked at before it is opened: opening a device can act on it, opening a FIFO waits
-    // for a writer.
-    if (::stat(path.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    error = NotRegular(info.st_mode);
-    if (!error.empty())
-        return -1;
-    // O_NONBLOCK: should the path have become a FIFO since, opening still does not wait.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    if (::fstat(fd, &info) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return -1;
-    }
-    error = NotRegular(info.st_mode);
-    if (!error.empty()) {
-        ::close(fd);
-        return -1;
-    }
-    // Reads of a regular file never wait anyway; blocking mode keeps them simple.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bool endAllowed,
                     std::vector<uint8_t>& bytes, std::string& error)
@@ -627,12 +579,6 @@ void ProgressLine::Run()
 
 namespace {
 
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 std::string ExecutableFolder()
 {
     std::vector<char> target(PATH_MAX);
@@ -644,20 +590,13 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The same rule as the program's own start-up.
+// The program's own rule (settings), from the folder of this executable.
 std::string ProgramFolder()
 {
     const std::string executable = ExecutableFolder();
     if (executable.empty())
         return executable;
-    const size_t slash = executable.find_last_of('/');
-    const std::string name = slash == std::string::npos ? executable : executable.substr(slash + 1);
-    if (name == "bin") {
-        const std::string shared = executable.substr(0, slash == std::string::npos ? 0 : slash) + "/share/orbvane";
-        if (IsFolder(shared))
-            return shared;
-    }
-    return executable;
+    return QFile::encodeName(ProgramFolderFor(QFile::decodeName(executable.c_str()))).toStdString();
 }
 
 } // namespace

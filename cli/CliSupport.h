@@ -41,12 +41,7 @@ std::string CannotRead(const std::string& path, const std::string& reason);
 // no blanks), and no value beyond the signed 64-bit range.
 bool ParseByteOffset(const std::string& text, int64_t& offset);
 
-// ---- Reading ----
-
-// Opens a regular file for reading, or returns -1 with the reason. Opening never waits
-// (for the writer of a FIFO, for a device) and anything but a regular file is refused,
-// since only a regular file has an end that reading is sure to reach.
-int OpenRegularFile(const std::string& path, struct stat& info, std::string& error);
+// ---- Reading (every file is opened with OpenRegularFile of document/RegularFile.h) ----
 
 // The first count bytes of a regular file (fewer when it is shorter), and its whole length.
 bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,

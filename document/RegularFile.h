@@ -6,7 +6,20 @@
 
 #include <QString>
 
+#include <string>
+
+#include <sys/stat.h>
+
 namespace orbvane {
+
+// The one way the program, find in folders and orbvane-cli open a file to read it. The path
+// is bytes as the system has them. Only a regular file is opened: its type is looked at
+// before the open (opening a device can act on it, opening a FIFO waits for a writer) and
+// again after it, and the open itself never waits. The descriptor (blocking reads, closed on
+// exec), or -1 with the reason in error: the system's ("No such file or directory", "Is a
+// directory", ...) or "not a regular file (a named pipe)" / "(a device)". info holds the
+// opened file's status.
+int OpenRegularFile(const std::string& path, struct stat& info, std::string& error);
 
 class RegularFile {
 public:

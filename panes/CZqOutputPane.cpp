@@ -1,6 +1,5 @@
 #include "panes/CZqOutputPane.h"
 
-#include "panes/OutputLink.h"
 #include "settings/Settings.h"
 #include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
@@ -48,9 +47,7 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     text->setReadOnly(true);
     // A log, not an edit: nothing to undo, and no copy of every line ever appended.
     text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this,
-            [this](int, int line, int) { OnDoubleClick(line); });
-    // Compiler-style "name(12): message" lines; the control recognises them itself.
+    // "[path:line]" and "name(12): message" lines: the control recognises both itself.
     connect(text, &CZqTextControl::OpenAtLineRequested, this, &CZqOutputPane::OpenAtLineRequested);
     connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
     UpdateCommands();
@@ -159,18 +156,6 @@ void CZqOutputPane::SetOutputText(const QString& text)
     ClearOutput();
     const QByteArray bytes = text.toLocal8Bit();
     AppendOutput(bytes.constData(), bytes.size(), false);
-}
-
-void CZqOutputPane::OnDoubleClick(int line)
-{
-    CZqTextControl* text = TextControl();
-    const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end = text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    if (start < 0 || end < start)
-        return;
-    const QByteArray lineText = text->Bytes(start, std::min(end, start + 255));
-    if (const auto link = ParseOutputLink(lineText))
-        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
 }
 
 void CZqOutputPane::SaveResult()

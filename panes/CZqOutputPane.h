@@ -44,7 +44,6 @@ signals:
     void OpenAtLineRequested(const QString& path, int line);
 
 private:
-    void OnDoubleClick(int line);
     void UpdateCommands();
 
     CZqScintillaView* view_ = nullptr;

@@ -1,7 +1,7 @@
 #include "scripting/JavaScriptBridge.h"
 
-#include "document/CZqDocument.h"
 #include "scripting/PythonBridge.h"
+#include "scripting/ScriptInterface.h"
 
 #include <cstdlib>
 
@@ -20,30 +20,50 @@ namespace orbvane {
 
 namespace {
 
-// The job of the running script; one runs at a time, on the worker thread.
+// The job of the running script and its interface; one runs at a time, on the worker thread.
 ScriptRun* current = nullptr;
+ScriptInterface* face = nullptr;
 
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+// An offset as JavaScript holds it: any integral number a double represents exactly
+// (|x| < 2^53), so files past 2 GiB are reached as in Python.
+bool OffsetArg(const JS::Value& value, int64_t& out)
+{
+    if (value.isInt32()) {
+        out = value.toInt32();
+        return true;
+    }
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!(d > -kExact && d < kExact) || d != double(int64_t(d)))
+        return false;
+    out = int64_t(d);
+    return true;
+}
 
 // Every native answers false without an exception on wrong arguments or without a document:
 // the engine then ends the script silently.
 bool GetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 1 || !args[0].isInt32())
+    int64_t offset;
+    if (args.length() != 1 || !OffsetArg(args[0], offset))
         return false;
-    const int32_t offset = args[0].toInt32();
-    const int byte = current->Env().ByteAt(current->Target(), offset);
+    const int byte = face->ByteAt(offset);
     if (byte < 0)
         return false;
-    args.rval().setInt32(int8_t(uint8_t(byte)));
+    args.rval().setInt32(int8_t(uint8_t(byte)));  // JavaScript has always seen bytes signed
     return true;
 }
 
 bool SetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    if (args.length() != 2 || !args[0].isInt32())
+    int64_t offset;
+    if (args.length() != 2 || !OffsetArg(args[0], offset))
         return false;
     uint8_t value;
     if (args[1].isInt32()) {
@@ -60,17 +80,7 @@ bool SetByteAt(JSContext* cx, unsigned argc, JS::Value* vp)
     } else {
         return false;
     }
-    const int32_t offset = args[0].toInt32();
-    bool written = false;
-    current->Env().WithDocument(current->Target(), [&](CZqDocument& doc) {
-        IByteStore& store = doc.Store();
-        std::lock_guard<DocumentLock> guard(store.Lock());
-        if (offset >= 0 && offset < store.GetLength()) {
-            store.OverwriteByte(offset, value);
-            written = true;
-        }
-    });
-    if (!written)
+    if (!face->SetByteAt(offset, value))
         return false;
     args.rval().setUndefined();
     return true;
@@ -81,7 +91,7 @@ bool GetLength(JSContext* cx, unsigned argc, JS::Value* vp)
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     if (args.length() != 0)
         return false;
-    const Offset length = current->Env().Length(current->Target());
+    const int64_t length = face->Length();
     if (length < 0)
         return false;
     args.rval().setNumber(double(length));
@@ -108,7 +118,7 @@ bool Print(JSContext* cx, unsigned argc, JS::Value* vp)
     std::string text;
     if (!ToUtf8(cx, args[0], text))
         return false;
-    current->Write(text, true);
+    face->Write(text, true);
     args.rval().setUndefined();
     return true;
 }
@@ -228,7 +238,10 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
     }
     ScriptOutcome outcome = ScriptOutcome::Finished;
     ScriptRun* outer = current;  // evalPython never nests JavaScript, but stay safe
+    ScriptInterface* outerFace = face;
+    ScriptInterface runFace(run);
     current = &run;
+    face = &runFace;
     {
         std::lock_guard<std::mutex> guard(stopMutex_);
         runContext_ = cx;
@@ -279,6 +292,7 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
         runSerial_ = 0;
     }
     current = outer;
+    face = outerFace;
     JS_DestroyContext(cx);
     return outcome;
 }

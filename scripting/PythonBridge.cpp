@@ -1,68 +1,26 @@
-// The runtime's headers give the types and layouts only: every function and every data
-// object of the runtime is reached through a pointer looked up when the library is loaded,
-// so nothing here links against it. That rules out the headers' reference-count and None
-// macros that name runtime symbols; the helpers below stand in for them.
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+// The runtime is reached only through the pointers PythonRuntime looked up, so nothing here
+// links against it. That rules out the headers' reference-count and None macros that name
+// runtime symbols; the helpers below stand in for them.
+#include "scripting/PythonRuntime.h"
 
 #include "scripting/PythonBridge.h"
-
-#include "decode/DecodeKey.h"
-#include "decode/DecodeOperation.h"
-#include "decode/RunDecode.h"
-#include "document/CZqDocument.h"
-#include "scripting/ScriptDownloads.h"
-
-#include <QFileInfo>
-
-#include <dlfcn.h>
+#include "scripting/ScriptInterface.h"
 
 #include <algorithm>
 
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace orbvane {
-
-#define ORBVANE_PYTHON_FUNCTIONS(X)                                                                           \
-    X(Py_InitializeEx) X(Py_IsInitialized) X(PyEval_SaveThread) X(PyEval_RestoreThread) X(PyGILState_Ensure)   \
-    X(PyGILState_Release) X(Py_NewInterpreter) X(Py_EndInterpreter) X(PyThreadState_Swap) X(PyThreadState_New) \
-    X(PyThreadState_Clear) X(PyThreadState_DeleteCurrent) X(PyThreadState_SetAsyncExc) X(PyImport_AddModule)   \
-    X(PyImport_ImportModule) X(PyModule_GetDict) X(PyModule_AddFunctions) X(PyRun_StringFlags)                 \
-    X(PySys_SetObject) X(PyErr_Occurred) X(PyErr_Clear) X(PyErr_Print) X(PyErr_ExceptionMatches)               \
-    X(PyErr_SetString) X(PyErr_Fetch) X(PyErr_NormalizeException) X(PyTuple_Size) X(PyTuple_GetItem)           \
-    X(PyTuple_New) X(PyTuple_SetItem) X(PyArg_ParseTuple) X(PyBytes_FromStringAndSize)                         \
-    X(PyBytes_AsStringAndSize) X(PyUnicode_AsUTF8AndSize) X(PyUnicode_FromStringAndSize)                       \
-    X(PyUnicode_DecodeUTF8) X(PyObject_Str) X(PyCallable_Check) X(PyObject_CallObject) X(PyLong_AsLongLong)    \
-    X(PyLong_FromLongLong) X(PyCapsule_New) X(PyCapsule_GetPointer) X(PyCapsule_IsValid)                       \
-    X(PyObject_GetAttrString) X(PyObject_SetAttrString) X(PyList_New) X(PyList_SetItem) X(_Py_Dealloc)
-
-#define ORBVANE_PYTHON_DATA(X) X(_Py_NoneStruct) X(PyExc_KeyboardInterrupt) X(PyExc_SystemExit) X(PyExc_TypeError)
-
-struct PythonBridge::Api {
-#define ORBVANE_POINTER(name) decltype(&::name) name = nullptr;
-    ORBVANE_PYTHON_FUNCTIONS(ORBVANE_POINTER)
-#undef ORBVANE_POINTER
-    // The objects themselves (None's address, the exception types the library points to).
-#define ORBVANE_OBJECT(name) PyObject* name = nullptr;
-    ORBVANE_PYTHON_DATA(ORBVANE_OBJECT)
-#undef ORBVANE_OBJECT
-
-    bool Complete() const
-    {
-#define ORBVANE_CHECK(name) &&name != nullptr
-        return true ORBVANE_PYTHON_FUNCTIONS(ORBVANE_CHECK) ORBVANE_PYTHON_DATA(ORBVANE_CHECK);
-#undef ORBVANE_CHECK
-    }
-};
 
 namespace {
 
 // The runtime and the running job, for the native functions, which get neither as arguments.
 // One job runs at a time, and only on the worker thread inside the interpreter lock.
-PythonBridge::Api* py = nullptr;
-ScriptRun* current = nullptr;
+PythonApi* py = nullptr;
+ScriptInterface* face = nullptr;
 
 const char kDocumentCapsule[] = "orbvane.document";
 
@@ -93,10 +51,8 @@ auto Unlocked(F&& work) -> decltype(work())
     return work();
 }
 
-IScriptEnvironment& Env() { return current->Env(); }
-ScriptDocId Target() { return current->Target(); }
-
-void WriteLine(const char* text) { current->Write(text, true); }
+// The interface of the running job.
+ScriptInterface& Face() { return *face; }
 
 PyObject* Bytes(const void* data, size_t size)
 {
@@ -106,7 +62,6 @@ PyObject* Text(const std::string& text)
 {
     return py->PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "replace");
 }
-PyObject* Text(const QString& text) { return Text(text.toStdString()); }
 
 // bytes as they are, str as UTF-8; false (exception set) for anything else.
 bool BytesOf(PyObject* o, std::string& out)
@@ -159,9 +114,8 @@ bool TextArg(PyObject* args, Py_ssize_t index, std::string& out)
     return BytesOf(py->PyTuple_GetItem(args, index), out);
 }
 
-QString Wide(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
-
-// ---- The module internal ----
+// ---- The module internal: each native converts its arguments, asks the interface and
+// converts the answer back; the rules live in ScriptInterface. ----
 
 PyObject* Write(PyObject*, PyObject* args)
 {
@@ -170,7 +124,7 @@ PyObject* Write(PyObject*, PyObject* args)
         std::string bytes;
         if (!ValueBytes(py->PyTuple_GetItem(args, i), bytes))
             return nullptr;
-        Unlocked([&] { current->Write(bytes, false); });
+        Unlocked([&] { Face().Write(bytes, false); });
     }
     return ReturnNone();
 }
@@ -182,14 +136,7 @@ PyObject* SetByteAt(PyObject*, PyObject* args)
     long long offset, value;
     if (!py->PyArg_ParseTuple(args, "LL", &offset, &value))
         return nullptr;
-    Unlocked([&] {
-        Env().WithDocument(Target(), [&](CZqDocument& doc) {
-            IByteStore& store = doc.Store();
-            std::lock_guard<DocumentLock> guard(store.Lock());
-            if (offset >= 0 && offset < store.GetLength())
-                store.OverwriteByte(offset, uint8_t(value));
-        });
-    });
+    Unlocked([&] { Face().SetByteAt(offset, uint8_t(value)); });
     return ReturnNone();
 }
 
@@ -198,7 +145,7 @@ PyObject* GetByteAt(PyObject*, PyObject* args)
     long long offset;
     if (!py->PyArg_ParseTuple(args, "L", &offset))
         return nullptr;
-    const int byte = Unlocked([&] { return Env().ByteAt(Target(), Offset(offset)); });
+    const int byte = Unlocked([&] { return Face().ByteAt(offset); });
     if (byte < 0)
         return ReturnNone();
     const char c = char(byte);
@@ -207,34 +154,18 @@ PyObject* GetByteAt(PyObject*, PyObject* args)
 
 PyObject* GetLength(PyObject*, PyObject*)
 {
-    const Offset length = Unlocked([&] { return Env().Length(Target()); });
-    return py->PyLong_FromLongLong(std::max<Offset>(length, 0));
+    const int64_t length = Unlocked([&] { return Face().Length(); });
+    return py->PyLong_FromLongLong(std::max<int64_t>(length, 0));
+}
+
+PyObject* BytesOrNone(const std::optional<std::string>& bytes)
+{
+    return bytes ? Bytes(bytes->data(), bytes->size()) : ReturnNone();
 }
 
 PyObject* GetDocument(PyObject*, PyObject*)
 {
-    PyObject* result = nullptr;
-    bool found = Unlocked([&] {
-        return Env().WithDocument(Target(), [&](CZqDocument& doc) {
-            LockedBuffer buffer(doc.Store());
-            result = Bytes(buffer.data(), size_t(buffer.size()));
-        });
-    });
-    if (!found) {
-        WriteLine("Error: getDocumentPy_Impl");
-        return ReturnNone();
-    }
-    return result;
-}
-
-// "#rrggbb" as the bookmark colour (red in the low byte); anything else is black.
-uint32_t ParseScriptColour(const std::string& text)
-{
-    unsigned r, g, b;
-    char tail;
-    if (std::sscanf(text.c_str(), "#%02x%02x%02x%c", &r, &g, &b, &tail) < 3)
-        return 0;
-    return r | (g << 8) | (b << 16);
+    return BytesOrNone(Unlocked([&] { return Face().Content(); }));
 }
 
 PyObject* SetBookmark(PyObject*, PyObject* args)
@@ -246,71 +177,36 @@ PyObject* SetBookmark(PyObject*, PyObject* args)
     const long long length = py->PyLong_AsLongLong(py->PyTuple_GetItem(args, 1));
     if (py->PyErr_Occurred())
         return nullptr;
-    std::string description;
-    if (n >= 3 && !TextArg(args, 2, description))
+    std::string name;
+    if (n >= 3 && !TextArg(args, 2, name))
         return nullptr;
-    uint32_t colour = 0x9D4215;
+    uint32_t colour = kScriptBookmarkColour;
     if (n == 4) {
         std::string text;
         if (!TextArg(args, 3, text))
             return nullptr;
         colour = ParseScriptColour(text);
     }
-    int index = -1;
-    Unlocked([&] {
-        Env().WithDocument(Target(), [&](CZqDocument& doc) {
-            if (offset < 0 || length < 0 || offset + length > doc.Store().GetLength() ||
-                offset + length > int64_t(UINT32_MAX))
-                return;
-            auto bookmark = std::make_unique<CZqBookmark>();
-            bookmark->Offset = uint32_t(offset);
-            bookmark->Length = uint32_t(length);
-            bookmark->BackColor = colour;
-            if (n >= 3)
-                bookmark->Name = Wide(description);
-            index = doc.AddBookmark(std::move(bookmark));
-        });
-    });
+    const int index = Unlocked([&] { return Face().AddBookmark(offset, length, n >= 3 ? &name : nullptr, colour); });
     return py->PyLong_FromLongLong(index);
 }
 
 PyObject* GetSelection(PyObject*, PyObject*)
 {
-    bool found = false;
-    std::string bytes;
-    Unlocked([&] {
-        Offset start = 0, length = 0;
-        const ScriptDocId target = Target();
-        Env().Selection(target, start, length);
-        if (length <= 0)
-            return;
-        Env().WithDocument(target, [&](CZqDocument& doc) {
-            LockedBuffer buffer(doc.Store());
-            if (start < 0 || start >= buffer.size())
-                return;
-            const Offset n = std::min(length, buffer.size() - start);
-            bytes.assign(reinterpret_cast<const char*>(buffer.data() + start), size_t(n));
-            found = true;
-        });
-    });
-    if (!found) {
-        WriteLine("Error: getSelectionPy_Impl.");
-        return ReturnNone();
-    }
-    return Bytes(bytes.data(), bytes.size());
+    return BytesOrNone(Unlocked([&] { return Face().Selection(); }));
 }
 
 PyObject* GetSelectionOffset(PyObject*, PyObject*)
 {
-    Offset start = 0, length = 0;
-    Unlocked([&] { Env().Selection(Target(), start, length); });
+    int64_t start = 0, length = 0;
+    Unlocked([&] { Face().SelectionRange(start, length); });
     return py->PyLong_FromLongLong(start);
 }
 
 PyObject* GetSelectionLength(PyObject*, PyObject*)
 {
-    Offset start = 0, length = 0;
-    Unlocked([&] { Env().Selection(Target(), start, length); });
+    int64_t start = 0, length = 0;
+    Unlocked([&] { Face().SelectionRange(start, length); });
     return py->PyLong_FromLongLong(length);
 }
 
@@ -319,7 +215,7 @@ PyObject* GotoBookmark(PyObject*, PyObject* args)
     int index;
     if (!py->PyArg_ParseTuple(args, "i", &index))
         return nullptr;
-    Unlocked([&] { Env().GoToBookmark(Target(), index); });
+    Unlocked([&] { Face().GoToBookmark(index); });
     return ReturnNone();
 }
 
@@ -339,7 +235,7 @@ PyObject* Download(PyObject*, PyObject* args)
             return nullptr;
         download.followRedirects = follow != 0;
     }
-    Unlocked([&] { Env().StartDownload(download); });
+    Unlocked([&] { Face().StartDownload(download); });
     return ReturnNone();
 }
 
@@ -355,11 +251,7 @@ PyObject* NewDocument(PyObject*, PyObject* args)
         if (py->PyErr_Occurred())
             return nullptr;
     }
-    Unlocked([&] {
-        current->SetTarget(Env().NewDocument());
-        if (!title.empty() && Target() != kNoScriptDoc)
-            Env().SetTitleAndHexMode(Target(), Wide(title), hex != 0);
-    });
+    Unlocked([&] { Face().NewDocument(title, hex != 0); });
     return ReturnNone();
 }
 
@@ -371,40 +263,20 @@ PyObject* CloseDocument(PyObject*, PyObject* args)
         if (py->PyErr_Occurred())
             return nullptr;
     }
-    if (Target() == kNoScriptDoc) {
-        WriteLine("Error: closeDocument_Impl.");
+    if (!Unlocked([&] { return Face().CloseCurrent(ask != 0); })) {
         py->PyErr_SetString(py->PyExc_TypeError, "closeDocument: there is no current document");
         return nullptr;
     }
-    Unlocked([&] {
-        Env().CloseDocument(Target(), ask != 0);
-        current->SetTarget(Env().ActiveDocument());
-    });
     return ReturnNone();
 }
 
 PyObject* SetDocument(PyObject*, PyObject* args)
 {
     std::string data;
-    if (py->PyTuple_Size(args) == 1 && Target() != kNoScriptDoc) {
-        PyObject* value = py->PyTuple_GetItem(args, 0);
-        if (!BytesOf(value, data))
-            return nullptr;
-        if (data.empty())
-            return ReturnNone();
-        const bool replaced = Unlocked([&] {
-            const bool found = Env().WithDocument(Target(), [&](CZqDocument& doc) {
-                std::lock_guard<DocumentLock> guard(doc.Store().Lock());
-                doc.Store().LoadBytes(reinterpret_cast<const uint8_t*>(data.data()), Offset(data.size()));
-            });
-            if (found)
-                Env().ContentReplaced(Target(), QString());
-            return found;
-        });
-        if (replaced)
-            return ReturnNone();
-    }
-    WriteLine("Error: setDocument_Impl.");
+    const bool given = py->PyTuple_Size(args) == 1;
+    if (given && !BytesOf(py->PyTuple_GetItem(args, 0), data))
+        return nullptr;
+    Unlocked([&] { Face().SetContent(given ? &data : nullptr); });
     return ReturnNone();
 }
 
@@ -413,10 +285,7 @@ PyObject* ShowSimpleDialog(PyObject*, PyObject* args)
     std::string prompt;
     if (py->PyTuple_Size(args) == 1 && !TextArg(args, 0, prompt))
         return nullptr;
-    std::string answer = Unlocked([&] { return Env().Prompt(prompt); });
-    if (answer.size() > 259)
-        answer.resize(259);
-    return Text(answer);
+    return Text(Unlocked([&] { return Face().Prompt(prompt); }));
 }
 
 PyObject* Decode(PyObject*, PyObject* args)
@@ -427,23 +296,15 @@ PyObject* Decode(PyObject*, PyObject* args)
     std::string data, method, key;
     if (!TextArg(args, 0, data) || !TextArg(args, 1, method) || (n >= 3 && !TextArg(args, 2, key)))
         return nullptr;
-    const std::vector<uint8_t> input(data.begin(), data.end());
-    const std::vector<uint8_t> output =
-        Unlocked([&] { return RunDecode(input, ParseDecodeKey(key), DecodeOperationFromName(method)); });
+    const std::vector<uint8_t> output = Unlocked([&] { return Face().Decode(data, method, key); });
     return Bytes(output.data(), output.size());
 }
 
-PyObject* GetDocumentURL(PyObject*, PyObject*)
-{
-    QString url;
-    Unlocked([&] { Env().WithDocument(Target(), [&](CZqDocument& doc) { url = doc.GetUrl(); }); });
-    return Text(url);
-}
+PyObject* GetDocumentURL(PyObject*, PyObject*) { return Text(Unlocked([&] { return Face().DocumentUrl(); })); }
 
 PyObject* GetDocumentCount(PyObject*, PyObject*)
 {
-    const size_t count = Unlocked([&] { return Env().Documents().size(); });
-    return py->PyLong_FromLongLong((long long)count);
+    return py->PyLong_FromLongLong((long long)Unlocked([&] { return Face().DocumentCount(); }));
 }
 
 PyObject* ActivateDocumentAt(PyObject*, PyObject* args)
@@ -451,19 +312,11 @@ PyObject* ActivateDocumentAt(PyObject*, PyObject* args)
     int index;
     if (!py->PyArg_ParseTuple(args, "i", &index))
         return nullptr;
-    Unlocked([&] {
-        Env().ActivateDocument(index);
-        current->SetTarget(Env().ActiveDocument());
-    });
+    Unlocked([&] { Face().ActivateDocumentAt(index); });
     return ReturnNone();
 }
 
-PyObject* GetDocumentName(PyObject*, PyObject*)
-{
-    QString title;
-    Unlocked([&] { Env().WithDocument(Target(), [&](CZqDocument& doc) { title = doc.GetTitle(); }); });
-    return Text(title);
-}
+PyObject* GetDocumentName(PyObject*, PyObject*) { return Text(Unlocked([&] { return Face().DocumentName(); })); }
 
 PyObject* OpenFileInTab(PyObject*, PyObject* args)
 {
@@ -472,7 +325,7 @@ PyObject* OpenFileInTab(PyObject*, PyObject* args)
     std::string path, title;
     if (!TextArg(args, 0, path) || !TextArg(args, 1, title))
         return nullptr;
-    Unlocked([&] { Env().OpenFile(Wide(path), Wide(title)); });
+    Unlocked([&] { Face().OpenFileInTab(path, title); });
     return ReturnNone();
 }
 
@@ -522,8 +375,7 @@ ScriptDocId BoundDocument(PyObject* self)
 
 bool Bind(PyObject* self, ScriptDocId id)
 {
-    QString url;
-    Unlocked([&] { Env().WithDocument(id, [&](CZqDocument& doc) { url = doc.GetUrl(); }); });
+    const std::string url = Unlocked([&] { return Face().UrlOf(id); });
     PyObject* handle = py->PyCapsule_New(reinterpret_cast<void*>(uintptr_t(id)), kDocumentCapsule, nullptr);
     if (!handle)
         return false;
@@ -539,7 +391,7 @@ bool Bind(PyObject* self, ScriptDocId id)
 
 PyObject* AppExit(PyObject*, PyObject*)
 {
-    Unlocked([&] { Env().CloseApplication(); });
+    Unlocked([&] { Face().ExitApplication(); });
     return ReturnNone();
 }
 
@@ -548,7 +400,7 @@ PyObject* AppDocuments(PyObject*, PyObject* args)
     PyObject* docClass;
     if (!py->PyArg_ParseTuple(args, "O", &docClass))
         return nullptr;
-    const std::vector<ScriptDocId> ids = Unlocked([&] { return Env().Documents(); });
+    const std::vector<ScriptDocId> ids = Unlocked([&] { return Face().Documents(); });
     if (ids.empty())
         return ReturnNone();
     PyObject* list = py->PyList_New(Py_ssize_t(ids.size()));
@@ -571,42 +423,23 @@ PyObject* AppDocuments(PyObject*, PyObject* args)
 
 PyObject* AppOutputLog(PyObject*, PyObject*)
 {
-    return Text(Unlocked([&] { return Env().OutputText(); }));
-}
-
-bool LooksLikeUrl(const std::string& text)
-{
-    for (const char* scheme : {"http://", "https://", "ftp://"})
-        if (text.compare(0, std::strlen(scheme), scheme) == 0)
-            return true;
-    return false;
+    return Text(Unlocked([&] { return Face().OutputLog(); }));
 }
 
 PyObject* DocInit(PyObject*, PyObject* args)
 {
     const Py_ssize_t n = py->PyTuple_Size(args);
     PyObject* self = py->PyTuple_GetItem(args, 0);
-    if (n < 2) {
-        const ScriptDocId id = Unlocked([&] { return Env().NewDocument(); });
-        if (id != kNoScriptDoc && !Bind(self, id))
-            return nullptr;
-        return ReturnNone();
-    }
-    std::string source;
-    if (!TextArg(args, 1, source))
-        return nullptr;
-    if (source == "__internal__")
-        return ReturnNone();
-    const QString path = Wide(source);
     ScriptDocId id = kNoScriptDoc;
-    if (QFileInfo::exists(path)) {
-        id = Unlocked([&] { return Env().OpenFile(path, QString()); });
-    } else if (LooksLikeUrl(source)) {
-        // Only an answer of 200 binds the instance; the reason for anything else is written.
-        std::string error;
-        id = Unlocked([&] { return OpenUrlForScript(Env(), source, &current->StopFlag(), error); });
-        if (id == kNoScriptDoc)
-            current->Write("Error: " + error, true);
+    if (n < 2) {
+        id = Unlocked([&] { return Face().NewBoundDocument(); });
+    } else {
+        std::string source;
+        if (!TextArg(args, 1, source))
+            return nullptr;
+        if (source == "__internal__")  // App.getDocuments binds the instance itself
+            return ReturnNone();
+        id = Unlocked([&] { return Face().OpenBoundDocument(source); });
     }
     if (id != kNoScriptDoc && !Bind(self, id))
         return nullptr;
@@ -626,13 +459,7 @@ PyObject* DocAppend(PyObject*, PyObject* args)
             return nullptr;
         bytes += one;
     }
-    Unlocked([&] {
-        Env().WithDocument(id, [&](CZqDocument& doc) {
-            IByteStore& store = doc.Store();
-            std::lock_guard<DocumentLock> guard(store.Lock());
-            store.InsertBytes(store.GetLength(), reinterpret_cast<const uint8_t*>(bytes.data()), Offset(bytes.size()));
-        });
-    });
+    Unlocked([&] { Face().AppendTo(id, bytes); });
     return ReturnNone();
 }
 
@@ -645,13 +472,7 @@ PyObject* DocClose(PyObject*, PyObject* args)
         if (py->PyErr_Occurred())
             return nullptr;
     }
-    if (id != kNoScriptDoc) {
-        Unlocked([&] {
-            Env().CloseDocument(id, ask != 0);
-            if (current->Target() == id)
-                current->SetTarget(Env().ActiveDocument());
-        });
-    }
+    Unlocked([&] { Face().Close(id, ask != 0); });
     return ReturnNone();
 }
 
@@ -660,16 +481,7 @@ PyObject* DocGetContent(PyObject*, PyObject* args)
     if (py->PyTuple_Size(args) != 1)
         return ReturnNone();
     const ScriptDocId id = BoundDocument(py->PyTuple_GetItem(args, 0));
-    std::string bytes;
-    const bool found = Unlocked([&] {
-        return Env().WithDocument(id, [&](CZqDocument& doc) {
-            LockedBuffer buffer(doc.Store());
-            bytes.assign(reinterpret_cast<const char*>(buffer.data()), size_t(buffer.size()));
-        });
-    });
-    if (!found)
-        return ReturnNone();
-    return Bytes(bytes.data(), bytes.size());
+    return BytesOrNone(Unlocked([&] { return Face().ContentOf(id); }));
 }
 
 PyObject* DocSave(PyObject*, PyObject* args)
@@ -680,9 +492,7 @@ PyObject* DocSave(PyObject*, PyObject* args)
     std::string path;
     if (!TextArg(args, 1, path))
         return nullptr;
-    if (id == kNoScriptDoc)
-        return py->PyLong_FromLongLong(0);
-    const bool saved = Unlocked([&] { return Env().SaveDocumentAs(id, Wide(path)); });
+    const bool saved = Unlocked([&] { return Face().SaveAs(id, path); });
     return py->PyLong_FromLongLong(saved ? 1 : 0);
 }
 
@@ -706,16 +516,7 @@ PyObject* DocSetContent(PyObject*, PyObject* args)
     Release(owned);
     if (!ok)
         return nullptr;
-    Unlocked([&] {
-        const bool found = Env().WithDocument(id, [&](CZqDocument& doc) {
-            IByteStore& store = doc.Store();
-            std::lock_guard<DocumentLock> guard(store.Lock());
-            store.ReplaceRange(0, store.GetLength(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                               Offset(bytes.size()));
-        });
-        if (found)
-            Env().ContentReplaced(id, QString());
-    });
+    Unlocked([&] { Face().ReplaceContentOf(id, bytes); });
     return ReturnNone();
 }
 
@@ -765,64 +566,9 @@ PythonBridge& PythonBridge::Instance()
     return bridge;
 }
 
-bool PythonBridge::Load(const QString& libraryPath)
-{
-    std::lock_guard<std::mutex> guard(loadMutex_);
-    if (loadTried_)
-        return library_ != nullptr;
-    loadTried_ = true;
-    if (libraryPath.isEmpty())
-        return false;
-    // Global symbols: the runtime's own extension modules resolve theirs against it.
-    void* library = dlopen(libraryPath.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
-    if (!library)
-        return false;
-    auto api = std::make_unique<Api>();
-#define ORBVANE_LOOKUP(name) api->name = reinterpret_cast<decltype(api->name)>(dlsym(library, #name));
-    ORBVANE_PYTHON_FUNCTIONS(ORBVANE_LOOKUP)
-#undef ORBVANE_LOOKUP
-    // Data objects: the exception types are pointers stored in the library, None is the object.
-#define ORBVANE_LOOKUP_DATA(name) void* name##Address = dlsym(library, #name);
-    ORBVANE_PYTHON_DATA(ORBVANE_LOOKUP_DATA)
-#undef ORBVANE_LOOKUP_DATA
-    api->_Py_NoneStruct = static_cast<PyObject*>(_Py_NoneStructAddress);
-    if (PyExc_KeyboardInterruptAddress && PyExc_SystemExitAddress && PyExc_TypeErrorAddress) {
-        api->PyExc_KeyboardInterrupt = *static_cast<PyObject**>(PyExc_KeyboardInterruptAddress);
-        api->PyExc_SystemExit = *static_cast<PyObject**>(PyExc_SystemExitAddress);
-        api->PyExc_TypeError = *static_cast<PyObject**>(PyExc_TypeErrorAddress);
-    }
-    // A library that is not the runtime we were built for (another major version, or not
-    // Python at all) is refused as a whole rather than half used.
-    if (!api->Complete()) {
-        dlclose(library);
-        return false;
-    }
-    library_ = library;
-    api_ = std::move(api);
-    return true;
-}
+bool PythonBridge::Load(const QString& libraryPath) { return PythonRuntime::Instance().Load(libraryPath); }
 
-bool PythonBridge::Available() const
-{
-    std::lock_guard<std::mutex> guard(loadMutex_);
-    return library_ != nullptr;
-}
-
-bool PythonBridge::InitialiseInterpreter()
-{
-    if (mainState_)
-        return true;
-    if (!api_->Py_IsInitialized())
-        api_->Py_InitializeEx(0);  // no signal handlers: the program keeps its own
-    if (!api_->Py_IsInitialized())
-        return false;
-    // The exception objects exist only now.
-    api_->PyExc_KeyboardInterrupt = *static_cast<PyObject**>(dlsym(library_, "PyExc_KeyboardInterrupt"));
-    api_->PyExc_SystemExit = *static_cast<PyObject**>(dlsym(library_, "PyExc_SystemExit"));
-    api_->PyExc_TypeError = *static_cast<PyObject**>(dlsym(library_, "PyExc_TypeError"));
-    mainState_ = api_->PyEval_SaveThread();
-    return true;
-}
+bool PythonBridge::Available() const { return PythonRuntime::Instance().Available(); }
 
 std::string PythonBridge::PrepareSource(std::string text)
 {
@@ -844,9 +590,9 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
 {
     if (!Available())
         return ScriptOutcome::Unavailable;
-    py = api_.get();
     // Both the interpreter's start and every run happen on the script worker, one at a time.
-    if (!InitialiseInterpreter())
+    py = PythonRuntime::Instance().StartInterpreter();
+    if (!py)
         return ScriptOutcome::Unavailable;
 
     const PyGILState_STATE gil = py->PyGILState_Ensure();
@@ -864,7 +610,8 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
         runThread_ = sub->thread_id;
         runSerial_ = run.Serial();
     }
-    current = &run;
+    ScriptInterface runFace(run);
+    face = &runFace;
 
     ScriptOutcome outcome = ScriptOutcome::Finished;
     auto runText = [&](const std::string& source, PyObject* globals) -> bool {
@@ -935,7 +682,7 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
     });
     if (py->PyErr_Occurred())
         py->PyErr_Clear();
-    current = nullptr;
+    face = nullptr;
     py->Py_EndInterpreter(sub);
     py->PyThreadState_Swap(outer);
     py->PyGILState_Release(gil);
@@ -951,7 +698,7 @@ void PythonBridge::RequestStop(uint64_t runSerial)
         return;
     // A thread state of our own in the script's interpreter: the asynchronous exception is
     // aimed at a thread of the interpreter the caller is in.
-    Api& api = *api_;
+    PythonApi& api = *PythonRuntime::Instance().Loaded();
     PyThreadState* state = api.PyThreadState_New(static_cast<PyInterpreterState*>(runInterpreter_));
     if (!state)
         return;

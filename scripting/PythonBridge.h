@@ -1,7 +1,7 @@
 #pragma once
-// Python scripts: the system's CPython 3 runtime, loaded at run time so the program works
-// without it. Each run gets a fresh sub-interpreter with the modules `internal` and `app`,
-// and its standard output and error go to the output pane.
+// Python scripts over the runtime PythonRuntime loads. Each run gets a fresh sub-interpreter
+// with the modules `internal` and `app` (thin converters over ScriptInterface), and its
+// standard output and error go to the output pane.
 #include "scripting/ScriptHost.h"
 
 #include <QString>
@@ -17,7 +17,8 @@ public:
     // One per process: the runtime cannot be initialised twice.
     static PythonBridge& Instance();
 
-    // Loads the library the first time (a failed attempt is not repeated); whether it is loaded.
+    // The runtime's (PythonRuntime): loads the library the first time (a failed attempt is
+    // not repeated); whether it is loaded.
     bool Load(const QString& libraryPath);
     bool Available() const;
 
@@ -32,17 +33,8 @@ public:
     // backslash before CR LF becomes three blanks, joining the continued line.
     static std::string PrepareSource(std::string text);
 
-    struct Api;
-
 private:
     PythonBridge() = default;
-    bool InitialiseInterpreter();
-
-    mutable std::mutex loadMutex_;
-    bool loadTried_ = false;
-    void* library_ = nullptr;
-    std::unique_ptr<Api> api_;
-    void* mainState_ = nullptr;  // the main interpreter's thread state, lock released
 
     // The running sub-interpreter and thread, for stop requests.
     std::mutex stopMutex_;

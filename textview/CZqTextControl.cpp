@@ -2,6 +2,7 @@
 
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
+#include "document/LineLink.h"
 #include "formats/DetectFormat.h"
 #include "textview/ScintillaByteStore.h"
 
@@ -628,35 +629,14 @@ void CZqTextControl::HighlightWord()
     }
 }
 
-bool CZqTextControl::ParseFileLineReference(const QByteArray& lineText, QString* name, int* line)
-{
-    const QByteArray text = lineText.left(1023);
-    const int open = text.indexOf('(');
-    if (open <= 0)
-        return false;
-    const int close = text.indexOf(')', open + 1);
-    if (close < 0 || text.indexOf(':', close + 1) < 0)
-        return false;
-    bool ok = false;
-    const int number = text.mid(open + 1, close - open - 1).toInt(&ok);
-    const QByteArray path = text.left(open).trimmed();
-    if (!ok || path.isEmpty())
-        return false;
-    *name = QString::fromLocal8Bit(path);
-    *line = number;
-    return true;
-}
-
 void CZqTextControl::OnDoubleClick(int line)
 {
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     if (start < 0 || end < start)
         return;
-    QString name;
-    int number = 0;
-    if (ParseFileLineReference(Bytes(start, std::min(end, start + 1023)), &name, &number))
-        emit OpenAtLineRequested(name, number);
+    if (const auto link = ParseLineLink(Bytes(start, std::min(end, start + 1023))))
+        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
 }
 
 QByteArray CZqTextControl::IncludeTargetOfLine(int line) const

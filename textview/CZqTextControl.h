@@ -86,11 +86,9 @@ public:
     // Brace and word highlights for the caret's place; run after every display update.
     void UpdateHighlights();
 
-    // "name(12): ..." gives name and 12; false for any other line.
-    static bool ParseFileLineReference(const QByteArray& lineText, QString* name, int* line);
-
 signals:
-    // A double-clicked "name(12):" line: open name and go to that line (counted from 1).
+    // A double-clicked line naming a place ("[path:12]" or "name(12): ...", see LineLink):
+    // open it and go to that line (counted from 1).
     void OpenAtLineRequested(const QString& path, int line);
     // The context menu's "Open Document" entry of an #include line.
     void OpenDocumentRequested(const QString& name);

@@ -1,5 +1,7 @@
 #include "document/find/FileLoader.h"
 
+#include "document/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,14 +27,15 @@ bool FileLoader::Open(const std::string& path)
     size_ = 0;
     bytesRead_ = 0;
     atEnd_ = true;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    std::string ignored;  // a file that is not read is skipped without a word
+    fd_ = OpenRegularFile(path, st, ignored);
+    if (fd_ < 0)
+        return false;
+    if (st.st_size <= 0) {
         Close();
         return false;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     atEnd_ = false;
     return true;

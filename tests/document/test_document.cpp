@@ -105,7 +105,7 @@ TEST_F(Fixture, OnlyRegularFilesOpenAndFilesWithoutASizeAreReadWhole)
     EXPECT_FALSE(doc->OnOpenDocument(fifo));
     EXPECT_FALSE(doc->OnOpenDocument(dir.path()));
     ASSERT_EQ(prompts.errors.size(), 2);
-    EXPECT_TRUE(prompts.errors[0].endsWith("Not a regular file")) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(prompts.errors[0].endsWith("not a regular file (a named pipe)")) << prompts.errors[0].toStdString();
     EXPECT_TRUE(prompts.errors[1].endsWith("Is a directory")) << prompts.errors[1].toStdString();
 
     // /proc files say they hold 0 bytes; saving an empty stand-in would destroy real content.

@@ -1,6 +1,5 @@
 // The output pane: tidying, the fresh-line rule, following the end, links, Save.
 #include "panes/CZqOutputPane.h"
-#include "panes/OutputLink.h"
 #include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
 
@@ -101,30 +100,12 @@ TEST(OutputPane, DoubleClickOnABracketedPathAsksToOpenItAtTheLine)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), "C:\\work\\x.py");
     EXPECT_EQ(spy.at(0).at(1).toInt(), 12);
-}
 
-TEST(OutputLink, NeedsOpenColonCloseInThatOrder)
-{
-    struct Case {
-        const char* line;
-        bool link;
-        const char* path;
-        int number;
-    } cases[] = {
-        {"[/tmp/a.py:3]", true, "/tmp/a.py", 3},
-        {"see [C:\\a b\\c.txt:12] here", true, "C:\\a b\\c.txt", 12},
-        {"x: [a.py]", false, "", 0},
-        {"[a.py:x]", false, "", 0},
-        {"]a.py:3[", false, "", 0},
-        {"[:3]", false, "", 0},
-        {"", false, "", 0},
-    };
-    for (const Case& c : cases) {
-        const auto link = ParseOutputLink(c.line);
-        ASSERT_EQ(link.has_value(), c.link) << c.line;
-        if (link) {
-            EXPECT_EQ(link->path, QByteArray(c.path));
-            EXPECT_EQ(link->line, c.number);
-        }
-    }
+    // A line in both spellings asks once, for the bracketed place.
+    spy.clear();
+    pane.AppendOutput("main.py(3): see [other.h:7]\r\n", -1, false);
+    emit text->SCN_DOUBLECLICK(0, 2, 0);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "other.h");
+    EXPECT_EQ(spy.at(0).at(1).toInt(), 7);
 }

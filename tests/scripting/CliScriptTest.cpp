@@ -40,7 +40,7 @@ TEST_F(CliScriptTest, ScriptsOverTheFixture)
         // those the script wrote itself.
         {"write(getDocument()[6:8])", 0, "\n", false},
         {"write(b'a\\rb')", 0, "a\rb", false},
-        {"print(getSelection())", 0, "Error: getSelectionPy_Impl.\nNone\n", false},
+        {"print(getSelection())", 0, "Error: getSelection: there is no current document or selection.\nNone\n", false},
         {"raise RuntimeError('bad')", 1, "RuntimeError: bad\n", true},
         {"import sys\nsys.exit(3)", 1, "", false},
         {"import sys\nsys.exit(0)", 0, "", false},
@@ -116,7 +116,7 @@ TEST_F(CliScriptTest, SelectionBeforeAndBookmarksAfterTheScript)
     }
     run = RunCli({"script", script, Fixture(), "--select", "27:0", "--bookmarks"});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    const std::string emptySelection = "Error: getSelectionPy_Impl.\n27 0 None\n";
+    const std::string emptySelection = "Error: getSelection: there is no current document or selection.\n27 0 None\n";
     EXPECT_EQ(run.out.substr(0, emptySelection.size()), emptySelection);
 }
 

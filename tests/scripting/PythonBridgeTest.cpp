@@ -150,7 +150,7 @@ TEST_F(PythonBridgeTest, OpenFileInTabOnlyThroughTheModule)
 TEST_F(PythonBridgeTest, GetSelection)
 {
     REQUIRE_PYTHON();
-    EXPECT_EQ(Eval("getSelection()"), "Error: getSelectionPy_Impl.\r\nNone\r\n");
+    EXPECT_EQ(Eval("getSelection()"), "Error: getSelection: there is no current document or selection.\r\nNone\r\n");
     env_.SetSelection(doc_, 1, 3);
     EXPECT_EQ(Eval("(getSelection(), getSelectionOffset(), getSelectionLength())"), "(b'ABC', 1, 3)\r\n");
     env_.SetSelection(doc_, 13, 5);  // clipped at the end
@@ -160,11 +160,11 @@ TEST_F(PythonBridgeTest, GetSelection)
 TEST_F(PythonBridgeTest, ErrorLinesWithoutADocument)
 {
     REQUIRE_PYTHON();
-    EXPECT_EQ(PythonOutput("print(getDocument())", kNoScriptDoc), "Error: getDocumentPy_Impl\r\nNone\r\n");
-    EXPECT_EQ(PythonOutput("setDocument(b'x')", kNoScriptDoc), "Error: setDocument_Impl.\r\n");
+    EXPECT_EQ(PythonOutput("print(getDocument())", kNoScriptDoc), "Error: getDocument: there is no current document.\r\nNone\r\n");
+    EXPECT_EQ(PythonOutput("setDocument(b'x')", kNoScriptDoc), "Error: setDocument: there is no current document, or no content was given.\r\n");
     ScriptOutcome outcome;
     const std::string out = PythonOutput("closeDocument()", kNoScriptDoc, &outcome);
-    EXPECT_EQ(out.rfind("Error: closeDocument_Impl.\r\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Error: closeDocument: there is no current document.\r\n", 0), 0u) << out;
     EXPECT_EQ(outcome, ScriptOutcome::Failed);
 }
 

@@ -202,33 +202,6 @@ TEST_F(TextView, GoToLineOpensTheFoldAndMarksTheLineUntilTheNextClick)
     EXPECT_EQ(Text()->MarkedLine(), -1);
 }
 
-TEST_F(TextView, FileLineReferences)
-{
-    const struct {
-        const char* line;
-        bool found;
-        const char* name;
-        int number;
-    } cases[] = {
-        {"main.py(3): error", true, "main.py", 3},
-        {"  C:\\src\\a b.js (120) : warning", true, "C:\\src\\a b.js", 120},
-        {"main.py(3) no colon", false, "", 0},
-        {"(3): no name", false, "", 0},
-        {"main.py(x): not a number", false, "", 0},
-        {"plain text", false, "", 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        QString name;
-        int number = 0;
-        EXPECT_EQ(CZqTextControl::ParseFileLineReference(c.line, &name, &number), c.found);
-        if (c.found) {
-            EXPECT_EQ(name, QString::fromLatin1(c.name));
-            EXPECT_EQ(number, c.number);
-        }
-    }
-}
-
 TEST_F(TextView, IncludeLineOffersToOpenItsFile)
 {
     const QByteArray text = "function f() {}\n#include \"stdio.h\"\n#include <sys/types.h>\n#include\n";

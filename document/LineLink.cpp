@@ -1,0 +1,50 @@
+#include "document/LineLink.h"
+
+namespace orbvane {
+
+namespace {
+
+std::optional<LineLink> Bracketed(const QByteArray& text)
+{
+    const int close = text.lastIndexOf(']');
+    const int open = text.lastIndexOf('[');
+    const int colon = text.lastIndexOf(':');
+    if (open < 0 || !(open < colon && colon < close))
+        return std::nullopt;
+    LineLink link;
+    link.path = text.mid(open + 1, colon - open - 1);
+    bool ok = false;
+    link.line = text.mid(colon + 1, close - colon - 1).trimmed().toInt(&ok);
+    if (!ok || link.path.isEmpty())
+        return std::nullopt;
+    return link;
+}
+
+std::optional<LineLink> CompilerStyle(const QByteArray& text)
+{
+    const int open = text.indexOf('(');
+    if (open <= 0)
+        return std::nullopt;
+    const int close = text.indexOf(')', open + 1);
+    if (close < 0 || text.indexOf(':', close + 1) < 0)
+        return std::nullopt;
+    LineLink link;
+    bool ok = false;
+    link.line = text.mid(open + 1, close - open - 1).toInt(&ok);
+    link.path = text.left(open).trimmed();
+    if (!ok || link.path.isEmpty())
+        return std::nullopt;
+    return link;
+}
+
+}  // namespace
+
+std::optional<LineLink> ParseLineLink(const QByteArray& lineText)
+{
+    const QByteArray text = lineText.left(1023);
+    if (auto link = Bracketed(text))
+        return link;
+    return CompilerStyle(text);
+}
+
+}  // namespace orbvane

@@ -1,0 +1,23 @@
+#pragma once
+// A line of text that names a place in a file, as the output pane and text views offer to
+// open on a double click. Two spellings:
+//   "... [path:line] ..."    the program's own diagnostics: the last '[', the last ':' and
+//                            the last ']' in that order; the last colon separates the line
+//                            number, so Windows paths with a drive letter work;
+//   "path(line): message"    compilers' and interpreters' lines.
+// A line holding both is one link, the bracketed one: a double click opens one place.
+#include <QByteArray>
+
+#include <optional>
+
+namespace orbvane {
+
+struct LineLink {
+    QByteArray path;
+    int line = 0;  // as written, counted from 1
+};
+
+// Looks at the first 1023 bytes of the line.
+std::optional<LineLink> ParseLineLink(const QByteArray& lineText);
+
+}  // namespace orbvane

@@ -70,7 +70,7 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
         if (command == CommandId::SetBookmark)
             SetBookmark();
         else if (command == CommandId::PreviousBookmark || command == CommandId::NextBookmark)
-            PreviousBookmark();
+            StepBookmark(command == CommandId::NextBookmark ? 1 : -1);
         else if (DecodeOperationForCommand(Id(command)) >= 0)
             ExecuteCommand(command);
         else
@@ -338,7 +338,8 @@ void CZqView::ExecuteCommand(CommandId command)
     case CommandId::ViewAsHex: SetViewMode(ViewMode::Hex); break;
     case CommandId::ViewAsText: SetViewMode(ViewMode::Text); break;
     case CommandId::SetBookmark: SetBookmark(); break;
-    case CommandId::PreviousBookmark: case CommandId::NextBookmark: PreviousBookmark(); break;
+    case CommandId::PreviousBookmark: StepBookmark(-1); break;
+    case CommandId::NextBookmark: StepBookmark(1); break;
     case CommandId::RemoveAllBookmarks:
         Bookmarks().Clear();
         document_.NotifyBookmarksChanged();
@@ -437,13 +438,16 @@ void CZqView::FillPluginMenu(QMenu& popup)
 
 void IViewHost::FillPluginMenu(QMenu& popup) { popup.setEnabled(false); }
 
-void CZqView::PreviousBookmark()
+void CZqView::StepBookmark(int step)
 {
     BookmarkList& list = Bookmarks();
     if (list.IsEmpty())
         return;
-    if (--list.CurrentIndex < 0)
-        list.CurrentIndex = list.Count() - 1;
+    // Around the list in offset order, either way; from no current bookmark, Next takes the
+    // first and Previous the last.
+    const int count = list.Count();
+    const int from = list.CurrentIndex < 0 ? (step > 0 ? -1 : count) : list.CurrentIndex;
+    list.CurrentIndex = ((from + step) % count + count) % count;
     const CZqBookmark* b = list.At(list.CurrentIndex);
     const int64_t start = b->Offset, end = int64_t(b->Offset) + b->Length;
     SelectRange(start, end);

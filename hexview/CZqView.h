@@ -82,7 +82,8 @@ public:
 
     // Bookmarks the selection, or the byte at the caret; returns the index or -1.
     int SetBookmark();
-    void PreviousBookmark();
+    // Selects the next (step 1) or previous (step -1) bookmark, wrapping around.
+    void StepBookmark(int step);
     // The text control's marks over the bookmarked bytes.
     void RefreshTextMarkers();
     // A decode operation over the selection, replaced in place as one undo step; the result is

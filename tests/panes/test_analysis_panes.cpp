@@ -102,21 +102,26 @@ TEST_F(PaneFixture, TextControlMarksBookmarkedBytesInTheirColour)
     EXPECT_EQ(value(40), 0);
 }
 
-TEST_F(PaneFixture, NextAndPreviousBothWalkBackwardsAndWrap)
+TEST_F(PaneFixture, NextWalksForwardPreviousBackwardAndBothWrap)
 {
     Mark(30, 32);
     Mark(10, 12);
     Mark(20, 22);
     view->SelectRange(0, 0);
     std::vector<int64_t> starts;
-    for (int i = 0; i < 4; ++i) {
-        view->ExecuteCommand(i == 2 ? CommandId::PreviousBookmark : CommandId::NextBookmark);
+    const CommandId walk[] = {CommandId::NextBookmark,     CommandId::NextBookmark,     CommandId::NextBookmark,
+                              CommandId::NextBookmark,     CommandId::PreviousBookmark, CommandId::PreviousBookmark};
+    for (CommandId command : walk) {
+        view->ExecuteCommand(command);
         starts.push_back(view->GetSelectionRange().first);
     }
-    EXPECT_EQ(starts, (std::vector<int64_t>{30, 20, 10, 30}));
-    EXPECT_EQ(view->GetSelectionRange().second, 32);
+    // In offset order 10, 20, 30: forward from none, round to the first, then back round to
+    // the last.
+    EXPECT_EQ(starts, (std::vector<int64_t>{10, 20, 30, 10, 30, 20}));
+    EXPECT_EQ(view->GetSelectionRange().second, 22);
     view->ExecuteCommand(CommandId::RemoveAllBookmarks);
     EXPECT_FALSE(view->IsCommandEnabled(CommandId::NextBookmark));
+    view->ExecuteCommand(CommandId::NextBookmark);  // nothing to walk: nothing happens
 }
 
 TEST_F(PaneFixture, BookmarkPaneListsSelectsDeletesAndFollowsTheDocument)

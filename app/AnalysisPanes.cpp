@@ -55,9 +55,9 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
         // The frame makes its script runner after its panes: looked up when used.
         pane->SetPythonAvailable([&frame] { return frame.Scripts() && frame.Scripts()->PythonAvailable(); });
         pane->SetScriptsFolder(GetSettings().ScriptsFolder);
-        QObject::connect(pane, &CZqScriptingPane::RunRequested, &frame, [&frame](int kind, const QByteArray& text) {
+        QObject::connect(pane, &CZqScriptingPane::RunRequested, &frame, [&frame](ScriptLanguage language, const QByteArray& text) {
             if (frame.Scripts())
-                frame.Scripts()->RunText(kind, text);
+                frame.Scripts()->RunText(language == ScriptLanguage::Python, text);
         });
         return {pane, pane};
     }

@@ -141,10 +141,10 @@ void CMainFrame::CreateStatusBar()
 {
     message_ = new QLabel(this);
     position_ = new QLabel(this);
-    position_->setObjectName(QStringLiteral("pane61446"));
+    position_->setObjectName(QStringLiteral("statusPosition"));
     position_->setFixedWidth(300);
     overwrite_ = new QLabel(this);
-    overwrite_->setObjectName(QStringLiteral("pane59140"));
+    overwrite_->setObjectName(QStringLiteral("statusOverwrite"));
     overwrite_->setMinimumWidth(40);
     overwrite_->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(message_, 1);

@@ -119,8 +119,10 @@ public slots:
     void SetOutputText(const QString& text);
     void OpenDocuments(const QStringList& paths);
     void SetStatusMessage(int id);
-    // flags bit 0: append "\r\n" after the text; bit 1: start on a fresh line.
-    void AppendOutput(const QByteArray& text, int flags);
+    // Where output text goes: as it is, or on a line of its own start and/or with a line
+    // break after it (OutputFreshLine | OutputLineBreak).
+    enum OutputPlacement { OutputAsIs = 0, OutputLineBreak = 1, OutputFreshLine = 2 };
+    void AppendOutput(const QByteArray& text, int placement);
     QByteArray GetOutputText() const;
     CZqDocument* OpenInTab(const QString& path, const QString& title);
     bool SaveDocumentAs(CZqDocument* document, const QString& path);

@@ -329,7 +329,7 @@ void CMainFrame::ShowFindDirDialog()
         connect(findDirDialog_, &CZqFindDirDialog::StatusMessageRequested, this, &CMainFrame::SetStatusMessage);
         connect(findDirDialog_, &CZqFindDirDialog::ResultsReady, this, &CMainFrame::SetOutputText);
         connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, this,
-                [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), 0); });
+                [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), OutputAsIs); });
         connect(findDirDialog_, &CZqFindDirDialog::OpenRequested, this, &CMainFrame::OpenDocuments);
     }
     findDirDialog_->ShowDialog();

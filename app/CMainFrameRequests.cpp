@@ -113,10 +113,10 @@ void CMainFrame::SetOutputText(const QString& text)
     output_->SetOutputText(text);
 }
 
-void CMainFrame::AppendOutput(const QByteArray& text, int flags)
+void CMainFrame::AppendOutput(const QByteArray& text, int placement)
 {
-    output_->AppendOutput(text.constData(), text.size(), (flags & 2) != 0);
-    if (flags & 1)
+    output_->AppendOutput(text.constData(), text.size(), (placement & OutputFreshLine) != 0);
+    if (placement & OutputLineBreak)
         output_->AppendOutput("\r\n", 2, false);
 }
 

@@ -107,9 +107,9 @@ void CZqScriptRunner::Stop() { host_->RequestStop(); }
 
 bool CZqScriptRunner::PythonAvailable() { return host_->PythonAvailable(); }
 
-void CZqScriptRunner::RunText(int kind, const QByteArray& text)
+void CZqScriptRunner::RunText(bool python, const QByteArray& text)
 {
-    Run({kind == 2 ? ScriptKind::PythonText : ScriptKind::JavaScriptText, text.toStdString(), env_->ActiveDocument()});
+    Run({python ? ScriptKind::PythonText : ScriptKind::JavaScriptText, text.toStdString(), env_->ActiveDocument()});
 }
 
 void CZqScriptRunner::RunPythonFile(const QString& path)
@@ -121,7 +121,8 @@ void CZqScriptRunner::RunPythonFile(const QString& path)
 void CZqScriptRunner::Run(ScriptJob job)
 {
     if (running_) {
-        frame_.AppendOutput(QByteArrayLiteral("A script is running already: wait for it or stop it first."), 3);
+        frame_.AppendOutput(QByteArrayLiteral("A script is running already: wait for it or stop it first."),
+                           CMainFrame::OutputFreshLine | CMainFrame::OutputLineBreak);
         return;
     }
     running_ = true;

@@ -51,8 +51,8 @@ public:
     // Runs a job: session scripts in the background, others under the overlay (this returns
     // when they end). A job while another runs is refused with a line in the output pane.
     void Run(ScriptJob job);
-    // Editor text (kind 0 JavaScript, 2 Python) on the active document.
-    void RunText(int kind, const QByteArray& text);
+    // Editor text, as Python or else JavaScript, on the active document.
+    void RunText(bool python, const QByteArray& text);
     // A Python file on the active document (plugins, "-run-script").
     void RunPythonFile(const QString& path);
     bool Busy() const;

@@ -82,7 +82,7 @@ CZqView* FrameScriptEnvironment::FirstViewOf(CZqDocument* document) const
 void FrameScriptEnvironment::AppendOutput(const std::string& text, bool lineBreak)
 {
     const QByteArray bytes = QByteArray::fromStdString(text);
-    OnUi([&] { frame_->AppendOutput(bytes, lineBreak ? 1 : 0); });
+    OnUi([&] { frame_->AppendOutput(bytes, lineBreak ? CMainFrame::OutputLineBreak : CMainFrame::OutputAsIs); });
 }
 
 std::string FrameScriptEnvironment::OutputText()

@@ -61,11 +61,11 @@ CZqScriptingPane::CZqScriptingPane(QWidget* parent) : CZqPaneWithBorder(parent),
 
     connect(runJs_, &QAction::triggered, this, [this] {
         SetLanguage(ScriptLanguage::JavaScript);
-        emit RunRequested(0, Text());
+        emit RunRequested(ScriptLanguage::JavaScript, Text());
     });
     connect(runPy_, &QAction::triggered, this, [this] {
         SetLanguage(ScriptLanguage::Python);
-        emit RunRequested(2, Text());
+        emit RunRequested(ScriptLanguage::Python, Text());
     });
     connect(open_, &QAction::triggered, this, &CZqScriptingPane::OpenScripts);
     connect(save_, &QAction::triggered, this, &CZqScriptingPane::SaveScriptAs);

@@ -59,8 +59,8 @@ public:
     void UpdateCommandStates();
 
 signals:
-    // kind: 0 JavaScript text, 2 Python text (the script host's job kinds).
-    void RunRequested(int kind, const QByteArray& text);
+    // The editor's text, to be run as the language's script.
+    void RunRequested(orbvane::ScriptLanguage language, const QByteArray& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

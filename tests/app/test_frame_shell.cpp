@@ -49,7 +49,7 @@ void ShowActive(QWidget& w)
 QString Pane61446(CMainFrame& frame)
 {
     frame.UpdateStatusPanes();
-    return frame.statusBar()->findChild<QLabel*>("pane61446")->text();
+    return frame.statusBar()->findChild<QLabel*>("statusPosition")->text();
 }
 
 void PutText(CMainFrame& frame, const QByteArray& bytes)
@@ -102,7 +102,7 @@ TEST(FrameStatus, HexSelectionShowsOffsetAndLength)
     ASSERT_EQ(frame.ActiveView()->GetViewMode(), ViewMode::Hex);
     frame.ActiveView()->SelectRange(0x10, 0x30);
     EXPECT_EQ(Pane61446(frame), "Offset 10h (16)    Length 20h (32)");
-    EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("pane59140")->text(), "OVR");
+    EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("statusOverwrite")->text(), "OVR");
 }
 
 TEST(FrameStatus, TextCaretShowsTheLineAfterTheCaret)
@@ -402,12 +402,12 @@ TEST(FrameCommands, HelpOpensTheGuideOrNamesTheMissingFile)
 TEST(FrameRequests, OutputScriptBoundariesAndBusyCount)
 {
     CMainFrame frame;
-    frame.AppendOutput("first", 1);
-    frame.AppendOutput("second", 2);
+    frame.AppendOutput("first", CMainFrame::OutputLineBreak);
+    frame.AppendOutput("second", CMainFrame::OutputFreshLine);
     EXPECT_EQ(frame.GetOutputText(), QByteArray("first\r\n\r\nsecond"));
     frame.OnScriptStarted();
     EXPECT_EQ(frame.GetOutputText(), QByteArray());
-    frame.AppendOutput("a\r\n\r\n\r\n", 0);
+    frame.AppendOutput("a\r\n\r\n\r\n", CMainFrame::OutputAsIs);
     frame.OnScriptEnded();
     EXPECT_EQ(frame.GetOutputText(), QByteArray("a\r\n\r\n"));
     frame.SetOutputText("found");

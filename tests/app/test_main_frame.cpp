@@ -102,7 +102,7 @@ TEST(MainFrame, InsertSwapsTheTypingModesButShiftInsertDoesNot)
     frame.show();
     QApplication::setActiveWindow(&frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    auto* indicator = frame.statusBar()->findChild<QLabel*>("pane59140");
+    auto* indicator = frame.statusBar()->findChild<QLabel*>("statusOverwrite");
     ASSERT_TRUE(indicator);
     EXPECT_EQ(indicator->text(), "OVR") << "a hex view types over bytes at first";
 

@@ -3,7 +3,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CZqChildFrame.h"
-#include "app/CZqDocManager.h"
+#include "app/FileDialogs.h"
 #include "app/CZqPathToolbar.h"
 #include "app/CZqRibbonBar.h"
 #include "app/CZqTabClientWnd.h"
@@ -68,7 +68,7 @@ void CMainFrame::RegisterCommandHandlers()
     };
 
     on(CommandId::New, always, [this] { NewDocument(); });
-    on(CommandId::Open, always, [this] { OpenDocuments(CZqDocManager::PromptOpenFiles(this)); });
+    on(CommandId::Open, always, [this] { OpenDocuments(FileDialogs::PromptOpenFiles(this)); });
     on(CommandId::Close, hasView, [this] { CloseView(ActiveView()); });
     on(CommandId::Save, hasView, [this] { ActiveView()->Document()->DoSave(ActiveView()->Document()->GetPathName()); });
     on(CommandId::SaveAs, hasView, [this] { ActiveView()->Document()->DoSave(QString()); });

@@ -2,7 +2,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CZqChildFrame.h"
-#include "app/CZqDocManager.h"
+#include "app/FileDialogs.h"
 #include "app/CZqPathToolbar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
@@ -283,7 +283,7 @@ bool CMainFrame::AskRemoveWriteProtection(const QString&)
 
 QString CMainFrame::AskSaveAsPath(const QString& proposedName)
 {
-    return CZqDocManager::PromptSaveAs(this, proposedName);
+    return FileDialogs::PromptSaveAs(this, proposedName);
 }
 
 void CMainFrame::ShowError(const QString& message)

@@ -7,7 +7,7 @@ class QWidget;
 
 namespace orbvane {
 
-namespace CZqDocManager {
+namespace FileDialogs {
 
 // The chosen paths in the dialog's order (empty when cancelled); remembers the folder of
 // the first one as "OpenFilePath".
@@ -15,6 +15,6 @@ QStringList PromptOpenFiles(QWidget* parent);
 // The chosen path, or empty; remembers its folder as "SaveFilePath".
 QString PromptSaveAs(QWidget* parent, const QString& proposedName);
 
-}  // namespace CZqDocManager
+}  // namespace FileDialogs
 
 }  // namespace orbvane

@@ -1,4 +1,4 @@
-#include "app/CZqDocManager.h"
+#include "app/FileDialogs.h"
 
 #include "settings/Settings.h"
 
@@ -20,7 +20,7 @@ void OfferPlaces(QFileDialog& dialog, const Settings& s)
 
 }  // namespace
 
-namespace CZqDocManager {
+namespace FileDialogs {
 
 QStringList PromptOpenFiles(QWidget* parent)
 {
@@ -54,6 +54,6 @@ QString PromptSaveAs(QWidget* parent, const QString& proposedName)
     return path;
 }
 
-}  // namespace CZqDocManager
+}  // namespace FileDialogs
 
 }  // namespace orbvane

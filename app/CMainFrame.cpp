@@ -9,7 +9,6 @@
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
 #include "app/StatusTexts.h"
-#include "app/ViewCommands.h"
 #include "app/WebSettings.h"
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
@@ -222,7 +221,7 @@ void CMainFrame::UpdateStatusPanes()
     if (view) {
         const bool hex = view->GetViewMode() == ViewMode::Hex;
         if (hex) {
-            const auto [start, end] = ViewSelection(*view);
+            const auto [start, end] = view->GetSelectionRange();
             position = HexSelectionStatus(start, end - start);
         } else if (focusedText == view->TextControl()) {
             position = FormatTextCaretStatus(TextCaretStatusOf(*focusedText, true));

@@ -8,7 +8,6 @@
 #include "app/CZqRibbonBar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/TabContextMenu.h"
-#include "app/ViewCommands.h"
 #include "commands/CommandId.h"
 #include "dialogs/CZqFindDialog.h"
 #include "dialogs/CZqFindDirDialog.h"
@@ -135,7 +134,7 @@ bool CMainFrame::IsCommandEnabled(CommandId id) const
     // Everything else belongs to the active view: the tab commands, viewing, editing,
     // bookmarks, decode.
     CZqView* view = ActiveView();
-    return view && ViewCommandEnabled(*view, id);
+    return view && view->IsCommandEnabled(id);
 }
 
 void CMainFrame::ExecuteCommand(CommandId id)
@@ -159,8 +158,8 @@ void CMainFrame::ExecuteViewCommand(CZqView* view, CommandId id)
 {
     // The view carries the tab commands (close, close others, path, folder, properties) as
     // the tab menu and the path bar ask them of a view that need not be the active one.
-    if (view)
-        RunViewCommand(*view, id);
+    if (view && view->IsCommandEnabled(id))
+        view->ExecuteCommand(id);
 }
 
 void CMainFrame::UpdateCommandStates()
@@ -273,7 +272,8 @@ void CMainFrame::OpenRecentFile(int index)
 void CMainFrame::ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos)
 {
     QMenu menu(this);
-    FillTabContextMenu(menu, tabClient_->Count(), ViewPathIsExistingFile(*frame->View()));
+    const QString& path = frame->View()->Document()->GetPathName();
+    FillTabContextMenu(menu, tabClient_->Count(), !path.isEmpty() && QFileInfo(path).isFile());
     if (QAction* chosen = menu.exec(globalPos))
         ExecuteViewCommand(frame->View(), static_cast<CommandId>(chosen->data().toInt()));
 }

@@ -9,6 +9,7 @@
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
 #include "textview/CZqTextControl.h"
 
@@ -33,30 +34,6 @@ QByteArray Content(CZqDocument* document)
     const auto bytes = document->Store().GetBytes(0, document->Store().GetLength());
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
-
-struct ShownFrame {
-    CMainFrame frame;
-    ShownFrame()
-    {
-        frame.resize(1000, 700);
-        frame.show();
-        QApplication::setActiveWindow(&frame);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-    }
-    void Run(CommandId id)
-    {
-        frame.UpdateCommandStates();
-        QAction* action = frame.Action(id);
-        ASSERT_TRUE(action);
-        ASSERT_TRUE(action->isEnabled()) << Id(id);
-        action->trigger();
-    }
-    bool Enabled(CommandId id)
-    {
-        frame.UpdateCommandStates();
-        return frame.Action(id)->isEnabled();
-    }
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "hexview/CZqView.h"
 #include "settings/Settings.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -43,24 +44,6 @@ QByteArray ReadAt(const QString& path, Offset at, int count)
         return {};
     return file.read(count);
 }
-
-struct ShownFrame {
-    CMainFrame frame;
-    ShownFrame()
-    {
-        frame.resize(1000, 700);
-        frame.show();
-        QApplication::setActiveWindow(&frame);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-    }
-    void Run(CommandId id)
-    {
-        frame.UpdateCommandStates();
-        QAction* action = frame.Action(id);
-        ASSERT_TRUE(action && action->isEnabled()) << Id(id);
-        action->trigger();
-    }
-};
 
 }  // namespace
 

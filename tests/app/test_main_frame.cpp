@@ -113,9 +113,13 @@ TEST(MainFrame, InsertSwapsTheTypingModesButShiftInsertDoesNot)
     EXPECT_TRUE(modes.TextOvertype());
     EXPECT_EQ(indicator->text(), "INS");
 
-    QTest::keyClick(focus, Qt::Key_Insert, Qt::ShiftModifier);
-    QTest::keyClick(focus, Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_FALSE(modes.HexOverwrite());
+    // Paste and Copy keys: each checked on its own, so two wrong swaps cannot cancel out.
+    for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier}) {
+        QTest::keyClick(focus, Qt::Key_Insert, modifier);
+        EXPECT_FALSE(modes.HexOverwrite()) << modifier;
+        EXPECT_TRUE(modes.TextOvertype()) << modifier;
+        EXPECT_EQ(indicator->text(), "INS") << modifier;
+    }
     qApp->removeEventFilter(&modes);
 }
 

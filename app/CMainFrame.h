@@ -47,6 +47,10 @@ class CZqScriptRunner;
 class CMainFrame : public QMainWindow, public IDocumentPrompts, public IViewHost {
     Q_OBJECT
 public:
+    // Where output text goes: as it is, or on a line of its own start and/or with a line
+    // break after it (OutputFreshLine | OutputLineBreak).
+    enum OutputPlacement { OutputAsIs = 0, OutputLineBreak = 1, OutputFreshLine = 2 };
+
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -119,9 +123,7 @@ public slots:
     void SetOutputText(const QString& text);
     void OpenDocuments(const QStringList& paths);
     void SetStatusMessage(int id);
-    // Where output text goes: as it is, or on a line of its own start and/or with a line
-    // break after it (OutputFreshLine | OutputLineBreak).
-    enum OutputPlacement { OutputAsIs = 0, OutputLineBreak = 1, OutputFreshLine = 2 };
+    // placement: OutputPlacement values, or-ed.
     void AppendOutput(const QByteArray& text, int placement);
     QByteArray GetOutputText() const;
     CZqDocument* OpenInTab(const QString& path, const QString& title);

@@ -151,7 +151,7 @@ private:
             return after;
         if (element->kind == HtmlKind::Script)
             return ScriptData(*element, after);
-        open_.push_back(found_.size() - 1);
+        (element->kind == HtmlKind::IFrame ? openIFrames_ : openObjects_).push_back(found_.size() - 1);
         return after;
     }
 
@@ -324,21 +324,15 @@ private:
     // An end tag of iframe or object closes the latest one of its kind still open.
     void CloseElement(size_t nameStart, size_t nameLength, size_t tagStart)
     {
-        HtmlKind kind;
+        std::vector<size_t>* open = nullptr;
         if (nameLength == 6 && WordAt(nameStart, "iframe"))
-            kind = HtmlKind::IFrame;
+            open = &openIFrames_;
         else if (nameLength == 6 && WordAt(nameStart, "object"))
-            kind = HtmlKind::Object;
-        else
+            open = &openObjects_;
+        if (!open || open->empty())
             return;
-        for (size_t k = open_.size(); k-- > 0;) {
-            HtmlElement& e = found_[open_[k]];
-            if (e.kind != kind)
-                continue;
-            Close(e, tagStart);
-            open_.erase(open_.begin() + std::ptrdiff_t(k));
-            return;
-        }
+        Close(found_[open->back()], tagStart);
+        open->pop_back();
     }
 
     void Close(HtmlElement& e, size_t end)
@@ -355,9 +349,11 @@ public:
     // Elements never closed run to the end of the data.
     void CloseTheRest()
     {
-        for (size_t index : open_)
-            Close(found_[index], n_);
-        open_.clear();
+        for (std::vector<size_t>* open : {&openIFrames_, &openObjects_}) {
+            for (size_t index : *open)
+                Close(found_[index], n_);
+            open->clear();
+        }
     }
 
 private:
@@ -365,7 +361,10 @@ private:
     size_t base_;
     size_t n_;
     std::deque<HtmlElement>& found_;
-    std::vector<size_t> open_;   // indices into found_ of iframes and objects not yet closed
+    // Indices into found_ of the iframes and objects not yet closed, one stack per kind, so
+    // that an end tag finds its element at once however many others stand open.
+    std::vector<size_t> openIFrames_;
+    std::vector<size_t> openObjects_;
     bool cut_ = false;
 };
 

@@ -161,15 +161,43 @@ void CZqOutputPane::SetOutputText(const QString& text)
     AppendOutput(bytes.constData(), bytes.size(), false);
 }
 
-void CZqOutputPane::OnDoubleClick(int line)
+QByteArray CZqOutputPane::LineText(int line) const
 {
     CZqTextControl* text = TextControl();
+    const long lines = text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (line < 0 || line >= lines)
+        return {};
     const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     if (start < 0 || end < start)
+        return {};
+    // Paths may be long; 4096 bytes hold any path the system accepts.
+    return text->Bytes(start, std::min(end, start + 4096));
+}
+
+void CZqOutputPane::OnDoubleClick(int line)
+{
+    const QByteArray lineText = LineText(line);
+    // A match line: its file is the nearest line above that is not a match line.
+    int hitLine = line;
+    std::optional<FindHitLink> hit = ParseFindHitLine(lineText);
+    if (!hit && !lineText.startsWith(' ')) {
+        // A path with matches under it opens at the first of them.
+        hit = ParseFindHitLine(LineText(line + 1));
+        hitLine = line + 1;
+    }
+    if (hit) {
+        for (int above = hitLine - 1; above >= 0; --above) {
+            const QByteArray path = LineText(above);
+            if (path.startsWith(' '))
+                continue;
+            if (!path.isEmpty() && path != "Results:")
+                emit OpenAtOffsetRequested(QFile::decodeName(path), hit->offset, hit->length);
+            return;
+        }
         return;
-    const QByteArray lineText = text->Bytes(start, std::min(end, start + 255));
-    if (const auto link = ParseOutputLink(lineText))
+    }
+    if (const auto link = ParseOutputLink(lineText.left(255)))
         emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
 }
 

@@ -14,4 +14,13 @@ struct OutputLink {
 
 std::optional<OutputLink> ParseOutputLink(const QByteArray& lineText);
 
+// A match line of the find-in-folders results, "    offset 1234 (4D2h), 2 bytes[, line 7]",
+// which stands under the path of its file.
+struct FindHitLink {
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+std::optional<FindHitLink> ParseFindHitLine(const QByteArray& lineText);
+
 }  // namespace orbvane

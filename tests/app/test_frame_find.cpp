@@ -7,6 +7,8 @@
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
+#include "panes/CZqOutputPane.h"
+#include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
 #include "tests/support/TempDir.h"
 

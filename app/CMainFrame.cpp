@@ -161,6 +161,7 @@ void CMainFrame::CreatePanes()
             output_ = new CZqOutputPane(dock);
             connect(output_, &CZqOutputPane::ShowRequested, this, [this] { ShowPane(PaneOutput); });
             connect(output_, &CZqOutputPane::OpenAtLineRequested, this, &CMainFrame::OpenAtLine);
+            connect(output_, &CZqOutputPane::OpenAtOffsetRequested, this, &CMainFrame::OpenAtOffset);
             window = output_;
         } else {
             const AnalysisPane pane = CreateAnalysisPane(info.id, *this, dock);

@@ -8,10 +8,12 @@
 #include "document/StoreChoice.h"
 #include "hexview/ViewHost.h"
 
+#include <QDesktopServices>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -63,6 +65,12 @@ public:
     void CancelLoads();
     // Opens path (or finds it open) and puts its text caret on line, counted from 1.
     void OpenAtLine(const QString& path, int line);
+    // How Help hands the guide to the system's browser; tests put their own in its place.
+    void SetUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+    // The About box's text, with the build's version.
+    static QString AboutText();
+    // Opens the path (or goes to its tab) with [offset, offset + length) selected.
+    void OpenAtOffset(const QString& path, qint64 offset, qint64 length);
     CZqDocument* NewDocument();
     // Asks to save when modified; false when the user cancels.
     bool CloseView(CZqView* view) override;
@@ -231,6 +239,7 @@ private:
     QHash<int, CommandHandler> handlers_;
     QLabel* message_ = nullptr;
     CZqFindDialog* findDialog_ = nullptr;
+    std::function<bool(const QUrl&)> urlOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     CZqFindDirDialog* findDirDialog_ = nullptr;
     QLabel* position_ = nullptr;   // pane 61446
     QLabel* overwrite_ = nullptr;  // pane 59140

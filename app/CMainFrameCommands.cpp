@@ -11,6 +11,7 @@
 #include "commands/CommandId.h"
 #include "dialogs/CZqFindDialog.h"
 #include "dialogs/CZqFindDirDialog.h"
+#include "dialogs/CZqHelpWindow.h"
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
@@ -78,9 +79,7 @@ void CMainFrame::RegisterCommandHandlers()
     });
     on(CommandId::Exit, always, [this] { close(); });
     on(CommandId::About, always, [this] {
-        QMessageBox::about(this, QStringLiteral("About Orbvane"),
-                           QStringLiteral("Orbvane %1\nA workbench for looking at suspicious files byte by byte.")
-                               .arg(QApplication::applicationVersion()));
+        QMessageBox::about(this, QStringLiteral("About Orbvane"), AboutText());
     });
     on(CommandId::Help, always, [this] { ShowHelp(); });
     on(CommandId::Logo, always, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomePage))); });
@@ -208,6 +207,12 @@ void CMainFrame::SwitchNumberFormat()
     RefreshValues();
 }
 
+QString CMainFrame::AboutText()
+{
+    return QStringLiteral("Orbvane %1\nA workbench for looking at suspicious files byte by byte.")
+        .arg(QStringLiteral(ORBVANE_VERSION));
+}
+
 void CMainFrame::ShowHelp()
 {
     const QString path = GetSettings().HelpFile();
@@ -216,7 +221,26 @@ void CMainFrame::ShowHelp()
                               QStringLiteral("File: '%1' doesn't exist.").arg(QDir::toNativeSeparators(path)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (urlOpener_(QUrl::fromLocalFile(path)))
+        return;
+    // No browser launcher on this system: the guide opens in a window of our own, and if even
+    // that cannot show it, the user is told where it is.
+    if (auto* open = findChild<CZqHelpWindow*>()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* window = new CZqHelpWindow(this, path);
+    if (!window->Loaded()) {
+        delete window;
+        QMessageBox::information(this, QStringLiteral("Orbvane"),
+                                 QStringLiteral("No web browser could be started. The user guide is %1")
+                                     .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    window->show();
+    window->raise();
 }
 
 void CMainFrame::OpenHeaderFiles()
@@ -331,6 +355,7 @@ void CMainFrame::ShowFindDirDialog()
         connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, this,
                 [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), OutputAsIs); });
         connect(findDirDialog_, &CZqFindDirDialog::OpenRequested, this, &CMainFrame::OpenDocuments);
+        connect(findDirDialog_, &CZqFindDirDialog::OpenAtOffsetRequested, this, &CMainFrame::OpenAtOffset);
     }
     findDirDialog_->ShowDialog();
 }

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <algorithm>
 #include <QTimer>
 #include <QTabWidget>
 #include <memory>
@@ -111,6 +112,24 @@ void CMainFrame::OpenAtLine(const QString& path, int line)
         target->TextControl()->GoToLine(line - 1);
         target->TextControl()->setFocus();
     });
+}
+
+void CMainFrame::OpenAtOffset(const QString& path, qint64 offset, qint64 length)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    CZqDocument* document = OpenDocument(path);
+    CZqView* view = ActiveView();
+    if (!document || !view || view->Document() != document || offset < 0)
+        return;
+    QPointer<CZqView> target(view);
+    const auto select = [target, offset, length] {
+        if (target)
+            target->SelectRange(offset, offset + std::max<qint64>(length, 0));
+    };
+    select();
+    // Again after a double click is through: the click's own handling would move the caret.
+    QTimer::singleShot(0, this, select);
 }
 
 QString CMainFrame::DisplayTitle(const CZqDocument& document)

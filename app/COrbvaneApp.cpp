@@ -24,6 +24,7 @@ COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setOrganizationName(QStringLiteral("Veltrane"));
     setApplicationName(QStringLiteral("Orbvane"));
+    setApplicationVersion(QStringLiteral(ORBVANE_VERSION));
 }
 
 COrbvaneApp::~COrbvaneApp()

@@ -80,7 +80,8 @@ int RunDecodeCommand(const std::vector<std::string>& args)
     }
 
     std::vector<uint8_t> result;
-    if (!RunDecode(input.data(), input.size(), key, operation, result, error)) {
+    std::string warning;
+    if (!RunDecode(input.data(), input.size(), key, operation, result, error, &warning)) {
         if (error.empty())
             std::fprintf(stderr, "orbvane-cli decode: %s produced nothing from %zu input bytes\n", args[0].c_str(),
                          input.size());
@@ -88,27 +89,40 @@ int RunDecodeCommand(const std::vector<std::string>& args)
             std::fprintf(stderr, "%s\n", error.c_str());
         return CliNothing;
     }
-    return WriteStandardOutput(kName, result.data(), result.size()) ? CliOk : CliUsage;
+    if (!WriteStandardOutput(kName, result.data(), result.size()))
+        return CliUsage;
+    if (warning.empty())
+        return CliOk;
+    std::fprintf(stderr, "orbvane-cli decode: %s\n", warning.c_str());
+    // A cut stream's output is only a part of what was asked for; skipped Base64 characters
+    // leave a whole result, merely a noted one.
+    return operation == DecodeInflate ? CliNothing : CliOk;
 }
 
 const CliRegistration registration(
     kName, "METHOD [KEY]", "Decodes standard input with one decode operation and writes the result to standard output.",
     "METHOD is one of: add sub and or xor invert shl shr rol ror base64 inflate ucs md5\n"
     "ascii_to_hex hex_to_ascii utf8_to_utf16 utf16_to_utf8.\n"
-    "KEY is needed by add sub and or xor shl shr rol ror and ignored by the others: hexadecimal\n"
-    "as 0xA8 or A8h (several bytes: 0x0102), any other text stands for its own bytes.\n"
-    "md5 writes the 32 lowercase hex digits of the digest, with no line break.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help   this help\n"
-    "\n"
-    "Exit status: 0 the result was written; 1 nothing was produced (empty input, or nothing to\n"
-    "decode; the reason on standard error); 2 bad arguments, or standard input cannot be read.\n"
-    "\n"
-    "Examples:\n"
-    "  orbvane-cli decode xor 0xA8 < sample.bin > decoded.bin\n"
-    "  orbvane-cli decode inflate < stream.gz > stream.bin\n"
-    "  orbvane-cli decode md5 < sample.bin\n",
+    "KEY is needed by add sub and or xor shl shr rol ror and ignored by the others.\n" +
+        std::string(kDecodeKeyRules) +
+        "inflate takes a zlib stream, a gzip file (every member, in order) or raw deflate (when\n"
+        "neither header fits); a stream cut short gives what it decodes to, with a message.\n"
+        "base64 skips characters outside its alphabet and says how many (line breaks aside).\n"
+        "md5 writes the 32 lowercase hex digits of the digest, with no line break.\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help   this help\n"
+        "\n"
+        "Exit status: 0 the result was written; 1 nothing was produced (empty input, or nothing to\n"
+        "decode; the reason on standard error), or inflate wrote the output of a stream that was\n"
+        "cut short (the message on standard error); 2 bad arguments, or standard input cannot be read.\n"
+        "\n"
+        "Examples:\n"
+        "  orbvane-cli decode xor 0xA8 < sample.bin > decoded.bin\n"
+        "  orbvane-cli decode xor 0x0102 < sample.bin    # key bytes 02 01\n"
+        "  orbvane-cli decode xor key < sample.bin       # key bytes 79 65 6B (\"yek\")\n"
+        "  orbvane-cli decode inflate < stream.gz > stream.bin\n"
+        "  orbvane-cli decode md5 < sample.bin\n",
     RunDecodeCommand);
 
 } // namespace

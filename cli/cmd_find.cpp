@@ -22,6 +22,7 @@ int RunFind(const std::vector<std::string>& args)
     if (WantsHelp(args))
         return PrintCommandHelp(kName);
     FolderSearchRequest request;
+    bool offsets = false;
     std::vector<std::string> operands;
     bool operandsOnly = false;
     for (const std::string& a : args) {
@@ -33,6 +34,8 @@ int RunFind(const std::vector<std::string>& args)
             request.matchCase = true;
         else if (a == "--word")
             request.matchWord = true;
+        else if (a == "--offsets")
+            offsets = true;
         else if (a.size() > 2 && a.compare(0, 2, "--") == 0)
             return UsageError(kName, "unknown option '" + a + "'");
         else
@@ -64,6 +67,8 @@ int RunFind(const std::vector<std::string>& args)
     request.pattern = pattern.bytes;
     request.isHex = pattern.isHex;
     request.folder = folder;
+    request.listHits = offsets;
+    request.maxHitsPerFile = MaxHitsKept;
     const std::atomic<bool> cancel{false};
     FolderSearchResult result;
     {
@@ -79,22 +84,36 @@ int RunFind(const std::vector<std::string>& args)
         }
         result = SearchFolder(request, cancel, report);
     }
-    if (!WriteStandardOutput(kName, result.resultsText))
+    if (offsets) {
+        std::string lines;
+        for (const FolderMatch& match : result.matches) {
+            for (const FolderHit& hit : match.hits)
+                lines += match.path + ":" + std::to_string(hit.offset) + "\n";
+            if (match.moreHits)
+                std::fprintf(stderr, "orbvane-cli %s: %s holds more matches; the first %zu are listed\n", kName,
+                             match.path.c_str(), match.hits.size());
+        }
+        if (!WriteStandardOutput(kName, lines))
+            return CliUsage;
+    } else if (!WriteStandardOutput(kName, result.resultsText)) {
         return CliUsage;
+    }
     return result.matchCount > 0 ? CliOk : CliNothing;
 }
 
 const CliRegistration registration(
-    kName, "[--case] [--word] [--] PATTERN FOLDER",
-    "Searches every file below FOLDER for PATTERN and prints the results text of the output pane.",
+    kName, "[--case] [--word] [--offsets] [--] PATTERN FOLDER",
+    "Searches every file below FOLDER for PATTERN and prints the matching files, or every match.",
     "PATTERN is text (UTF-8; ASCII letters match either case unless --case), or hexadecimal bytes\n"
     "after 0x or before a final h (0x4D5A90, 4D5A90h), which always compare exactly. A PATTERN\n"
     "that looks hexadecimal but is not (push, 0xZZ) is searched as text, said on standard error.\n"
-    "Each matching file is listed once.\n"
+    "Each matching file is listed once; with --offsets every match is printed as PATH:OFFSET\n"
+    "(decimal, from 0; matches may overlap), as grep -boa prints them.\n"
     "\n"
     "Options:\n"
     "  --case       text patterns match case exactly\n"
     "  --word       no ASCII letter or digit may stand right before or after a match\n"
+    "  --offsets    print PATH:OFFSET for each match instead of the list of files\n"
     "  --           the arguments after it are PATTERN and FOLDER, even when they start with '-'\n"
     "  -h, --help   this help\n"
     "\n"
@@ -105,7 +124,8 @@ const CliRegistration registration(
     "\n"
     "Examples:\n"
     "  orbvane-cli find 0x4D5A90 ~/samples\n"
-    "  orbvane-cli find --word --case CreateRemoteThread ~/samples\n",
+    "  orbvane-cli find --word --case CreateRemoteThread ~/samples\n"
+    "  orbvane-cli find --offsets 0x4D5A90 ~/samples\n",
     RunFind);
 
 } // namespace

@@ -17,7 +17,8 @@ static void printUsage(FILE* out)
     std::sort(commands.begin(), commands.end(),
               [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
     std::fprintf(out, "usage: orbvane-cli COMMAND [ARGS...]\n"
-                      "       orbvane-cli COMMAND --help\n\ncommands:\n");
+                      "       orbvane-cli COMMAND --help\n"
+                      "       orbvane-cli --version\n\ncommands:\n");
     for (const auto& c : commands)
         std::fprintf(out, "  %s %s\n      %s\n", c.name.c_str(), c.synopsis.c_str(), c.summary.c_str());
     std::fprintf(out, "\nExit status: 0 done; 1 nothing produced or found; 2 bad arguments, or an input that\n"
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
         return CliUsage;
     }
     const std::string name = argv[1];
+    if (name == "--version" || name == "-V") {
+        std::printf("orbvane-cli %s\n", ORBVANE_VERSION);
+        return Finish(std::string(), CliOk);
+    }
     if (name == "-h" || name == "--help" || (name == "help" && argc == 2)) {
         printUsage(stdout);
         return Finish(std::string(), CliOk);

@@ -20,12 +20,13 @@ DecodeApplyOutcome ApplyDecodeToSelection(IByteStore& store, Offset selectionSta
 
     const std::vector<uint8_t> selected = store.GetBytes(start, end);
     std::vector<uint8_t> result;
-    if (!RunDecode(selected.data(), selected.size(), key, operation, result, outcome.error))
+    if (!RunDecode(selected.data(), selected.size(), key, operation, result, outcome.error, &outcome.warning))
         return outcome;
 
     // Offsets are 32-bit: a result that would push the document past 2 GiB cannot be stored.
     const int64_t newLength = int64_t(length) - (end - start) + int64_t(result.size());
     if (newLength > INT32_MAX) {
+        outcome.warning.clear();
         outcome.error = "The result is too large for the document.";
         return outcome;
     }

@@ -16,6 +16,7 @@ struct DecodeApplyOutcome {
     Offset selectionStart = 0;   // the new bytes, to be selected (when changed)
     Offset selectionEnd = 0;
     std::string error;           // a message for the user, e.g. "ZLib Error: data error"
+    std::string warning;         // beside a result the user must not take at face value
 };
 
 // [selectionStart, selectionEnd) in either order; the range is clamped to the document. When the

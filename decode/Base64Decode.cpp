@@ -1,5 +1,7 @@
 // Base64 with the standard alphabet. Every group of four characters is decoded by itself, so
-// padded groups may follow one another; characters outside the alphabet and '=' are skipped.
+// padded groups may follow one another; characters outside the alphabet are skipped, and
+// counted unless they are line breaks, so that text which is mostly not Base64 is told apart
+// from wrapped Base64.
 #include "decode/DecodeFamilies.h"
 #include "decode/ResultMemory.h"
 
@@ -73,10 +75,13 @@ uint8_t* WriteGroup(const uint8_t g[4], uint8_t* dst)
     return dst;
 }
 
+bool IsLineBreak(uint8_t c) { return c == '\r' || c == '\n'; }
+
 } // namespace
 
-void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
+void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out, size_t& skipped)
 {
+    skipped = 0;
     // One byte more than the largest result: room for the scratch byte of the last store.
     ReserveResult(out, n / 4 * 3 + 1);
     out.resize(n / 4 * 3 + 1);
@@ -109,14 +114,18 @@ void DecodeBase64Groups(const uint8_t* in, size_t n, std::vector<uint8_t>& out)
             if (i >= n) break;
         }
         const uint8_t v = kValues[in[i++]];
-        if (v == kSkip) continue;
+        if (v == kSkip) {
+            skipped += !IsLineBreak(in[i - 1]);
+            continue;
+        }
         group[filled++] = v;
         if (filled == 4) {
             dst = WriteGroup(group, dst);
             filled = 0;
         }
     }
-    // A final group of fewer than four characters is ignored.
+    // A final group of fewer than four characters is ignored, and counted as skipped.
+    skipped += size_t(filled);
     out.resize(size_t(dst - begin));
 }
 

@@ -10,4 +10,11 @@ namespace orbvane {
 
 std::vector<uint8_t> ParseDecodeKey(const std::string& keyText);
 
+// What the key text will be, for the user to see before applying it: "Key bytes: 41 35" (in the
+// order they are applied), or why there are none. At most 16 bytes are listed, then the count.
+std::string DescribeDecodeKey(const std::string& keyText);
+
+// The key rules with an example of each, for help texts.
+extern const char* const kDecodeKeyRules;
+
 }  // namespace orbvane

@@ -197,6 +197,8 @@ bool CZqFindDirDialog::StartSearch()
     request.matchCase = matchCase_->isChecked();
     request.matchWord = matchWord_->isChecked();
     request.openMatching = openMatching_->isChecked();
+    request.listHits = true;
+    patternLength_ = size_t(pattern.bytes.size());
 
     hide();
     job_.reset();  // a finished job's thread is joined here
@@ -225,8 +227,8 @@ void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
 {
     if (!progress.newMatches.empty()) {
         QString lines;
-        for (const std::string& path : progress.newMatches)
-            lines += PathText(path) + QLatin1Char('\n');
+        for (const FolderMatch& match : progress.newMatches)
+            lines += PathText(FolderMatchText(match, patternLength_, true));
         emit ResultsGrew(lines);
     }
     if (!cancelSearch_->isEnabled())
@@ -249,11 +251,10 @@ void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
                     .arg(text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
     emit ResultsReady(text);
     // The user stopped the search: opening what it had found so far is not what was asked.
-    if (!result.cancelled && !result.filesToOpen.empty()) {
-        QStringList paths;
-        for (const std::string& path : result.filesToOpen)
-            paths.append(PathText(path));
-        emit OpenRequested(paths);
+    if (!result.cancelled) {
+        for (size_t i = 0; i < result.filesToOpen.size() && i < result.firstHitsToOpen.size(); ++i)
+            emit OpenAtOffsetRequested(PathText(result.filesToOpen[i]), qint64(result.firstHitsToOpen[i].offset),
+                                       qint64(patternLength_));
     }
     emit StatusMessageRequested(kMsgReady);
     // The worker has reported its last; its thread ends right after, and is joined at the

@@ -53,8 +53,10 @@ signals:
     void ResultsReady(const QString& text);
     // Matching files found since the last time, one per line, to append while the search runs.
     void ResultsGrew(const QString& lines);
-    // The files to open, in the order found.
+    // The files to open, in the order found (when no match can be told for them).
     void OpenRequested(const QStringList& paths);
+    // A file to open with its first match selected; one per file, in the order found.
+    void OpenAtOffsetRequested(const QString& path, qint64 offset, qint64 length);
     // After the three above (or after a cancel).
     void SearchEnded();
 
@@ -82,6 +84,7 @@ private:
     // From the start until the results are handed on (the worker's thread ends a moment later).
     bool searching_ = false;
     QString note_;
+    size_t patternLength_ = 0;
 
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<FolderSearchJob> job_;

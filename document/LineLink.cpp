@@ -47,4 +47,23 @@ std::optional<LineLink> ParseLineLink(const QByteArray& lineText)
     return CompilerStyle(text);
 }
 
+std::optional<FindHitLink> ParseFindHitLine(const QByteArray& lineText)
+{
+    static const QByteArray prefix("    offset ");
+    if (!lineText.startsWith(prefix))
+        return std::nullopt;
+    const int space = lineText.indexOf(' ', prefix.size());
+    const int comma = lineText.indexOf(", ", space);
+    const int bytes = lineText.indexOf(" byte", comma);
+    if (space < 0 || comma < 0 || bytes < 0)
+        return std::nullopt;
+    bool okOffset = false, okLength = false;
+    FindHitLink link;
+    link.offset = lineText.mid(prefix.size(), space - prefix.size()).toLongLong(&okOffset);
+    link.length = lineText.mid(comma + 2, bytes - comma - 2).toLongLong(&okLength);
+    if (!okOffset || !okLength || link.offset < 0 || link.length < 0)
+        return std::nullopt;
+    return link;
+}
+
 }  // namespace orbvane

@@ -20,4 +20,13 @@ struct LineLink {
 // Looks at the first 1023 bytes of the line.
 std::optional<LineLink> ParseLineLink(const QByteArray& lineText);
 
+// A match line of the find-in-folders results, "    offset 1234 (4D2h), 2 bytes[, line 7]",
+// which stands under the path of its file (the reader finds that line).
+struct FindHitLink {
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+std::optional<FindHitLink> ParseFindHitLine(const QByteArray& lineText);
+
 }  // namespace orbvane

@@ -3,6 +3,7 @@
 #include "formats/ByteSpanReader.h"
 
 #include <cstring>
+#include <vector>
 
 namespace orbvane {
 
@@ -34,9 +35,38 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
-// The entry name: UTF-16LE, at most 31 characters before the terminator.
-std::string EntryName(const uint8_t* entry)
+// Windows Installer packs two name characters of "0-9A-Za-z._" into one character of
+// U+3800..U+47FF (the first in the low six bits), one into U+4800..U+483F, and marks the
+// streams of its tables with a first U+4840.
+constexpr char kMsiAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._";
+
+// The name with that packing undone, or empty when it uses none.
+std::string MsiName(const std::vector<uint32_t>& units)
 {
+    std::string name;
+    bool packed = false;
+    for (uint32_t c : units) {
+        if (c >= 0x3800 && c < 0x4800) {
+            name.push_back(kMsiAlphabet[(c - 0x3800) & 0x3F]);
+            name.push_back(kMsiAlphabet[((c - 0x3800) >> 6) & 0x3F]);
+            packed = true;
+        } else if (c >= 0x4800 && c < 0x4840) {
+            name.push_back(kMsiAlphabet[c - 0x4800]);
+            packed = true;
+        } else if (c == 0x4840) {
+            name.push_back('!');
+            packed = true;
+        } else {
+            AppendUtf8(name, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
+        }
+    }
+    return packed ? name : std::string();
+}
+
+// The entry name: UTF-16LE, at most 31 characters before the terminator.
+std::string EntryName(const uint8_t* entry, std::string& msiName)
+{
+    std::vector<uint32_t> units16;
     size_t units = ReadLe16(entry + 64) / 2;
     if (units > 32)
         units = 32;
@@ -45,6 +75,7 @@ std::string EntryName(const uint8_t* entry)
         uint32_t c = ReadLe16(entry + 2 * i);
         if (c == 0)
             break;
+        units16.push_back(c);
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
             uint32_t low = ReadLe16(entry + 2 * (i + 1));
             if (low >= 0xDC00 && low < 0xE000) {
@@ -55,6 +86,7 @@ std::string EntryName(const uint8_t* entry)
         }
         AppendUtf8(name, (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c);
     }
+    msiName = MsiName(units16);
     return name;
 }
 
@@ -148,7 +180,7 @@ void CompoundFile::ReadDirectory(uint32_t firstSector)
         for (uint32_t i = 0; i + kEntrySize <= sectorSize_ && uint64_t(at) + i + kEntrySize <= size_; i += kEntrySize) {
             const uint8_t* e = data_ + at + i;
             Entry entry;
-            entry.name = EntryName(e);
+            entry.name = EntryName(e, entry.msiName);
             entry.type = e[0x42];
             entry.left = ReadLe32(e + 0x44);
             entry.right = ReadLe32(e + 0x48);

@@ -15,6 +15,7 @@ public:
 
     struct Entry {
         std::string name;        // UTF-8
+        std::string msiName;     // UTF-8, the Windows Installer name packing undone; empty when unused
         uint8_t type = Unused;
         uint32_t left = kNoEntry;
         uint32_t right = kNoEntry;

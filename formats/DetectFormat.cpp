@@ -1,5 +1,7 @@
 #include "formats/DetectFormat.h"
 
+#include "formats/TextLayout.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -47,9 +49,12 @@ bool StartsKeyword(const uint8_t* b, size_t end, size_t pos)
     }
 }
 
+// A doctype, the tags that open most pages, and every element the HTML summary lists (a
+// page may be nothing but an iframe).
 bool StartsMarkupTag(const uint8_t* b, size_t end, size_t pos)
 {
-    static const char* const tags[] = {"?xml", "body", "div", "font", "html", "script"};
+    static const char* const tags[] = {"?xml", "!doctype", "body", "div", "embed", "font", "head",
+                                       "html", "iframe", "object", "script"};
     for (const char* tag : tags) {
         if (MatchesAt(b, end, pos, tag))
             return true;
@@ -121,7 +126,19 @@ FormatKind DetectFormat(size_t length, const uint8_t* bytes)
         return FormatOle2;
     if (length >= 3 && (bytes[0] == 'F' || bytes[0] == 'C' || bytes[0] == 'Z') && bytes[1] == 'W' && bytes[2] == 'S')
         return FormatFlash;
-    return ScanText(bytes, std::min(length, kTextWindow));
+    const TextLayout layout = DetectTextLayout(bytes, length);
+    if (layout.encoding == TextEncoding::Bytes)
+        return ScanText(bytes, std::min(length, kTextWindow));
+    // UTF-16: the same rules over the characters of the window, each narrowed to a byte (those
+    // beyond Latin-1 to one that no rule looks for).
+    uint8_t narrow[kTextWindow / 2];
+    size_t count = 0;
+    const size_t end = std::min(length, layout.start + kTextWindow);
+    for (size_t at = layout.start; at + 1 < end; at += 2) {
+        const uint32_t unit = TextUnitAt(bytes, at, layout.encoding);
+        narrow[count++] = unit < 0x100 ? uint8_t(unit) : uint8_t(0x80);
+    }
+    return ScanText(narrow, count);
 }
 
 const char* FormatKindName(FormatKind kind)

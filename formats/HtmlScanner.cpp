@@ -4,435 +4,398 @@
 
 namespace orbvane {
 
+const HtmlAttribute* HtmlElement::Attribute(const char* name) const
+{
+    for (const HtmlAttribute& a : attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
 namespace {
 
-// Ends the whole scan without an error: the end of the data or a zero byte.
-struct QuietEnd {};
+constexpr size_t kKeptNameLength = 32;
 
-bool IsSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+// The HTML rules' white space.
+bool IsBlank(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+uint32_t Lower(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool IsQuote(int c) { return c == '"' || c == '\''; }
-
-int Lower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
-bool StartsWithNoCase(const uint8_t* p, size_t available, const char* word)
-{
-    size_t n = std::strlen(word);
-    if (available < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (Lower(p[i]) != word[i])
-            return false;
-    }
-    return true;
-}
-
-// What a factory run handed back to the element reading its content.
-struct FactoryResult {
-    bool isChild = false;
-    HtmlKind kind = HtmlKind::Element;
-};
-
-class HtmlScanner {
+template <TextEncoding E>
+class Scanner {
 public:
-    HtmlScanner(const uint8_t* data, size_t size, std::deque<HtmlElement>& found)
-        : b_(data), n_(size), found_(found) {}
+    Scanner(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
+        : data_(data), base_(layout.start), n_((size - layout.start) / TextUnitSize(E)), found_(found) {}
 
-    void Run()
+    bool Run()
     {
-        for (size_t i = 0; i < n_ && b_[i] != 0;) {
-            int previous = i > 0 ? b_[i - 1] : 0;
-            if (b_[i] == '<' && !IsQuote(previous) && StartsListedTag(i + 1)) {
-                pos_ = i + 1;
-                Factory();
-                i = pos_;
-            } else {
+        size_t i = 0;
+        while (i < n_) {
+            if (U(i) != '<') {
                 ++i;
+                continue;
             }
+            const uint32_t next = U(i + 1);
+            if (next == '!')
+                i = Declaration(i + 2);
+            else if (next == '?')
+                i = SkipPast('>', i + 2);   // a processing instruction: a bogus comment to HTML
+            else if (next == '/')
+                i = EndTag(i);
+            else if (IsLetter(next))
+                i = StartTag(i + 1);
+            else
+                ++i;
         }
+        return cut_;
     }
 
 private:
-    bool StartsListedTag(size_t at) const
+    // The unit at i, or 0x110000 past the end (no character has that value).
+    uint32_t U(size_t i) const
     {
-        const uint8_t* p = b_ + at;
-        size_t available = n_ - at;
-        return StartsWithNoCase(p, available, "script") || StartsWithNoCase(p, available, "iframe") ||
-               StartsWithNoCase(p, available, "object") || StartsWithNoCase(p, available, "embed");
+        return i < n_ ? TextUnitAt(data_, base_ + i * TextUnitSize(E), E) : 0x110000;
     }
+    int64_t Offset(size_t i) const { return int64_t(base_ + i * TextUnitSize(E)); }
 
-    // -1 at the end of the data.
-    int Get() { return pos_ < n_ ? b_[pos_++] : -1; }
-    int Peek(size_t ahead = 0) const { return pos_ + ahead < n_ ? b_[pos_ + ahead] : -1; }
-    void Back()
+    // Whether the ASCII word (lower case) stands at i, in any case.
+    bool WordAt(size_t i, const char* word) const
     {
-        if (pos_ > 0)
-            --pos_;
-    }
-    // For the places where running out of data is an error of the page.
-    int GetOrRaise(const char* where)
-    {
-        int c = Get();
-        if (c < 0)
-            throw HtmlException(std::string("The data ends inside ") + where + ".");
-        if (c == 0)
-            throw QuietEnd();
-        return c;
-    }
-    // For the places where the end of the data or a zero byte just ends the scan.
-    int GetOrEnd()
-    {
-        int c = Get();
-        if (c <= 0)
-            throw QuietEnd();
-        return c;
-    }
-
-    struct DepthGuard {
-        explicit DepthGuard(size_t& depth) : depth_(depth)
-        {
-            if (++depth_ > kHtmlNestingLimit)
-                throw HtmlException("Elements are nested too deeply.");
-        }
-        ~DepthGuard() { --depth_; }
-        size_t& depth_;
-    };
-
-    // At the first character of a tag name.
-    FactoryResult Factory()
-    {
-        DepthGuard guard(depth_);
-        size_t start = pos_;
-        for (;;) {
-            int c = Get();
-            if (c < 0)
-                throw HtmlException("The data ends inside a tag name.");
-            if (c == 0 || c == ' ' || c == '>') {
-                Back();
-                break;
-            }
-        }
-        size_t length = pos_ - start;
-        if (length == 0)
-            return {};
-        const uint8_t* name = b_ + start;
-
-        static const struct {
-            const char* prefix;
-            HtmlKind kind;
-        } listed[] = {{"script", HtmlKind::Script}, {"iframe", HtmlKind::IFrame},
-                      {"object", HtmlKind::Object}, {"embed", HtmlKind::Embed}};
-        for (const auto& tag : listed) {
-            if (!StartsWithNoCase(name, length, tag.prefix))
-                continue;
-            found_.emplace_back();
-            HtmlElement& element = found_.back();   // a deque keeps it in place
-            element.kind = tag.kind;
-            element.tagName = tag.prefix;
-            if (tag.kind == HtmlKind::Script)
-                ParseScript(element);
-            else
-                ParseElement(element);
-            return {true, tag.kind};
-        }
-        if (StartsWithNoCase(name, length, "img") || StartsWithNoCase(name, length, "meta") ||
-            StartsWithNoCase(name, length, "input")) {
-            ParseInline();
-            return {true, HtmlKind::Inline};
-        }
-        // "br" yields no element and leaves the rest of its tag to the element around it.
-        if (length == 2 && name[0] == 'b' && name[1] == 'r')
-            return {};
-        // Any other tag is read by the shared element, so that elements nested in it are found.
-        ParseElement(temp_);
-        return {};
-    }
-
-    // iframe, object, embed and the shared element that reads every other tag.
-    void ParseElement(HtmlElement& e)
-    {
-        for (;;) {
-            int c = GetOrEnd();
-            switch (c) {
-            case '\t': case '\n': case '\r': case ' ':
-                break;
-            case '/':
-                e.contentLength = int64_t(pos_) - e.contentStart - 2;
-                ReadGreaterThanRun();
-                return;
-            case '<':
-                if (Peek() == '!') {
-                    SkipPast('>');
-                } else if (Peek() != '/') {
-                    FactoryResult child = Factory();
-                    if (child.isChild)
-                        e.AddChild(child.kind, false);
-                }
-                break;
-            case '>':
-                if (e.contentStart == 0)
-                    e.contentStart = int64_t(pos_);
-                break;
-            default:
-                Back();
-                if (e.contentStart != 0) {
-                    e.AddChild(HtmlKind::Content, ReadContentRun());
-                    e.contentLength = int64_t(pos_) - e.contentStart;
-                } else if (!ReadAttribute(&e == &temp_ ? nullptr : &e)) {
-                    Get();   // an '=' with no name before it: pass over it
-                }
-                break;
-            }
-        }
-    }
-
-    void ParseScript(HtmlElement& e)
-    {
-        for (;;) {
-            int c = GetOrEnd();
-            switch (c) {
-            case '\t': case '\n': case '\r': case ' ':
-                break;
-            case '<':
-                if (Peek() == '!') {
-                    SkipPast('>');
-                } else if (Peek() == '/') {
-                    size_t start = pos_;
-                    while (GetOrRaise("a closing tag") != '>') {
-                    }
-                    if (pos_ - 1 - start == 7 && std::memcmp(b_ + start, "/script", 7) == 0) {
-                        e.contentLength = int64_t(pos_) - e.contentStart - 9;
-                        while (Peek() == '>')
-                            Get();
-                        return;
-                    }
-                } else {
-                    FactoryResult child = Factory();
-                    if (child.isChild)
-                        e.AddChild(child.kind, false);
-                }
-                break;
-            case '>':
-                if (e.contentStart == 0)
-                    e.contentStart = int64_t(pos_);
-                break;
-            default:
-                Back();
-                if (e.contentStart != 0) {
-                    e.AddChild(HtmlKind::Content, ReadScriptCode());
-                    e.contentLength = int64_t(pos_) - e.contentStart;
-                } else if (!ReadAttribute(&e)) {
-                    // A nameless attribute ends this script only: a page must not be able
-                    // to hide every later element behind one malformed tag.
-                    return;
-                }
-                break;
-            }
-        }
-    }
-
-    // img, meta, input.
-    void ParseInline()
-    {
-        for (;;) {
-            int c = GetOrEnd();
-            if (c == ' ') {
-                ReadAttribute(nullptr);
-            } else if (c == '/') {
-                ReadGreaterThanRun();
-                return;
-            } else if (c == '>') {
-                return;
-            }
-        }
-    }
-
-    // After a '/' that ends an element: one character must follow; '>' characters are read.
-    void ReadGreaterThanRun()
-    {
-        if (GetOrRaise("a '/' run") != '>') {
-            Back();
-            return;
-        }
-        while (Peek() == '>')
-            Get();
-    }
-
-    void SkipPast(int stop)
-    {
-        while (GetOrEnd() != stop) {
-        }
-    }
-
-    // A text run up to the next '<', which is left to be read. True when it holds more
-    // than white space.
-    bool ReadContentRun()
-    {
-        bool hasText = false;
-        for (int c = Peek(); c > 0 && c != '<'; c = Peek()) {
-            hasText = hasText || !IsSpace(c);
-            ++pos_;
-        }
-        return hasText;
-    }
-
-    // An attribute; fails (false) when its name is empty. Attributes are kept in owner
-    // when there is one.
-    bool ReadAttribute(HtmlElement* owner)
-    {
-        const char* where = "an attribute";
-        size_t nameStart = pos_;
-        for (;;) {
-            int c = GetOrRaise(where);
-            if (c == ' ' || c == '=') {
-                Back();
-                break;
-            }
-        }
-        size_t nameEnd = pos_;
-        if (nameEnd == nameStart)
-            return false;
-
-        SkipBlanks(where);
-        GetOrRaise(where);   // taken to be the '='
-        SkipBlanks(where);
-
-        size_t valueStart;
-        size_t valueEnd;
-        int open = GetOrRaise(where);
-        if (IsQuote(open)) {
-            valueStart = pos_;
-            while (GetOrRaise(where) != open) {
-            }
-            valueEnd = pos_ - 1;
-        } else {
-            Back();
-            valueStart = pos_;
-            for (;;) {
-                int c = GetOrRaise(where);
-                if (c == ' ' || c == '>') {
-                    Back();
-                    break;
-                }
-            }
-            valueEnd = pos_;
-        }
-        if (owner) {
-            if (owner->attributes.empty())
-                owner->attributes.reserve(4);   // most tags have a few: one allocation
-            owner->attributes.push_back({int64_t(nameStart), int64_t(nameEnd - nameStart),
-                                         int64_t(valueStart), int64_t(valueEnd - valueStart)});
+        for (size_t k = 0; word[k]; ++k) {
+            if (Lower(U(i + k)) != uint32_t(uint8_t(word[k])))
+                return false;
         }
         return true;
     }
 
-    void SkipBlanks(const char* where)
+    size_t SkipPast(uint32_t stop, size_t i) const
+    {
+        while (i < n_ && U(i) != stop)
+            ++i;
+        return i < n_ ? i + 1 : n_;
+    }
+
+    // After "<!": a comment, a conditional comment, or a declaration (doctype, CDATA, bogus).
+    size_t Declaration(size_t i)
+    {
+        if (U(i) != '-' || U(i + 1) != '-')
+            return SkipPast('>', i);   // "<![endif]>" and "<![if !IE]>" too: what they wrap is live
+        i += 2;
+        // "<!-->" and "<!--->" are whole (empty) comments.
+        if (U(i) == '>')
+            return i + 1;
+        if (U(i) == '-' && U(i + 1) == '>')
+            return i + 2;
+        // "<!--[if IE]>...<![endif]-->": old Internet Explorer runs what it wraps, so it is read
+        // as markup; the closing "<![endif]-->" is then a declaration of its own.
+        if (U(i) == '[' && WordAt(i + 1, "if"))
+            return SkipPast('>', i);
+        for (; i < n_; ++i) {
+            if (U(i) == '-' && U(i + 1) == '-') {
+                if (U(i + 2) == '>')
+                    return i + 3;
+                if (U(i + 2) == '!' && U(i + 3) == '>')
+                    return i + 4;
+            }
+        }
+        return n_;   // a comment that never ends runs to the end of the page, as in a browser
+    }
+
+    // At "</".
+    size_t EndTag(size_t i)
+    {
+        if (U(i + 2) == '>')
+            return i + 3;
+        if (!IsLetter(U(i + 2)))
+            return SkipPast('>', i + 2);
+        size_t nameStart = i + 2;
+        size_t j = nameStart;
+        while (j < n_ && !IsBlank(U(j)) && U(j) != '/' && U(j) != '>')
+            ++j;
+        CloseElement(nameStart, j - nameStart, i);
+        bool selfClosing = false;
+        return TagRest(j, nullptr, selfClosing);
+    }
+
+    // At the first letter of a start tag's name.
+    size_t StartTag(size_t nameStart)
+    {
+        size_t j = nameStart;
+        while (j < n_ && !IsBlank(U(j)) && U(j) != '/' && U(j) != '>')
+            ++j;
+        const size_t nameLength = j - nameStart;
+        static const struct {
+            const char* name;
+            HtmlKind kind;
+        } listed[] = {{"script", HtmlKind::Script}, {"iframe", HtmlKind::IFrame},
+                      {"object", HtmlKind::Object}, {"embed", HtmlKind::Embed}};
+        HtmlElement* element = nullptr;
+        for (const auto& tag : listed) {
+            if (nameLength == std::strlen(tag.name) && WordAt(nameStart, tag.name)) {
+                found_.emplace_back();
+                element = &found_.back();   // a deque keeps it in place
+                element->kind = tag.kind;
+                element->tagName = tag.name;
+                break;
+            }
+        }
+        bool selfClosing = false;
+        const size_t after = TagRest(j, element, selfClosing);
+        if (!element)
+            return after;
+        element->contentStart = Offset(after);
+        if (after >= n_ && cut_)
+            return after;
+        if (element->kind == HtmlKind::Embed || selfClosing)
+            return after;
+        if (element->kind == HtmlKind::Script)
+            return ScriptData(*element, after);
+        (element->kind == HtmlKind::IFrame ? openIFrames_ : openObjects_).push_back(found_.size() - 1);
+        return after;
+    }
+
+    // After a tag's name: its attributes up to the closing '>'. Returns the index after it;
+    // the end of the data inside the tag marks the page as cut.
+    size_t TagRest(size_t i, HtmlElement* owner, bool& selfClosing)
     {
         for (;;) {
-            int c = GetOrRaise(where);
-            if (c != ' ' && c != '\t' && c != '\f') {
-                Back();
-                return;
+            while (i < n_ && IsBlank(U(i)))
+                ++i;
+            if (i >= n_) {
+                cut_ = true;
+                return n_;
             }
-        }
-    }
-
-    // Script code up to a "</" outside a string, which is left to be read. Comments of
-    // the script are dropped; HTML comments and declarations count as code. True when
-    // what is left holds more than white space.
-    bool ReadScriptCode()
-    {
-        bool hasText = false;
-        auto add = [&](int c) { hasText = hasText || !IsSpace(c); };
-        int quote = 0;   // the quote of the open string, 0 outside strings
-        int previous = 0;
-        for (int c = Peek(); c > 0; previous = c, c = Peek()) {
-            if (c == '<' && Peek(1) == '/' && quote == 0)
-                break;
-            ++pos_;
-            if (c == '\n' || c == '\r') {
-                quote = 0;
-            } else if (IsQuote(c) && previous != '\\') {
-                if (quote == 0)
-                    quote = c;
-                else if (c == quote)
-                    quote = 0;
-                add(c);
-            } else if (quote == 0 && c == '/' && Peek() == '*') {
-                ++pos_;
-                SkipBlockComment();
-            } else if (quote == 0 && c == '/' && Peek() == '/') {
-                while (Peek() > 0 && Peek() != '\n' && Peek() != '\r')
-                    ++pos_;
-            } else if (c == '<' && Peek() == '!') {
-                if (Peek(1) == '-') {
-                    pos_ += 1;
-                    hasText = ReadHtmlComment() || hasText;
-                } else if (Peek(1) == 'D') {
-                    hasText = true;
-                    while (Peek() > 0 && Get() != '>') {
-                    }
+            const uint32_t c = U(i);
+            if (c == '>')
+                return i + 1;
+            if (c == '/') {
+                if (U(i + 1) == '>') {
+                    selfClosing = true;
+                    return i + 2;
                 }
-                // otherwise the '<' is passed over
+                ++i;
+                continue;
+            }
+            // The name: a first '=' belongs to it, as in a browser.
+            const size_t nameStart = i++;
+            while (i < n_ && !IsBlank(U(i)) && U(i) != '/' && U(i) != '>' && U(i) != '=')
+                ++i;
+            const size_t nameEnd = i;
+            while (i < n_ && IsBlank(U(i)))
+                ++i;
+            size_t valueStart = i, valueEnd = i;
+            if (U(i) == '=') {
+                ++i;
+                while (i < n_ && IsBlank(U(i)))
+                    ++i;
+                const uint32_t open = U(i);
+                if (open == '"' || open == '\'') {
+                    valueStart = ++i;
+                    while (i < n_ && U(i) != open)
+                        ++i;
+                    valueEnd = i;
+                    if (i < n_)
+                        ++i;
+                    else
+                        cut_ = true;
+                } else {
+                    valueStart = i;
+                    // An unquoted value ends at a blank or '>'; a '/' just before the '>' closes
+                    // the tag (src=b.js/> is b.js in a self-closing tag).
+                    while (i < n_ && !IsBlank(U(i)) && U(i) != '>' && !(U(i) == '/' && U(i + 1) == '>'))
+                        ++i;
+                    valueEnd = i;
+                }
+            }
+            if (owner)
+                Keep(*owner, nameStart, nameEnd, valueStart, valueEnd);
+            if (cut_)
+                return n_;
+        }
+    }
+
+    void Keep(HtmlElement& owner, size_t nameStart, size_t nameEnd, size_t valueStart, size_t valueEnd)
+    {
+        HtmlAttribute a;
+        for (size_t k = nameStart; k < nameEnd && a.name.size() < kKeptNameLength; ++k) {
+            const uint32_t c = Lower(U(k));
+            a.name.push_back(c < 0x80 ? char(c) : '?');
+        }
+        a.valueStart = Offset(valueStart);
+        a.valueLength = Offset(valueEnd) - a.valueStart;
+        if (owner.attributes.empty())
+            owner.attributes.reserve(4);
+        owner.attributes.push_back(std::move(a));
+    }
+
+    // "</script" followed by a blank, '/' or '>' (the end of the data does not end a script).
+    bool ScriptEndAt(size_t i) const
+    {
+        if (U(i) != '<' || U(i + 1) != '/' || !WordAt(i + 2, "script"))
+            return false;
+        const uint32_t after = U(i + 8);
+        return after < 0x110000 && (IsBlank(after) || after == '/' || after == '>');
+    }
+
+    bool ScriptStartAt(size_t i) const
+    {
+        if (U(i) != '<' || !WordAt(i + 1, "script"))
+            return false;
+        const uint32_t after = U(i + 7);
+        return after < 0x110000 && (IsBlank(after) || after == '/' || after == '>');
+    }
+
+    // A script's code, from i to its end tag, with the HTML rules' escapes: after "<!--", a
+    // "<script" starts a stretch in which "</script>" does not end the outer script, up to
+    // "-->" or that inner "</script>".
+    size_t ScriptData(HtmlElement& e, size_t i)
+    {
+        enum { Plain, Escaped, DoubleEscaped } state = Plain;
+        const size_t start = i;
+        while (i < n_) {
+            const uint32_t c = U(i);
+            if (state != Plain && c == '-' && U(i + 1) == '-' && U(i + 2) == '>') {
+                state = Plain;
+                i += 3;
+                continue;
+            }
+            if (c != '<') {
+                ++i;
+                continue;
+            }
+            if (state == Plain && U(i + 1) == '!' && U(i + 2) == '-' && U(i + 3) == '-') {
+                state = Escaped;
+                i += 4;
+                continue;
+            }
+            if (ScriptEndAt(i)) {
+                if (state != DoubleEscaped)
+                    break;
+                state = Escaped;
+                i += 8;
+                continue;
+            }
+            if (state == Escaped && ScriptStartAt(i)) {
+                state = DoubleEscaped;
+                i += 7;
+                continue;
+            }
+            ++i;
+        }
+        e.contentLength = Offset(i) - e.contentStart;
+        e.contentHasText = HasCode(start, i);
+        if (i >= n_)
+            return n_;
+        bool selfClosing = false;
+        return TagRest(i + 8, nullptr, selfClosing);
+    }
+
+    // Whether [i, end) holds code: anything but white space, "/* */" and "//" comments, and
+    // the HTML-like comments scripts allow ("<!--" and a "-->" that starts a line run to the
+    // line's end).
+    bool HasCode(size_t i, size_t end) const
+    {
+        bool lineStart = true;
+        while (i < end) {
+            const uint32_t c = U(i);
+            if (c == '\n' || c == '\r') {
+                lineStart = true;
+                ++i;
+            } else if (IsBlank(c) || c == '\v') {
+                ++i;
+            } else if (c == '/' && i + 1 < end && U(i + 1) == '*') {
+                i += 2;
+                while (i < end && !(U(i) == '*' && i + 1 < end && U(i + 1) == '/'))
+                    ++i;
+                i += 2;
+            } else if ((c == '/' && i + 1 < end && U(i + 1) == '/') ||
+                       (c == '<' && i + 3 < end && U(i + 1) == '!' && U(i + 2) == '-' && U(i + 3) == '-') ||
+                       (lineStart && c == '-' && i + 2 < end && U(i + 1) == '-' && U(i + 2) == '>')) {
+                while (i < end && U(i) != '\n' && U(i) != '\r')
+                    ++i;
             } else {
-                add(c);
+                return true;
             }
         }
-        return hasText;
+        return false;
     }
 
-    void SkipBlockComment()
+    // An end tag of iframe or object closes the latest one of its kind still open.
+    void CloseElement(size_t nameStart, size_t nameLength, size_t tagStart)
     {
-        for (int c = Peek(); c > 0; c = Peek()) {
-            ++pos_;
-            if (c == '*' && Peek() == '/') {
-                ++pos_;
-                return;
-            }
-        }
+        std::vector<size_t>* open = nullptr;
+        if (nameLength == 6 && WordAt(nameStart, "iframe"))
+            open = &openIFrames_;
+        else if (nameLength == 6 && WordAt(nameStart, "object"))
+            open = &openObjects_;
+        if (!open || open->empty())
+            return;
+        Close(found_[open->back()], tagStart);
+        open->pop_back();
     }
 
-    // After "<!", at the first '-': the text up to "-->". True when it holds more than
-    // white space.
-    bool ReadHtmlComment()
+    void Close(HtmlElement& e, size_t end)
     {
-        for (int dashes = 0; dashes < 2 && Peek() == '-'; ++dashes)
-            ++pos_;
-        bool hasText = false;
-        for (int c = Peek(); c > 0; c = Peek()) {
-            if (c == '-' && Peek(1) == '-' && Peek(2) == '>') {
-                pos_ += 3;
-                break;
-            }
-            hasText = hasText || !IsSpace(c);
-            ++pos_;
-        }
-        return hasText;
+        const size_t start = size_t(e.contentStart - int64_t(base_)) / TextUnitSize(E);
+        e.contentLength = Offset(end) - e.contentStart;
+        size_t k = start;
+        while (k < end && (IsBlank(U(k)) || U(k) == '\v'))
+            ++k;
+        e.contentHasText = k < end && U(k) != '<';
     }
 
-    const uint8_t* b_;
+public:
+    // Elements never closed run to the end of the data.
+    void CloseTheRest()
+    {
+        for (std::vector<size_t>* open : {&openIFrames_, &openObjects_}) {
+            for (size_t index : *open)
+                Close(found_[index], n_);
+            open->clear();
+        }
+    }
+
+private:
+    const uint8_t* data_;
+    size_t base_;
     size_t n_;
-    size_t pos_ = 0;
-    size_t depth_ = 0;
     std::deque<HtmlElement>& found_;
-    // Reads every tag that is not listed; its content start is shared by all of them.
-    HtmlElement temp_;
+    // Indices into found_ of the iframes and objects not yet closed, one stack per kind, so
+    // that an end tag finds its element at once however many others stand open.
+    std::vector<size_t> openIFrames_;
+    std::vector<size_t> openObjects_;
+    bool cut_ = false;
 };
+
+template <TextEncoding E>
+bool Scan(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
+{
+    Scanner<E> scanner(data, size, layout, found);
+    const bool cut = scanner.Run();
+    scanner.CloseTheRest();
+    return cut;
+}
 
 } // namespace
 
-void ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found)
+HtmlScanResult ScanHtml(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
 {
-    if (!data)
-        return;
-    HtmlScanner scanner(data, size, found);
-    try {
-        scanner.Run();
-    } catch (const QuietEnd&) {
+    HtmlScanResult result;
+    result.layout = layout;
+    if (!data || layout.start > size)
+        return result;
+    switch (layout.encoding) {
+    case TextEncoding::Bytes: result.cutInsideTag = Scan<TextEncoding::Bytes>(data, size, layout, found); break;
+    case TextEncoding::Utf16Le: result.cutInsideTag = Scan<TextEncoding::Utf16Le>(data, size, layout, found); break;
+    case TextEncoding::Utf16Be: result.cutInsideTag = Scan<TextEncoding::Utf16Be>(data, size, layout, found); break;
     }
+    return result;
+}
+
+HtmlScanResult ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found)
+{
+    return ScanHtml(data, size, DetectTextLayout(data, size), found);
 }
 
 }  // namespace orbvane

@@ -6,14 +6,6 @@ namespace orbvane {
 
 namespace {
 
-bool IsSrc(const uint8_t* data, const HtmlAspect& a)
-{
-    if (a.nameLength != 3)
-        return false;
-    const uint8_t* n = data + a.nameStart;
-    return (n[0] | 0x20) == 's' && (n[1] | 0x20) == 'r' && (n[2] | 0x20) == 'c';
-}
-
 int IconFor(HtmlKind kind)
 {
     switch (kind) {
@@ -23,22 +15,51 @@ int IconFor(HtmlKind kind)
     }
 }
 
-NavigationItem ElementItem(const uint8_t* data, const HtmlElement& e)
+// The attributes that name what an element pulls in, the one shown first.
+std::vector<const char*> SourceAttributes(HtmlKind kind)
 {
-    NavigationItem item = MakeRangeItem(e.tagName, IconFor(e.kind), NavigationKind::HtmlElement,
-                                        e.contentStart, e.contentLength < 0 ? 0 : e.contentLength);
-    for (const HtmlAspect& a : e.attributes) {
-        if (IsSrc(data, a)) {
-            item.offset = a.valueStart;
-            item.length = a.valueLength;
-            item.valueFromDocument = true;
-            return item;
-        }
+    switch (kind) {
+    case HtmlKind::Object: return {"data", "classid", "codebase"};
+    case HtmlKind::IFrame: return {"src", "srcdoc"};
+    default: return {"src"};
     }
-    if (e.hasChild && e.firstChildKind == HtmlKind::Content && e.firstChildHasText)
+}
+
+NavigationItem ValueItem(const std::string& label, int icon, const HtmlAttribute& a, TextEncoding encoding)
+{
+    NavigationItem item = MakeRangeItem(label, icon, NavigationKind::HtmlElement, a.valueStart, a.valueLength);
+    item.valueFromDocument = true;
+    item.valueEncoding = encoding;
+    return item;
+}
+
+NavigationItem ElementItem(const HtmlElement& e, TextEncoding encoding)
+{
+    const int icon = IconFor(e.kind);
+    NavigationItem item = MakeRangeItem(e.tagName, icon, NavigationKind::HtmlElement, e.contentStart,
+                                        e.contentLength < 0 ? 0 : e.contentLength);
+    item.valueEncoding = encoding;
+    const HtmlAttribute* shown = nullptr;
+    for (const char* name : SourceAttributes(e.kind)) {
+        const HtmlAttribute* a = e.Attribute(name);
+        if (!a)
+            continue;
+        if (!shown)
+            shown = a;
+        // An object may name its code three ways; each gets a row of its own to select.
+        if (e.kind == HtmlKind::Object)
+            item.Add(ValueItem(name, IconObject, *a, encoding));
+    }
+    if (shown) {
+        item.offset = shown->valueStart;
+        item.length = shown->valueLength;
         item.valueFromDocument = true;
-    else
+        item.expanded = !item.children.empty();
+    } else if (e.contentHasText) {
+        item.valueFromDocument = true;
+    } else {
         item.muted = true;
+    }
     return item;
 }
 
@@ -49,16 +70,11 @@ void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
 {
     NavigationItem root = MakeRootItem(documentTitle, IconDocumentRoot);
     std::deque<HtmlElement> found;
-    bool failed = false;
-    try {
-        ScanHtml(data, size, found);
-    } catch (const HtmlException&) {
-        failed = true;
-    }
+    const HtmlScanResult scan = ScanHtml(data, size, found);
     root.children.reserve(found.size() + 1);
     for (const HtmlElement& e : found)
-        root.Add(ElementItem(data, e));
-    if (failed)
+        root.Add(ElementItem(e, scan.layout.encoding));
+    if (scan.cutInsideTag)
         root.Add(MakeMessageItem("An error occured during parsing."));
     tree.roots.push_back(std::move(root));
 }

@@ -51,7 +51,54 @@ std::string ItemValueText(const NavigationItem& item, const uint8_t* data, size_
         return {};
     uint64_t available = size - static_cast<uint64_t>(item.offset);
     uint64_t count = static_cast<uint64_t>(item.length) < available ? item.length : available;
+    if (item.valueEncoding != TextEncoding::Bytes)
+        return Utf16ToUtf8(data + item.offset, count, item.valueEncoding);
     return Latin1ToUtf8(data + item.offset, count);
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::string Utf16ToUtf8(const uint8_t* bytes, size_t count, TextEncoding encoding)
+{
+    constexpr uint32_t kReplacement = 0xFFFD;
+    std::string out;
+    out.reserve(count);
+    size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        uint32_t c = TextUnitAt(bytes, i, encoding);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < count) {
+            const uint32_t low = TextUnitAt(bytes, i + 2, encoding);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+    }
+    if (i < count)
+        AppendUtf8(out, kReplacement);
+    return out;
 }
 
 std::string Latin1ToUtf8(const uint8_t* bytes, size_t count)

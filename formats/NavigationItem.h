@@ -1,5 +1,7 @@
 #pragma once
 // The tree the navigation pane shows: plain data, built by the summaries over a byte span.
+#include "formats/TextLayout.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@ struct NavigationItem {
     // bytes in [offset, offset + length) instead of this text.
     std::string value;
     bool valueFromDocument = false;
+    // How the document's bytes of the value are read (pages may be UTF-16).
+    TextEncoding valueEncoding = TextEncoding::Bytes;
 
     std::vector<NavigationItem> children;
 
@@ -68,11 +72,14 @@ NavigationItem MakeRangeItem(const std::string& label, int icon, NavigationKind 
 // The title without its modified mark: every leading and trailing '*' removed.
 std::string RootLabel(const std::string& documentTitle);
 
-// The value as the pane shows it (document bytes as Latin-1 for valueFromDocument items),
-// in UTF-8. The range is clamped to the data.
+// The value as the pane shows it (document bytes as Latin-1, or as UTF-16, for
+// valueFromDocument items), in UTF-8. The range is clamped to the data.
 std::string ItemValueText(const NavigationItem& item, const uint8_t* data, size_t size);
 
 // Bytes widened one to one to characters, in UTF-8.
 std::string Latin1ToUtf8(const uint8_t* bytes, size_t count);
+// UTF-16 units to UTF-8; a unit pair that is no surrogate pair, and an odd last byte, become
+// U+FFFD.
+std::string Utf16ToUtf8(const uint8_t* bytes, size_t count, TextEncoding encoding);
 
 }  // namespace orbvane

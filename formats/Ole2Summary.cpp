@@ -28,6 +28,13 @@ public:
     }
 
 private:
+    // A packed Windows Installer name is shown as the name it stands for, the stored one
+    // beside it (that is how other tools and the package's own tables refer to it).
+    static std::string Label(const CompoundFile::Entry& e)
+    {
+        return e.msiName.empty() ? e.name : e.msiName + "  [" + e.name + "]";
+    }
+
     void ListStorage(NavigationItem& parent, uint32_t storage, size_t depth)
     {
         const auto& entries = file_.Entries();
@@ -35,7 +42,7 @@ private:
             const CompoundFile::Entry& e = entries[id];
             if (e.type == CompoundFile::Storage) {
                 NavigationItem storageItem;
-                storageItem.label = e.name;
+                storageItem.label = Label(e);
                 storageItem.icon = IconStorage;
                 NavigationItem& item = parent.Add(std::move(storageItem));
                 if (depth + 1 < kOle2StorageDepthLimit)
@@ -49,7 +56,7 @@ private:
     NavigationItem StreamItem(const CompoundFile::Entry& stream)
     {
         CompoundFile::StreamHead head = file_.ReadStreamHead(stream, kStreamHeadSize);
-        NavigationItem item = MakeRangeItem(stream.name, IconStream, NavigationKind::Range,
+        NavigationItem item = MakeRangeItem(Label(stream), IconStream, NavigationKind::Range,
                                             FirstPlaceOf(head), int64_t(stream.size));
         item.value = std::to_string(stream.size);
         return item;

@@ -371,6 +371,8 @@ void CZqView::ApplyDecode(int operation, const std::vector<uint8_t>& key)
     // Shown after the lock is released: the box waits for the user.
     if (!outcome.error.empty())
         QMessageBox::critical(this, QStringLiteral("Orbvane"), QString::fromStdString(outcome.error));
+    else if (!outcome.warning.empty())
+        QMessageBox::warning(this, QStringLiteral("Orbvane"), QString::fromStdString(outcome.warning));
 }
 
 int CZqView::SetBookmark()

@@ -80,6 +80,14 @@ CZqDecodePane::CZqDecodePane(QWidget* parent) : CZqPaneWithBorder(parent)
     key_->setObjectName(QStringLiteral("DecodeKey"));
     key_->setPlaceholderText(tr("Enter key here, for example 0xA8."));
 
+    // The key rules hold surprises (text is reversed, 0x0102 is applied as 02 01): the bytes
+    // are shown before they are used.
+    keyBytes_ = new QLabel(grid);
+    keyBytes_->setObjectName(QStringLiteral("DecodeKeyBytes"));
+    keyBytes_->setWordWrap(true);
+    keyBytes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    key_->setToolTip(QString::fromLatin1(kDecodeKeyRules));
+
     button_ = new QPushButton(tr("Select area to decode"), grid);
     button_->setObjectName(QStringLiteral("DecodeButton"));
     button_->setEnabled(false);
@@ -92,6 +100,7 @@ CZqDecodePane::CZqDecodePane(QWidget* parent) : CZqPaneWithBorder(parent)
     form->addRow(main);
     form->addRow(tr("Method"), method_);
     form->addRow(tr("Key"), key_);
+    form->addRow(QString(), keyBytes_);
     form->addRow(button_);
 
     auto* layout = new QVBoxLayout(this);
@@ -155,7 +164,10 @@ void CZqDecodePane::RefreshFor(CZqView* view)
 void CZqDecodePane::Refresh()
 {
     const int operation = Operation();
-    key_->setReadOnly(!DecodeOperationNeedsKey(operation));
+    const bool needsKey = DecodeOperationNeedsKey(operation);
+    key_->setReadOnly(!needsKey);
+    keyBytes_->setText(needsKey ? QString::fromStdString(DescribeDecodeKey(key_->text().toLocal8Bit().toStdString()))
+                                : tr("This method takes no key."));
     const bool enabled = CanDecode(operation, key_->text(), view_ != nullptr, view_ && view_->HasSelection());
     button_->setText(enabled ? tr("Decode") : tr("Select area to decode"));
     button_->setEnabled(enabled);

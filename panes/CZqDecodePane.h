@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +33,8 @@ public:
     bool SetOperation(int operation);
     QComboBox* MethodBox() const { return method_; }
     QLineEdit* KeyEdit() const { return key_; }
+    // The bytes the key text stands for, as the user types it.
+    QLabel* KeyBytesLabel() const { return keyBytes_; }
     QPushButton* DecodeButton() const { return button_; }
     void Decode();
 
@@ -40,6 +43,7 @@ private:
 
     QComboBox* method_ = nullptr;
     QLineEdit* key_ = nullptr;
+    QLabel* keyBytes_ = nullptr;
     QPushButton* button_ = nullptr;
     QPointer<CZqView> view_;
     QMetaObject::Connection selection_;

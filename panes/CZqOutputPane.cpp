@@ -1,5 +1,7 @@
 #include "panes/CZqOutputPane.h"
 
+#include "document/LineLink.h"
+
 #include "settings/Settings.h"
 #include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
@@ -47,8 +49,10 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     text->setReadOnly(true);
     // A log, not an edit: nothing to undo, and no copy of every line ever appended.
     text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
-    // "[path:line]" and "name(12): message" lines: the control recognises both itself.
-    connect(text, &CZqTextControl::OpenAtLineRequested, this, &CZqOutputPane::OpenAtLineRequested);
+    // One reader for a double-clicked line: find-in-folders matches need the lines around
+    // them, so the pane reads every link itself and the control leaves lines alone.
+    text->SetOpensLinksOnDoubleClick(false);
+    connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int line, int) { OnDoubleClick(line); });
     connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
     UpdateCommands();
 }
@@ -156,6 +160,46 @@ void CZqOutputPane::SetOutputText(const QString& text)
     ClearOutput();
     const QByteArray bytes = text.toLocal8Bit();
     AppendOutput(bytes.constData(), bytes.size(), false);
+}
+
+QByteArray CZqOutputPane::LineText(int line) const
+{
+    CZqTextControl* text = TextControl();
+    const long lines = text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (line < 0 || line >= lines)
+        return {};
+    const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = text->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    if (start < 0 || end < start)
+        return {};
+    // Paths may be long; 4096 bytes hold any path the system accepts.
+    return text->Bytes(start, std::min(end, start + 4096));
+}
+
+void CZqOutputPane::OnDoubleClick(int line)
+{
+    const QByteArray lineText = LineText(line);
+    // A match line: its file is the nearest line above that is not a match line.
+    int hitLine = line;
+    std::optional<FindHitLink> hit = ParseFindHitLine(lineText);
+    if (!hit && !lineText.startsWith(' ')) {
+        // A path with matches under it opens at the first of them.
+        hit = ParseFindHitLine(LineText(line + 1));
+        hitLine = line + 1;
+    }
+    if (hit) {
+        for (int above = hitLine - 1; above >= 0; --above) {
+            const QByteArray path = LineText(above);
+            if (path.startsWith(' '))
+                continue;
+            if (!path.isEmpty() && path != "Results:")
+                emit OpenAtOffsetRequested(QFile::decodeName(path), hit->offset, hit->length);
+            return;
+        }
+        return;
+    }
+    if (const auto link = ParseLineLink(lineText))
+        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
 }
 
 void CZqOutputPane::SaveResult()

@@ -40,10 +40,16 @@ public:
 signals:
     // The pane wants to be shown (its dock raised).
     void ShowRequested();
-    // A double-clicked "[path:line]": open the path and go to the line (counted from 1).
+    // A double-clicked line naming a place ("[path:line]", "name(12): ..."): open the path
+    // and go to the line (counted from 1).
     void OpenAtLineRequested(const QString& path, int line);
+    // A double-clicked find-in-folders match (or the path above matches: its first match):
+    // open the path with those bytes selected.
+    void OpenAtOffsetRequested(const QString& path, qint64 offset, qint64 length);
 
 private:
+    void OnDoubleClick(int line);
+    QByteArray LineText(int line) const;
     void UpdateCommands();
 
     CZqScintillaView* view_ = nullptr;

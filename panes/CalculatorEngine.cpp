@@ -102,28 +102,25 @@ double CalculatorEngine::Evaluate(int key, double x, double a)
         return 0.0;
     };
     switch (key) {
-    case CalcKey::Plus: result = x == 0 ? a * 2 : a + x; break;
-    case CalcKey::Minus: result = x == 0 ? 0 : a - x; break;
-    case CalcKey::Multiply: result = x == 0 ? a * a : a * x; break;
+    // A missing operand needs no rule of its own: the display still shows the accumulator, so
+    // "6 + =" reads 6 as x. A 0 the user typed is an operand like any other.
+    case CalcKey::Plus: result = a + x; break;
+    case CalcKey::Minus: result = a - x; break;
+    case CalcKey::Multiply: result = a * x; break;
     case CalcKey::Divide:
         if (x == 0)
             return error("Division by Zero");
         result = a / x;
         break;
     case CalcKey::Sqrt:
-        if (x > 0)
-            result = std::sqrt(x);
-        else if (x == 0 && a > 0)
-            result = std::sqrt(a);
-        else if (x == 0 && a == 0)
-            result = 0;
-        else
+        if (x < 0)
             return error("Invalid Function");
+        result = std::sqrt(x);
         break;
     case CalcKey::Reciprocal:
-        if (x == 0 && a == 0)
+        if (x == 0)
             return error("Division by Zero");
-        result = x == 0 ? 1 / a : 1 / x;
+        result = 1 / x;
         break;
     case CalcKey::Percent: result = x * a / 100; break;
     case CalcKey::Sign: result = x == 0 ? 0 : -x; break;
@@ -222,8 +219,6 @@ void CalculatorEngine::Digit(QChar digit, bool hexDigit)
         pointOrFull_ = true;
         return;
     }
-    if (digit == QLatin1Char('0') && entry_.isEmpty() && pending_ != CalcKey::ShiftLeft && pending_ != CalcKey::ShiftRight)
-        return;
     if (hexDigit)
         pointOrFull_ = true;
     entry_ += digit;

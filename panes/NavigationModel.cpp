@@ -144,6 +144,7 @@ QVariant NavigationModel::data(const QModelIndex& index, int role) const
         NavigationItem shown;  // not a copy: that would copy every child too
         shown.value = item->value;
         shown.valueFromDocument = item->valueFromDocument;
+        shown.valueEncoding = item->valueEncoding;
         shown.hasRange = item->hasRange;
         shown.offset = item->offset;
         shown.length = item->length;
@@ -202,7 +203,10 @@ QMimeData* NavigationModel::mimeData(const QModelIndexList& indexes) const
         const int64_t start = std::clamp<int64_t>(item->offset, 0, int64_t(bytes.size()));
         const int64_t end = std::clamp<int64_t>(item->offset + item->length, start, int64_t(bytes.size()));
         auto* mime = new QMimeData;
-        mime->setText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data() + start), int(end - start)));
+        if (item->valueEncoding == TextEncoding::Bytes)
+            mime->setText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data() + start), int(end - start)));
+        else
+            mime->setText(QString::fromStdString(Utf16ToUtf8(bytes.data() + start, size_t(end - start), item->valueEncoding)));
         return mime;
     }
     return nullptr;

@@ -631,6 +631,8 @@ void CZqTextControl::HighlightWord()
 
 void CZqTextControl::OnDoubleClick(int line)
 {
+    if (!opensLinks_)
+        return;
     const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = SendScintilla(SB::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     if (start < 0 || end < start)

@@ -85,6 +85,9 @@ public:
 
     // Brace and word highlights for the caret's place; run after every display update.
     void UpdateHighlights();
+    // Whether a double-clicked line naming a place asks to open it (on by default; a pane
+    // that reads its lines itself turns it off, so one double click opens one place).
+    void SetOpensLinksOnDoubleClick(bool on) { opensLinks_ = on; }
 
 signals:
     // A double-clicked line naming a place ("[path:12]" or "name(12): ...", see LineLink):
@@ -101,6 +104,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool opensLinks_ = true;
     void ApplyCreationSettings();
     void ShowMargins();
     void ResizeMargins();

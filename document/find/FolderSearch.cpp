@@ -3,8 +3,10 @@
 #include "document/find/ByteFinder.h"
 #include "document/find/FileLoader.h"
 #include "document/find/WordBoundary.h"
+#include "document/ContentSniffer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utility>
@@ -96,47 +98,79 @@ private:
     void SearchFile(const std::string& path)
     {
         if (!loader_.Open(path)) return;
-        if (Contains()) {
+        FolderMatch match;
+        match.path = path;
+        if (FindHits(match)) {
             ++result_.matchCount;
-            matches_ += path;
-            matches_ += '\n';
-            if (request_.openMatching && result_.matchCount <= uint64_t(MaxFilesToOpen))
+            matches_ += FolderMatchText(match, finder_.length(), request_.listHits);
+            if (request_.openMatching && result_.matchCount <= uint64_t(MaxFilesToOpen)) {
                 result_.filesToOpen.push_back(path);
+                result_.firstHitsToOpen.push_back(match.hits.front());
+            }
+            hitsKept_ += match.hits.size();
+            result_.matches.push_back(std::move(match));
         }
         ++progressState_.filesSearched;
         progressState_.bytesSearched += loader_.bytesRead();
         if (progress_) {
             progressState_.matchCount = result_.matchCount;
             progressState_.currentPath = path;
+            progressState_.fileMatch = result_.matches.empty() || result_.matches.back().path != path
+                                           ? nullptr : &result_.matches.back();
             progress_(progressState_);
+            progressState_.fileMatch = nullptr;
         }
     }
 
     // Scans the file window by window. Each window repeats the last n + 1 bytes of the one
     // before, so a match across the seam is found, with the byte before it for the word rule;
-    // a match that ends a window waits for the next one to know the byte after it.
-    bool Contains()
+    // a match that ends a window waits for the next one, which finds it again with the byte
+    // after it. Lines are counted with a cursor that follows the matches through each window.
+    bool FindHits(FolderMatch& match)
     {
         const size_t n = finder_.length();
+        const size_t wanted = !request_.listHits ? 1
+                              : hitsKept_ >= MaxHitsKept ? 1
+                                                         : std::max<size_t>(1, std::min(request_.maxHitsPerFile,
+                                                                                        MaxHitsKept - hitsKept_));
         size_t from = 0;
         size_t keep = 0;
+        uint64_t windowStart = 0;   // the file offset of the window's first byte
+        uint64_t linesBefore = 0;   // line breaks in the file before the window's new bytes
         bool first = true;
+        bool text = false;
         while (loader_.NextWindow(keep, ChunkSize + n + 1)) {
             if (!first && cancel_.load(std::memory_order_relaxed)) return false;
-            first = false;
             const uint8_t* data = loader_.data();
             const size_t size = loader_.size();
             const bool last = loader_.atEnd();
+            if (first) text = SniffViewMode(data, int64_t(std::min<size_t>(size, 2048))) == ViewMode::Text;
+            first = false;
+            size_t cursor = keep;
+            uint64_t lines = linesBefore;
+            auto lineAt = [&](size_t at) {
+                for (; cursor < at; ++cursor) lines += data[cursor] == '\n';
+                for (; cursor > at; --cursor) lines -= data[cursor - 1] == '\n';
+                return lines + 1;
+            };
             for (size_t m = finder_.Find(data, size, from); m != ByteFinder::NotFound; m = finder_.Find(data, size, m + 1)) {
-                if (!request_.matchWord) return true;
                 if (m + n == size && !last) break;
-                if (IsAlnumBounded(data, size, m, m + n)) return true;
+                if (request_.matchWord && !IsAlnumBounded(data, size, m, m + n)) continue;
+                if (match.hits.size() == wanted) {
+                    match.moreHits = request_.listHits;
+                    return true;
+                }
+                match.hits.push_back({windowStart + m, text ? lineAt(m) : 0});
+                if (!request_.listHits) return true;
             }
             if (last) break;
+            if (text) lineAt(size);
+            linesBefore = lines;
             keep = std::min(size, n + 1);
+            windowStart += size - keep;
             from = keep >= n ? keep - n : 0;
         }
-        return false;
+        return !match.hits.empty();
     }
 
     const FolderSearchRequest& request_;
@@ -147,10 +181,28 @@ private:
     FolderSearchResult result_;
     FolderSearchProgress progressState_;
     std::string matches_;
+    size_t hitsKept_ = 0;
     std::vector<std::pair<dev_t, ino_t>> openFolders_;
 };
 
 }  // namespace
+
+std::string FolderMatchText(const FolderMatch& match, size_t patternLength, bool withHits)
+{
+    std::string text = match.path + "\n";
+    if (!withHits) return text;
+    char hex[24];
+    const std::string length = std::to_string(patternLength) + (patternLength == 1 ? " byte" : " bytes");
+    for (const FolderHit& hit : match.hits) {
+        std::snprintf(hex, sizeof hex, "%llXh", static_cast<unsigned long long>(hit.offset));
+        text += "    offset " + std::to_string(hit.offset) + " (" + hex + "), " + length;
+        if (hit.line > 0) text += ", line " + std::to_string(hit.line);
+        text += "\n";
+    }
+    if (match.moreHits)
+        text += "    ... more matches; the first " + std::to_string(match.hits.size()) + " are listed\n";
+    return text;
+}
 
 FolderSearchResult SearchFolder(const FolderSearchRequest& request, const std::atomic<bool>& cancel,
                                 const FolderSearchProgressFunction& progress)

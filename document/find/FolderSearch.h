@@ -1,6 +1,7 @@
 #pragma once
-// Find in folders: every file below a folder is searched for a byte pattern, stopping at
-// its first occurrence, and the matching files are listed.
+// Find in folders: every file below a folder is searched for a byte pattern and the matching
+// files are listed, each with the offsets (and, in text files, the lines) of its matches, or
+// only the files, stopping at each one's first occurrence.
 #include <QByteArray>
 
 #include <atomic>
@@ -18,22 +19,49 @@ struct FolderSearchRequest {
     bool matchCase = false;     // text patterns: off folds ASCII letters
     bool matchWord = false;     // no ASCII letter or digit right before or after
     bool openMatching = false;  // collect up to MaxFilesToOpen paths to open
+    // List the matches of each file (up to maxHitsPerFile, in order; overlapping matches
+    // count) instead of stopping at the first.
+    bool listHits = false;
+    size_t maxHitsPerFile = 1000;
 };
 
 constexpr int MaxFilesToOpen = 50;
+// Matches kept over a whole search; past it files are still listed, with their first match.
+constexpr size_t MaxHitsKept = 200000;
+
+struct FolderHit {
+    uint64_t offset = 0;
+    uint64_t line = 0;   // counted from 1 in files that read as text; 0 in binary files
+};
+
+struct FolderMatch {
+    std::string path;
+    std::vector<FolderHit> hits;   // at least the first
+    bool moreHits = false;         // the file holds more matches than are listed
+};
+
+// A matching file as the results text lists it: its path, then (with hits) one indented line
+// per match, "    offset 1234 (4D2h), 2 bytes, line 7", and a last line when more were left out.
+std::string FolderMatchText(const FolderMatch& match, size_t patternLength, bool withHits);
 
 struct FolderSearchProgress {
     uint64_t filesSearched = 0;
     uint64_t bytesSearched = 0;
     uint64_t matchCount = 0;
     std::string currentPath;
+    // The file just searched when it matched, during the call; null otherwise.
+    const FolderMatch* fileMatch = nullptr;
     // FolderSearchJob only: the files found to match since its last report, in the order found.
-    std::vector<std::string> newMatches;
+    std::vector<FolderMatch> newMatches;
 };
 
 struct FolderSearchResult {
-    std::string resultsText;  // "Results:\n" + one path and '\n' per matching file, or "Results:\nnothing found"
+    // "Results:\n" + FolderMatchText of each matching file, or "Results:\nnothing found"
+    std::string resultsText;
+    std::vector<FolderMatch> matches;
     std::vector<std::string> filesToOpen;
+    // The first match of each file to open, in the same order (for opening at the match).
+    std::vector<FolderHit> firstHitsToOpen;
     uint64_t matchCount = 0;
     bool cancelled = false;   // the walk stopped early; the results cover the files searched
 };

@@ -34,17 +34,18 @@ void FolderSearchJob::Run(FolderSearchListener& listener)
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastReport = Clock::now();
     FolderSearchProgress last;
-    std::vector<std::string> pending;
+    std::vector<FolderMatch> pending;
     bool anyReported = false;
     const FolderSearchResult result = SearchFolder(request_, cancel_, [&](const FolderSearchProgress& progress) {
-        if (progress.matchCount > last.matchCount) pending.push_back(progress.currentPath);
+        if (progress.fileMatch) pending.push_back(*progress.fileMatch);
         last = progress;
+        last.fileMatch = nullptr;
         const Clock::time_point now = Clock::now();
         // The first match goes out at once: it is what the user waits for.
         if (now - lastReport >= progressInterval_ || (!anyReported && !pending.empty())) {
             lastReport = now;
             anyReported = anyReported || !pending.empty();
-            FolderSearchProgress report = progress;
+            FolderSearchProgress report = last;
             report.newMatches.swap(pending);
             listener.SearchProgress(report);
         }

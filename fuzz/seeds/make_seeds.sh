@@ -84,6 +84,20 @@ cat > "$seeds/fuzz_html/objects.html" <<'HTML'
 HTML
 printf '<script>a()</script>\0<iframe src="z">' > "$seeds/fuzz_html/zero.html"
 cp "$seeds/fuzz_html/scripts.html" "$seeds/fuzz_detect/page.html"
+# Comments, conditional comments, end tags in capitals and with blanks, self-closing scripts,
+# script escapes, and a page cut inside a quoted value.
+cat > "$seeds/fuzz_html/comments.html" <<'HTML'
+<!DOCTYPE html><!-- <script>hidden()</script> --><!--><!--[if IE]><script>ie()</script><![endif]-->
+<SCRIPT>a()</SCRIPT ><script src=b.js/><script><!--
+document.write("<script src='e.js'></script>"); --></script>
+<object classid="clsid:D27CDB6E" codebase="http://e/x.cab" data="m.swf"></object x><!-- x --!>
+<iframe src="http://evil.example/
+HTML
+# The same kind of page in UTF-16, little-endian with a mark and big-endian without.
+page='<html><script src="a.js"></script><iframe>fallback</iframe><object data=o></object></html>'
+{ printf '\377\376'; printf '%s' "$page" | iconv -f ASCII -t UTF-16LE; } > "$seeds/fuzz_html/utf16le.html"
+printf '%s' "$page" | iconv -f ASCII -t UTF-16BE > "$seeds/fuzz_html/utf16be.html"
+cp "$seeds/fuzz_html/utf16be.html" "$seeds/fuzz_detect/utf16be.html"
 
 # Text kinds for detection: XML, script, and a Flash header of each compression.
 printf '<?xml version="1.0"?>\n<root><div a="1"/></root>\n' > "$seeds/fuzz_detect/data.xml"

@@ -7,6 +7,8 @@
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
+#include "panes/CZqOutputPane.h"
+#include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
 #include "tests/support/TempDir.h"
 
@@ -147,12 +149,20 @@ TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)
     ASSERT_TRUE(ended.wait(20000));
     QStringList lines = ResultLines(f.frame);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.takeFirst(), "Results:");
-    EXPECT_EQ(lines.size(), 60);
     // The list grows in the pane while the search runs; the last growth shows it all.
-    EXPECT_EQ(shownWhileRunning, QStringList("Results:") + lines);
+    EXPECT_EQ(shownWhileRunning, lines);
+    EXPECT_EQ(lines.takeFirst(), "Results:");
+    ASSERT_EQ(lines.size(), 120);
+    QStringList paths;
+    for (int i = 0; i < lines.size(); i += 2) {
+        paths << lines[i];
+        EXPECT_EQ(lines[i + 1], "    offset 2 (2h), 2 bytes, line 1") << lines[i].toStdString();
+    }
     EXPECT_EQ(f.frame.Views().size(), 50);
-    EXPECT_EQ(f.frame.OpenPaths(), lines.mid(0, 50)) << "the first fifty found, in order";
+    EXPECT_EQ(f.frame.OpenPaths(), paths.mid(0, 50)) << "the first fifty found, in order";
+    // Each opened at its match.
+    for (CZqView* view : f.frame.Views())
+        EXPECT_EQ(view->GetSelectionRange(), Range(2, 4)) << view->Document()->GetPathName().toStdString();
     EXPECT_EQ(f.frame.StatusMessage(), "Press F1 for help");
     EXPECT_EQ(GetSettings().FindFolderPath, dir.path());
 
@@ -161,7 +171,7 @@ TEST(FrameFindInFolders, ListsEveryMatchAndOpensTheFirstFifty)
     d->SearchEdit()->setText("0x4D5A90");
     ASSERT_TRUE(d->StartSearch());
     ASSERT_TRUE(ended.wait(20000));
-    EXPECT_EQ(ResultLines(f.frame).size(), 61);
+    EXPECT_EQ(ResultLines(f.frame).size(), 121);
     d->SearchEdit()->setText("zebra");
     ASSERT_TRUE(d->StartSearch());
     ASSERT_TRUE(ended.wait(20000));
@@ -178,12 +188,12 @@ TEST(FrameFindInFolders, TextsThatOnlyLookHexadecimalAreSearchedAsText)
     CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "push", false);
     QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
     ASSERT_TRUE(ended.wait(20000));
-    EXPECT_EQ(f.frame.GetOutputText(), "Results:\n" + hit.toLocal8Bit() + "\n");
+    EXPECT_EQ(f.frame.GetOutputText(), "Results:\n" + hit.toLocal8Bit() + "\n    offset 0 (0h), 4 bytes, line 1\n");
     EXPECT_TRUE(d->StatusLabel()->text().contains("searching for it as text")) << d->StatusLabel()->text().toStdString();
     d->SearchEdit()->setText("0x70");  // a valid pattern keeps its meaning: the byte 'p'
     ASSERT_TRUE(d->StartSearch());
     ASSERT_TRUE(ended.wait(20000));
-    EXPECT_EQ(ResultLines(f.frame).size(), 3);
+    EXPECT_EQ(ResultLines(f.frame).size(), 8);  // two files, with two and three 'p's
     EXPECT_TRUE(d->StatusLabel()->text().isEmpty());
 
     // "Find" needs both texts; the check boxes are stored as they change.
@@ -208,7 +218,28 @@ TEST(FrameFindInFolders, TextsThatOnlyLookHexadecimalAreSearchedAsText)
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(d->StatusLabel()->text().contains("is not a folder")) << d->StatusLabel()->text().toStdString();
     }
-    EXPECT_EQ(ResultLines(f.frame).size(), 3) << "the last results stay";
+    EXPECT_EQ(ResultLines(f.frame).size(), 8) << "the last results stay";
+}
+
+// A match line of the results, double-clicked, opens its file with the match selected.
+TEST(FrameFindInFolders, AMatchInTheResultsOpensItsFileAtTheMatch)
+{
+    TempDir dir;
+    const QString notes = dir.write("notes.txt", "line one\nMZ here\n\nand MZ again MZ\n");
+    Frame f;
+    CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "MZ", false);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    ASSERT_TRUE(ended.wait(20000));
+    const QStringList lines = ResultLines(f.frame);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[3], "    offset 22 (16h), 2 bytes, line 4");
+    EXPECT_TRUE(f.frame.Views().isEmpty());
+    emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(0, 3, 0);
+    QTest::qWait(50);
+    CZqView* view = f.frame.ActiveView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Document()->GetPathName(), QFileInfo(notes).absoluteFilePath());
+    EXPECT_EQ(view->GetSelectionRange(), Range(22, 24));
 }
 
 TEST(FrameFindInFolders, CancelStopsALargeSearchAndASecondSearchIsRefusedMeanwhile)

@@ -6,6 +6,7 @@
 #include "app/TabContextMenu.h"
 #include "commands/CommandId.h"
 #include "commands/RibbonLayout.h"
+#include "dialogs/CZqHelpWindow.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
 #include "panes/CZqEmptyPane.h"
@@ -24,9 +25,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -390,13 +393,50 @@ TEST(FrameCommands, HelpOpensTheGuideOrNamesTheMissingFile)
         }
         GetSettings().ProgramFolder = folder.path();
         CMainFrame frame;
+        QList<QUrl> asked;
+        frame.SetUrlOpener([&asked](const QUrl& url) { asked << url; return true; });
         ModalAnswer ok;
         frame.ExecuteCommand(CommandId::Help);
         EXPECT_EQ(ok.count(), guideThere ? 0 : 1);
+        EXPECT_EQ(asked, guideThere ? QList<QUrl>{QUrl::fromLocalFile(folder.path() + "/docs/index.html")} : QList<QUrl>{});
         if (!guideThere)
             EXPECT_EQ(ok.text(), "File: '" + folder.path() + "/docs/index.html' doesn't exist.");
+        EXPECT_EQ(frame.findChild<CZqHelpWindow*>(), nullptr) << "the browser took it";
     }
     GetSettings().ProgramFolder = programFolder;
+}
+
+// Where no browser can be started, the guide opens in a window of the program's own.
+TEST(FrameCommands, HelpWithoutABrowserOpensTheGuideInTheProgram)
+{
+    const QString programFolder = GetSettings().ProgramFolder;
+    TempDir folder;
+    QDir(folder.path()).mkpath(QStringLiteral("docs"));
+    folder.write(QStringLiteral("docs/index.html"), "<html><body><h1>Orbvane user guide</h1></body></html>");
+    GetSettings().ProgramFolder = folder.path();
+    CMainFrame frame;
+    frame.SetUrlOpener([](const QUrl&) { return false; });
+    ModalAnswer ok;
+    frame.ExecuteCommand(CommandId::Help);
+    EXPECT_EQ(ok.count(), 0);
+    auto* window = frame.findChild<CZqHelpWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Browser()->toPlainText().contains("Orbvane user guide"));
+    GetSettings().ProgramFolder = programFolder;
+}
+
+TEST(FrameCommands, TheAboutBoxShowsTheVersionOrbvaneCliReports)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(ORBVANE_CLI), {QStringLiteral("--version")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0);
+    const QString printed = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+    // The version written in the build's project() line.
+    EXPECT_EQ(printed, QStringLiteral("orbvane-cli " ORBVANE_PROJECT_VERSION));
+    EXPECT_TRUE(CMainFrame::AboutText().startsWith(QStringLiteral("Orbvane " ORBVANE_PROJECT_VERSION "\n")))
+        << CMainFrame::AboutText().toStdString();
 }
 
 TEST(FrameRequests, OutputScriptBoundariesAndBusyCount)

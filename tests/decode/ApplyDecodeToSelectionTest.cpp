@@ -71,6 +71,26 @@ TEST(ApplyDecodeToSelection, ChangesNothingWhenNothingIsProduced)
     }
 }
 
+// A result that must not be taken at face value is applied, and the warning goes with it.
+TEST(ApplyDecodeToSelection, AppliesAResultWithAWarningAndKeepsTheWarning)
+{
+    // zlib.compress(b"The quick brown fox jumps over the lazy dog. " * 4, 9)[:12]: Python's
+    // zlib.decompressobj().decompress() gives b"The quick".
+    const std::string cut("\x78\xDA\x0B\xC9\x48\x55\x28\x2C\xCD\x4C\xCE\x56", 12);
+    InMemoryByteStore store("<" + cut + ">");
+    const DecodeApplyOutcome inflated = ApplyDecodeToSelection(store, 1, 13, DecodeInflate, {});
+    EXPECT_TRUE(inflated.changed);
+    EXPECT_EQ(inflated.error, "");
+    EXPECT_EQ(inflated.warning, "The compressed data ends before the end of its stream: the result holds the 9 "
+                                "bytes decoded up to there.");
+    EXPECT_EQ(store.Text(), "<The quick>");
+
+    InMemoryByteStore prose("QUJD, surely?");
+    const DecodeApplyOutcome decoded = ApplyDecodeToSelection(prose, 0, 13, DecodeBase64, {});
+    EXPECT_TRUE(decoded.changed);
+    EXPECT_EQ(decoded.warning, "Base64 skipped 5 characters that are not Base64 (line breaks aside).");
+}
+
 TEST(ApplyDecodeToSelection, EditsUnderTheDocumentLock)
 {
     InMemoryByteStore store("xxABCyy");

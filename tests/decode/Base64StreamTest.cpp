@@ -77,6 +77,32 @@ TEST(Base64, SkippedCharacterAtEveryPosition)
     }
 }
 
+// Line breaks are how Base64 is wrapped and pass unremarked; anything else skipped is counted,
+// and so are the characters of an incomplete last group.
+TEST(Base64, SaysHowManyCharactersItSkipped)
+{
+    const struct {
+        std::string input;
+        std::string expected;
+        const char* warning;
+    } cases[] = {
+        {"QUJD\r\nREVG\n", "ABCDEF", ""},
+        {"QUJD REVG", "ABCDEF", "Base64 skipped 1 character that is not Base64 (line breaks aside)."},
+        {"Q-U*J\x00\xFF" "D"s, "ABC", "Base64 skipped 4 characters that are not Base64 (line breaks aside)."},
+        {"QUJD!", "ABC", "Base64 skipped 1 character that is not Base64 (line breaks aside)."},
+        {"QUJDRA", "ABC", "Base64 skipped 2 characters that are not Base64 (line breaks aside)."},
+        // Prose: 25 letters make 6 groups and one left over; 6 blanks, ',' and '!' are skipped.
+        // base64.b64decode(b"Hellothisisnotbase64atal") gives the expected bytes.
+        {"Hello, this is not base64 at all!", "\x1D\xE9\x65\xA2\xD8\x62\xB2\x2B\x27\xA2\xD6\xDA\xB1\xEE\xB8\x6A\xD6\xA5"s,
+         "Base64 skipped 9 characters that are not Base64 (line breaks aside)."},
+    };
+    for (const auto& c : cases) {
+        std::string error, warning = "stale";
+        EXPECT_EQ(RunDecode(Bytes(c.input), {}, DecodeBase64, &error, &warning), Bytes(c.expected)) << c.input;
+        EXPECT_EQ(warning, c.warning) << c.input;
+    }
+}
+
 TEST(Base64, PadsAndStrayPadsInAndAroundCleanRuns)
 {
     const struct {

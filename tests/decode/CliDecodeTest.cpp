@@ -73,6 +73,37 @@ TEST(CliDecode, ExitsOneAndSaysWhyWhenNothingIsProduced)
     }
 }
 
+// A cut stream's output is written, but as a part of what was asked for it exits 1 with the
+// reason; Base64's skipped characters are noted and the result stands (exit 0).
+TEST(CliDecode, PartialAndNotedResultsSaySo)
+{
+    // zlib.compress(b"The quick brown fox jumps over the lazy dog. " * 4, 9)[:45]: Python's
+    // zlib.decompressobj().decompress() gives the first 43 bytes.
+    const QByteArray cut("\x78\xDA\x0B\xC9\x48\x55\x28\x2C\xCD\x4C\xCE\x56\x48\x2A\xCA\x2F\xCF\x53\x48\xCB"
+                         "\xAF\x50\xC8\x2A\xCD\x2D\x28\x56\xC8\x2F\x4B\x2D\x52\x28\x01\x4A\xE7\x24\x56\x55"
+                         "\x2A\xA4\xE4\xA7\xEB", 45);
+    const CliRun inflated = RunCli("inflate", cut);
+    EXPECT_EQ(inflated.status, 1);
+    EXPECT_EQ(inflated.out, "The quick brown fox jumps over the lazy dog");
+    EXPECT_EQ(inflated.err, "orbvane-cli decode: The compressed data ends before the end of its stream: the result "
+                            "holds the 43 bytes decoded up to there.\n");
+
+    const CliRun base64 = RunCli("base64", "QUJD!?");
+    EXPECT_EQ(base64.status, 0);
+    EXPECT_EQ(base64.out, "ABC");
+    EXPECT_EQ(base64.err, "orbvane-cli decode: Base64 skipped 2 characters that are not Base64 (line breaks aside).\n");
+}
+
+TEST(CliDecode, HelpShowsTheKeyRulesWithAnExampleOfEach)
+{
+    const CliRun help = RunCli("--help", "");
+    EXPECT_EQ(help.status, 0);
+    for (const char* line : {"0x0102, 0102h   key bytes 02 01", "A8              key bytes 38 41",
+                             "0x123           key bytes 03 12", "abc             key bytes 63 62 61",
+                             "raw deflate"})
+        EXPECT_TRUE(help.out.contains(line)) << line;
+}
+
 TEST(CliDecode, UsageErrorsExitTwo)
 {
     for (const char* arguments : {"", "XOR 0xA8", "nosuch", "xor", "xor 1 2", "xor 0xZZ", "xor ''"}) {

@@ -39,6 +39,26 @@ TEST(ParseDecodeKey, ReadsHexOrTextAndReversesTheBytes)
         EXPECT_EQ(ParseDecodeKey(c.text), c.key) << '"' << c.text << '"';
 }
 
+// What the pane shows under the key as it is typed: the bytes in the order they are applied.
+TEST(DescribeDecodeKey, ShowsTheBytesAKeyTextStandsFor)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"5A", "Key bytes: 41 35"},       // the text "5A" (35 41), reversed
+        {"0x0102", "Key bytes: 02 01"},
+        {"0102h", "Key bytes: 02 01"},
+        {"0xA8", "Key bytes: A8"},
+        {"0x123", "Key bytes: 03 12"},
+        {"", "Key bytes: none yet"},
+        {"0xZZ", "Key bytes: none (after 0x, or before a final h, only hex digits may stand)"},
+        {"0123456789abcdefXY", "Key bytes: 59 58 66 65 64 63 62 61 39 38 37 36 35 34 33 32 ... (18 bytes)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeDecodeKey(c.text), c.shown) << '"' << c.text << '"';
+}
+
 TEST(DecodeOperationNames, ShortNamesRoundTripAndAreExact)
 {
     for (int op = 0; op < kDecodeOperationCount; ++op)

@@ -41,3 +41,11 @@ TEST(LineLink, BracketedAndCompilerStyleLines)
         }
     }
 }
+
+TEST(LineLink, FolderMatchLines)
+{
+    EXPECT_EQ(ParseFindHitLine("    offset 1234 (4D2h), 1 byte")->offset, 1234);
+    EXPECT_EQ(ParseFindHitLine("    offset 1234 (4D2h), 17 bytes, line 9")->length, 17);
+    for (const char* no : {"offset 1 (1h), 2 bytes", "    offset x (1h), 2 bytes", "    offset 1 (1h)", "/a/b"})
+        EXPECT_FALSE(ParseFindHitLine(no).has_value()) << no;
+}

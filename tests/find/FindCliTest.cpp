@@ -48,6 +48,24 @@ TEST(FindCli, PrintsTheResultsTextAndExitsByOutcome)
     EXPECT_EQ(Cli({"--fast", "MZ", root}).status, 2);
 }
 
+// What `grep -boa MZ a.bin notes.txt` printed for these two files (recorded), as PATH:OFFSET:
+//   a.bin:2:MZ  a.bin:7:MZ  a.bin:11:MZ  notes.txt:9:MZ  notes.txt:22:MZ  notes.txt:31:MZ
+TEST(FindCli, OffsetsPrintEveryMatchAsGrepCountsThem)
+{
+    TempDir dir;
+    dir.write("a.bin", QByteArray("xxMZ\x90\x00\x00MZ\x00\xffMZ", 13));
+    dir.write("notes.txt", "line one\nMZ here\n\nand MZ again MZ\n");
+    const QByteArray root = dir.path().toUtf8();
+    const CliRun run = Cli({"--offsets", "--case", "MZ", dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, root + "/a.bin:2\n" + root + "/a.bin:7\n" + root + "/a.bin:11\n" + root + "/notes.txt:9\n" +
+                           root + "/notes.txt:22\n" + root + "/notes.txt:31\n");
+    EXPECT_EQ(Cli({"--offsets", "0x4D5A90", dir.path()}).out, root + "/a.bin:2\n");
+    const CliRun none = Cli({"--offsets", "zebra", dir.path()});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+}
+
 TEST(FindCli, TextsThatOnlyLookHexadecimalAreSearchedAsText)
 {
     TempDir dir;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
@@ -105,6 +106,70 @@ TEST_F(FolderSearchTest, FindsMatchesAcrossTheChunksOfALargeFile)
     EXPECT_EQ(Search("0AB", true, true).matchCount, 0u);  // 'a' on both sides
 }
 
+// Every match with its offset, as `grep -boa MZ a.bin notes.txt` prints them (recorded):
+//   a.bin:2:MZ  a.bin:7:MZ  a.bin:11:MZ  notes.txt:9:MZ  notes.txt:22:MZ  notes.txt:31:MZ
+// and lines (counted by hand) in the file that reads as text.
+TEST_F(FolderSearchTest, ListsEveryMatchWithItsOffsetAndLine)
+{
+    Write("a.bin", QByteArray("xxMZ\x90\x00\x00MZ\x00\xffMZ", 13));
+    Write("notes.txt", "line one\nMZ here\n\nand MZ again MZ\n");
+    FolderSearchRequest r{root(), "MZ", false, true, false, true, true};
+    const std::atomic<bool> cancel{false};
+    const FolderSearchResult result = SearchFolder(r, cancel);
+    ASSERT_EQ(result.matches.size(), 2u);
+    std::vector<std::pair<uint64_t, uint64_t>> a, notes;
+    for (const FolderHit& h : result.matches[0].hits) a.push_back({h.offset, h.line});
+    for (const FolderHit& h : result.matches[1].hits) notes.push_back({h.offset, h.line});
+    EXPECT_EQ(a, (std::vector<std::pair<uint64_t, uint64_t>>{{2, 0}, {7, 0}, {11, 0}}));
+    EXPECT_EQ(notes, (std::vector<std::pair<uint64_t, uint64_t>>{{9, 2}, {22, 4}, {31, 4}}));
+    EXPECT_EQ(result.resultsText, "Results:\n" + root() + "/a.bin\n"
+                                  "    offset 2 (2h), 2 bytes\n"
+                                  "    offset 7 (7h), 2 bytes\n"
+                                  "    offset 11 (Bh), 2 bytes\n" +
+                                  root() + "/notes.txt\n"
+                                  "    offset 9 (9h), 2 bytes, line 2\n"
+                                  "    offset 22 (16h), 2 bytes, line 4\n"
+                                  "    offset 31 (1Fh), 2 bytes, line 4\n");
+    ASSERT_EQ(result.firstHitsToOpen.size(), 2u);
+    EXPECT_EQ(result.firstHitsToOpen[1].offset, 9u);
+
+    // Capped: the first ones, and a line saying more were left out.
+    r.maxHitsPerFile = 2;
+    const FolderSearchResult capped = SearchFolder(r, cancel);
+    EXPECT_TRUE(capped.matches[0].moreHits);
+    EXPECT_EQ(capped.matches[0].hits.size(), 2u);
+    EXPECT_NE(capped.resultsText.find("    ... more matches; the first 2 are listed\n"), std::string::npos);
+}
+
+// Offsets and lines across the seams of the 4 MiB reads: a match on every side of a seam,
+// each reported once, with the line breaks of every read counted.
+TEST_F(FolderSearchTest, OffsetsAndLinesAcrossTheReadsOfALargeFile)
+{
+    const int seam = 4 << 20;
+    QByteArray big(3 * seam, 'a');
+    for (int i = 100; i < big.size(); i += 1000) big[i] = '\n';   // lines of 1000 bytes
+    std::vector<uint64_t> expected;
+    // Four bytes apart (the pattern cannot overlap itself), around the end of the first read,
+    // which holds 4 MiB and a few bytes.
+    for (int at : {5, seam - 8, seam - 4, seam, seam + 4, seam + 8, seam + 12, 2 * seam + 2, 3 * seam - 4}) {
+        big.replace(at, 4, "WXYZ");
+        expected.push_back(uint64_t(at));
+    }
+    Write("big.txt", big);
+    FolderSearchRequest r{root(), "WXYZ", false, true, false, false, true};
+    const std::atomic<bool> cancel{false};
+    const FolderSearchResult result = SearchFolder(r, cancel);
+    ASSERT_EQ(result.matches.size(), 1u);
+    std::vector<uint64_t> offsets, lines, expectedLines;
+    for (const FolderHit& h : result.matches[0].hits) {
+        offsets.push_back(h.offset);
+        lines.push_back(h.line);
+    }
+    for (uint64_t at : expected) expectedLines.push_back(uint64_t(std::count(big.begin(), big.begin() + at, '\n')) + 1);
+    EXPECT_EQ(offsets, expected);
+    EXPECT_EQ(lines, expectedLines);
+}
+
 TEST_F(FolderSearchTest, WholeWordsAtTheSeamOfTwoReadsKeepTheirNeighbours)
 {
     // Files are read 4 MiB (and a few bytes) at a time: every placement of the word around
@@ -174,7 +239,7 @@ public:
 
     bool started = false;
     bool finished = false;
-    std::vector<std::vector<std::string>> reports;  // the new matches of each report
+    std::vector<std::vector<FolderMatch>> reports;  // the new matches of each report
     FolderSearchProgress last;
     FolderSearchResult result;
     std::mutex mutex;
@@ -209,7 +274,7 @@ TEST_F(FolderSearchTest, AJobReportsEachMatchOnceTheFirstAtOnce)
     EXPECT_EQ(listener.reports[0].size(), 1u);
     std::string streamed = "Results:\n";
     for (const auto& report : listener.reports)
-        for (const std::string& path : report) streamed += path + "\n";
+        for (const FolderMatch& match : report) streamed += match.path + "\n";
     EXPECT_EQ(streamed, result.resultsText);
 }
 

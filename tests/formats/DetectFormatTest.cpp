@@ -20,6 +20,19 @@ std::string Padded(std::string head, size_t length, char fill = '\0')
     return head;
 }
 
+// ASCII text as UTF-16, optionally after a byte-order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark)
+{
+    std::string out;
+    if (mark)
+        out += bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
 const std::string kOle2Signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 TEST(DetectFormat, FollowsTheSignatureSizeAndTextRules)
@@ -57,6 +70,19 @@ TEST(DetectFormat, FollowsTheSignatureSizeAndTextRules)
         {"line break ends a quoted run", "'abc\n<html>", FormatHtml},
         {"unclosed run continues after its quote", "\"abc <html>", FormatHtml},
         {"plain text", "Hello world, nothing here.", FormatNone},
+        {"doctype and a head with only an iframe", "<!DOCTYPE html><HEAD><iframe src=x></iframe>", FormatHtml},
+        {"doctype before a title that reads like code", "<!doctype html><title>function list</title>", FormatHtml},
+        {"a lone iframe", "<iframe src=\"http://x.example/\">", FormatHtml},
+        {"a lone object", "  <OBJECT data=x.swf>", FormatHtml},
+        {"a lone embed", "<embed src=x>", FormatHtml},
+        {"UTF-8 mark then doctype", "\xEF\xBB\xBF<!DOCTYPE html>", FormatHtml},
+        {"UTF-16LE with a mark", Utf16("<html>", false, true), FormatHtml},
+        {"UTF-16LE without a mark", Utf16("<!DOCTYPE html><iframe src=x>", false, false), FormatHtml},
+        {"UTF-16BE with a mark", Utf16("<iframe src=x>", true, true), FormatHtml},
+        {"UTF-16BE without a mark", Utf16("\r\n<script>x()</script>", true, false), FormatHtml},
+        {"UTF-16 script", Utf16("var a = 1;", false, false), FormatJavaScript},
+        {"UTF-16 xml", Utf16("<?xml version=\"1.0\"?><html>", false, true), FormatXml},
+        {"UTF-16 plain text", Utf16("Hello world", false, true), FormatNone},
     };
     for (const DetectCase& c : cases) {
         EXPECT_EQ(DetectFormat(c.bytes.size(), reinterpret_cast<const uint8_t*>(c.bytes.data())), c.expected)

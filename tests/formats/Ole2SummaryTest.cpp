@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orbvane;
 
 namespace {
@@ -181,6 +183,53 @@ TEST(Ole2Summary, HostileFilesEndTheListingInsteadOfLooping)
                 Put32(b, entry(i) + field, 1);
         summarise(b);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Windows Installer stream names, packed as Python computes them from the installer's rule
+// (charset "0-9A-Za-z._"; pairs into 0x3800 + first + (second << 6), a last single one into
+// 0x4800 + index, 0x4840 first for tables): "!_Tables" and "Binary.Icon1".
+TEST(Ole2Summary, WindowsInstallerNamesAreShownUnpackedBesideTheStoredName)
+{
+    const struct {
+        const char* placeholder;
+        std::vector<uint16_t> units;
+        const char* label;
+    } names[] = {
+        {"PlaceholderA", {0x4840, 0x3F7F, 0x4164, 0x422F, 0x4836},
+         "!_Tables  [\xE4\xA1\x80\xE3\xBD\xBF\xE4\x85\xA4\xE4\x88\xAF\xE4\xA0\xB6]"},
+        {"PlaceholderB", {0x430B, 0x4131, 0x4735, 0x3CBE, 0x44A6, 0x3871},
+         "Binary.Icon1  [\xE4\x8C\x8B\xE4\x84\xB1\xE4\x9C\xB5\xE3\xB2\xBE\xE4\x92\xA6\xE3\xA1\xB1]"},
+    };
+    std::vector<CfbNode> nodes;
+    for (const auto& n : names)
+        nodes.push_back(CfbNode::Stream(n.placeholder, Pattern(100, 9)));
+    nodes.push_back(CfbNode::Stream("Plain", Pattern(10, 3)));
+    std::vector<uint8_t> file = CompoundFileBuilder().Build(nodes);
+    // The builder writes ASCII names; the packed ones go over them in the directory entries.
+    for (const auto& n : names) {
+        std::vector<uint8_t> wide;
+        for (const char* c = n.placeholder; *c; ++c)
+            wide.insert(wide.end(), {uint8_t(*c), 0});
+        auto at = std::search(file.begin(), file.end(), wide.begin(), wide.end());
+        ASSERT_NE(at, file.end()) << n.placeholder;
+        std::fill(at, at + 64, 0);
+        for (size_t i = 0; i < n.units.size(); ++i) {
+            at[2 * i] = uint8_t(n.units[i]);
+            at[2 * i + 1] = uint8_t(n.units[i] >> 8);
+        }
+        at[64] = uint8_t((n.units.size() + 1) * 2);
+        at[65] = 0;
+    }
+    NavigationItem root = Summarise(file);
+    std::vector<std::string> labels;
+    for (const NavigationItem& item : root.children)
+        labels.push_back(item.label);
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{names[0].label, names[1].label, "Plain"}));
 }
 
 } // namespace

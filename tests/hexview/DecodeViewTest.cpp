@@ -142,10 +142,10 @@ TEST_F(DecodeView, CommandsWorkOnTheVisibleControlsSelection)
 
 TEST_F(DecodeView, InflateErrorShowsTheZlibTextAndChangesNothing)
 {
-    QByteArray raw = ZlibStream("raw deflate has no header");
-    raw = raw.mid(2, raw.size() - 6);  // strip the zlib header and checksum
-    Load(raw);
-    SelectWithKeys(0, int(raw.size()));
+    // 'n' opens a deflate block of the reserved type 3: no stream of any framing.
+    const QByteArray text("not compressed at all");
+    Load(text);
+    SelectWithKeys(0, int(text.size()));
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer iconWatch;  // started before the answer so it sees the box first
@@ -161,8 +161,43 @@ TEST_F(DecodeView, InflateErrorShowsTheZlibTextAndChangesNothing)
     EXPECT_EQ(answer.count(), 1);
     EXPECT_EQ(answer.text(), "ZLib Error: data error");
     EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(Bytes(), raw);
+    EXPECT_EQ(Bytes(), text);
     EXPECT_EQ(view->HexControl()->GetSelection().Start, 0);
-    EXPECT_EQ(view->HexControl()->GetSelection().End, raw.size());
+    EXPECT_EQ(view->HexControl()->GetSelection().End, text.size());
     EXPECT_FALSE(Store().CanUndo());
+}
+
+// Raw deflate (no header) inflates without a word; a stream cut short gives what it decodes
+// to, and a warning says so.
+TEST_F(DecodeView, RawDeflateInflatesAndACutStreamWarns)
+{
+    QByteArray raw = ZlibStream("raw deflate has no header");
+    raw = raw.mid(2, raw.size() - 6);  // strip the zlib header and checksum
+    Load(raw);
+    SelectWithKeys(0, int(raw.size()));
+    {
+        ModalAnswer answer;
+        DecodeEntry("Inflate")->trigger();
+        EXPECT_EQ(answer.count(), 0);
+    }
+    EXPECT_EQ(Bytes(), QByteArray("raw deflate has no header"));
+
+    const QByteArray cut = ZlibStream("raw deflate has no header").chopped(4);  // no checksum
+    Load(cut);
+    SelectWithKeys(0, int(cut.size()));
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer iconWatch;
+    iconWatch.setInterval(1);
+    QObject::connect(&iconWatch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            icon = box->icon();
+    });
+    iconWatch.start();
+    ModalAnswer answer;
+    DecodeEntry("Inflate")->trigger();
+    EXPECT_EQ(answer.count(), 1);
+    EXPECT_TRUE(answer.text().startsWith("The compressed data ends before the end of its stream")) << answer.text().toStdString();
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(Bytes(), QByteArray("raw deflate has no header"));
+    EXPECT_TRUE(Store().CanUndo());
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -256,6 +257,34 @@ TEST_F(PaneFixture, DecodePaneFollowsTheSelectionAndDecodesAsOneUndoStep)
     EXPECT_FALSE(pane.DecodeButton()->isEnabled());
 }
 
+// The key bytes are shown as the key is typed, and they are the bytes the decode uses.
+TEST_F(PaneFixture, DecodePaneShowsTheKeyBytesAsTheKeyIsTyped)
+{
+    CZqDecodePane pane;
+    pane.show();
+    Load("aG");
+    pane.SetTarget(document.get(), view.get());
+    view->SelectRange(0, 2);
+    EXPECT_EQ(pane.KeyBytesLabel()->text(), "Key bytes: none yet");
+    const struct {
+        const char* typed;
+        const char* shown;
+    } steps[] = {{"5", "Key bytes: 35"}, {"A", "Key bytes: 41 35"}};
+    for (const auto& step : steps) {
+        QTest::keyClicks(pane.KeyEdit(), step.typed);
+        EXPECT_EQ(pane.KeyBytesLabel()->text(), step.shown) << step.typed;
+    }
+    pane.Decode();
+    // 'a' ^ 0x41 = 0x20, 'G' ^ 0x35 = 0x72 ('r'): the bytes shown, in the order shown.
+    EXPECT_EQ(Bytes(), QByteArray(" r"));
+    pane.KeyEdit()->setText("0x0102");
+    EXPECT_EQ(pane.KeyBytesLabel()->text(), "Key bytes: 02 01");
+    pane.KeyEdit()->setText("0xZZ");
+    EXPECT_TRUE(pane.KeyBytesLabel()->text().startsWith("Key bytes: none ("));
+    pane.SetOperation(DecodeBase64);
+    EXPECT_EQ(pane.KeyBytesLabel()->text(), "This method takes no key.");
+}
+
 TEST(CalculatorPane, KeyboardAndMouseGiveTheSameResults)
 {
     CZqCalculatorPane pane;
@@ -276,7 +305,7 @@ TEST(CalculatorPane, KeyboardAndMouseGiveTheSameResults)
     QTest::keyClick(&pane, Qt::Key_Escape);
     for (int key : {int(CalcKey::Digit0) + 8, int(CalcKey::Divide), int(CalcKey::Digit0), int(CalcKey::Equals)})
         QTest::mouseClick(pane.Key(key), Qt::LeftButton);
-    EXPECT_EQ(pane.DisplayText(), "1");
+    EXPECT_EQ(pane.DisplayText(), "Division by Zero");  // the 0 clicked is an operand
 
     // Hex mode: A-F on, the decimal-only keys off, from the mouse and from the keyboard.
     EXPECT_FALSE(pane.Key(CalcKey::HexA)->isEnabled());

@@ -60,7 +60,16 @@ TEST(CalculatorEngine, KeySequences)
         {"5 + 3 =", "8"},
         {"5 + 3 = =", "11"},
         {"5 + 3 = = =", "14"},
-        {"8 / 0 =", "1"},                 // the 0 is ignored, "=" reads the 8 still shown
+        {"8 / 0 =", "Division by Zero"},  // a typed 0 is an operand, never a missing one
+        {"5 * 0 =", "0"},
+        {"1 0 - 0 =", "10"},
+        {"4 + 0 =", "4"},
+        {"8 / 0 + 2 =", "2"},             // the error gave 0, which the next operation takes
+        {"0", "0"},
+        {"0 0 7", "7"},
+        {"6 / =", "1"},                   // missing operand: the 6 still shown
+        {"4 + 0 sqrt", "0"},              // the root of the 0 typed, not of the accumulator
+        {"4 + 0 1/x", "Division by Zero"},
         {"8 / 2 =", "4"},
         {"1 Lsh 4 =", "16"},
         {"hex 1 Lsh 4 =", "10"},

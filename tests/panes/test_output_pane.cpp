@@ -109,3 +109,31 @@ TEST(OutputPane, DoubleClickOnABracketedPathAsksToOpenItAtTheLine)
     EXPECT_EQ(spy.at(0).at(0).toString(), "other.h");
     EXPECT_EQ(spy.at(0).at(1).toInt(), 7);
 }
+
+// The find-in-folders results: a match line opens its file (the path above it) with the match
+// selected; the path line opens at its first match.
+TEST(OutputPane, DoubleClickOnAFolderMatchAsksToOpenItsFileAtTheMatch)
+{
+    CZqOutputPane pane;
+    QSignalSpy atOffset(&pane, &CZqOutputPane::OpenAtOffsetRequested);
+    QSignalSpy atLine(&pane, &CZqOutputPane::OpenAtLineRequested);
+    pane.SetOutputText(QStringLiteral("Results:\n/s/a.bin\n    offset 2 (2h), 2 bytes\n    offset 7 (7h), 2 bytes\n"
+                                      "/s/notes.txt\n    offset 31 (1Fh), 2 bytes, line 4\n"));
+    CZqTextControl* text = pane.TextControl();
+    const struct {
+        int line;
+        const char* path;
+        qint64 offset;
+    } cases[] = {{3, "/s/a.bin", 7}, {1, "/s/a.bin", 2}, {5, "/s/notes.txt", 31}, {4, "/s/notes.txt", 31}};
+    for (const auto& c : cases) {
+        atOffset.clear();
+        emit text->SCN_DOUBLECLICK(0, c.line, 0);
+        ASSERT_EQ(atOffset.count(), 1) << c.line;
+        EXPECT_EQ(atOffset.at(0).at(0).toString(), c.path) << c.line;
+        EXPECT_EQ(atOffset.at(0).at(1).toLongLong(), c.offset) << c.line;
+        EXPECT_EQ(atOffset.at(0).at(2).toLongLong(), 2) << c.line;
+    }
+    atOffset.clear();
+    emit text->SCN_DOUBLECLICK(0, 0, 0);  // "Results:"
+    EXPECT_EQ(atOffset.count() + atLine.count(), 0);
+}

@@ -60,6 +60,10 @@ public:
     // Opens path (or finds it open) and puts its text caret on line, counted from 1.
     void OpenAtLine(const QString& path, int line);
     CZqDocument* NewDocument();
+    // The VBA macros of the active OLE2 document, each module opened as a new text document
+    // titled after the module and the file; what was not found or could not be read is said
+    // in the Output pane. Returns the views opened.
+    QList<CZqView*> ExtractVbaScripts();
     // Asks to save when modified; false when the user cancels.
     bool CloseView(CZqView* view) override;
     CZqView* ActiveView() const;

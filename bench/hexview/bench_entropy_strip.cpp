@@ -1,6 +1,8 @@
 // The picture of the whole document on a 16 GiB sparse file: how long until every band is
-// judged, and how much the resident size grows meanwhile, against a limit of 64 MiB (a
-// picture that read the file, or copied it, would grow by gigabytes). One run per process.
+// judged, and how much the peak resident size grows for it beyond the view without it,
+// against a limit of 64 MiB (a picture that read the file, or copied it, would grow by
+// gigabytes). The view is shown first with the picture hidden, so that only the picture's
+// own cost is counted.
 //   bench_entropy_strip [SCRATCH_FOLDER]
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
@@ -76,12 +78,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(document.LastError()));
         return 2;
     }
-    const long before = PeakResidentBytes();
-    const auto start = std::chrono::steady_clock::now();
     CZqView view(document);
+    view.SetEntropyStripShown(false);
     view.resize(900, 700);
     view.show();
     view.SetViewMode(ViewMode::Hex);
+    QTest::qWait(200);  // painted once: fonts and buffers exist before the measurement
+    const long before = PeakResidentBytes();
+    const long viewCost = before;
+    const auto start = std::chrono::steady_clock::now();
+    view.SetEntropyStripShown(true);
     CZqEntropyStrip* strip = view.EntropyStrip();
     QElapsedTimer timer;
     timer.start();
@@ -94,9 +100,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the picture was not finished within 300 s\n");
         return 1;
     }
-    std::printf("16 GiB sparse file, %d bands: picture in %.2f s; peak resident growth %.1f MiB, limit %.0f MiB, "
-                "ratio %.3f\n",
-                strip->Layout().Bands(), seconds, growth / 1048576.0, kLimitBytes / 1048576.0,
+    std::printf("16 GiB sparse file, %d bands: picture in %.2f s; peak resident %.1f MiB with the view, growth for "
+                "the picture %.1f MiB, limit %.0f MiB, ratio %.3f\n",
+                strip->Layout().Bands(), seconds, viewCost / 1048576.0, growth / 1048576.0, kLimitBytes / 1048576.0,
                 double(growth) / double(kLimitBytes));
     return growth <= kLimitBytes ? 0 : 1;
 }

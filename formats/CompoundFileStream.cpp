@@ -78,6 +78,11 @@ bool CompoundFile::ReadStream(const Entry& stream, uint64_t limit, std::vector<u
         seen[mini] = true;
         const uint64_t inMiniStream = uint64_t(mini) * kMiniSectorSize;
         const int64_t at = SectorOffset(miniStream_[inMiniStream / sectorSize_]) + int64_t(inMiniStream % sectorSize_);
+        // The mini stream's last sector may be cut by the end of the file, past this mini sector.
+        if (uint64_t(at) >= size_) {
+            error = "the stream's mini sector lies past the end of the file";
+            return false;
+        }
         const uint64_t take = std::min<uint64_t>({wanted - out.size(), kMiniSectorSize, size_ - uint64_t(at)});
         out.insert(out.end(), data_ + at, data_ + at + take);
         if (take < kMiniSectorSize && out.size() < wanted) {

@@ -220,6 +220,28 @@ TEST(VbaProject, SectorChainsThatLoopOrLeaveTheFileEnd)
     ASSERT_EQ(found.modules.size(), 1u);
     EXPECT_NE(found.modules[0].problem.find("runs into itself"), std::string::npos) << found.modules[0].problem;
 
+    // A small module in the mini stream whose mini sector lies past the file's end, inside a
+    // last sector that the end cuts (a fuzzer's find).
+    const std::vector<VbaTestModule> small = {
+        {"Small", "Small", LiteralVbaContainer("Sub A()\r\nEnd Sub\r\n"), std::vector<uint8_t>(100, 0xCC)}};
+    CompoundFileBuilder smallBuilder;
+    const std::vector<uint8_t> smallFile = smallBuilder.Build({VbaStorage(small)});
+    size_t smallAt = 0, dirAt = 0;
+    for (const auto& [name, at] : smallBuilder.streamOffsets) {
+        if (name == "Small")
+            smallAt = at;
+        if (name == "dir")
+            dirAt = at;
+    }
+    ASSERT_LT(dirAt, smallAt) << "the dir stream stays whole";
+    // The cut falls on the module's second mini sector; the sector holding it starts before.
+    const size_t cutAt = smallAt + 64;
+    ASSERT_GT(cutAt % 512, 0u);
+    const std::vector<uint8_t> cutMini(smallFile.begin(), smallFile.begin() + std::ptrdiff_t(cutAt));
+    found = ExtractVbaModules(cutMini.data(), cutMini.size());
+    ASSERT_EQ(found.modules.size(), 1u);
+    EXPECT_NE(found.modules[0].problem.find("past the end of the file"), std::string::npos) << found.modules[0].problem;
+
     // The file cut inside the module's sectors.
     std::vector<uint8_t> cutFile(file.begin(), file.begin() + std::ptrdiff_t(bigAt + 1000));
     found = ExtractVbaModules(cutFile.data(), cutFile.size());

@@ -125,7 +125,7 @@ const CompoundFile::Entry* FindStream(const CompoundFile& file, uint32_t storage
     return nullptr;
 }
 
-void ReadProject(const CompoundFile& file, const ProjectPlace& place, VbaExtraction& result)
+void ReadProject(const CompoundFile& file, const ProjectPlace& place, size_t& budget, VbaExtraction& result)
 {
     const CompoundFile::Entry* dir = FindStream(file, place.storage, "dir");
     std::vector<uint8_t> raw;
@@ -153,8 +153,16 @@ void ReadProject(const CompoundFile& file, const ProjectPlace& place, VbaExtract
             result.modules.push_back(std::move(module));
             continue;
         }
+        if (budget == 0) {
+            // A dir stream may list thousands of modules that share one stream.
+            module.problem = "not read: the modules before it hold all the source that is read from one file";
+            result.modules.push_back(std::move(module));
+            continue;
+        }
+        const size_t maxSource = std::min(kMaxModuleSource, budget);
         std::vector<uint8_t> bytes;
-        if (!file.ReadStream(*stream, uint64_t(listed.offset) + kMaxModuleSource, bytes, error))
+        // Raw chunks are 4098 bytes for 4096: a little more than the source is read.
+        if (!file.ReadStream(*stream, uint64_t(listed.offset) + maxSource + maxSource / 512 + 16, bytes, error))
             module.problem = error;
         if (listed.offset > bytes.size()) {
             if (module.problem.empty())
@@ -162,7 +170,8 @@ void ReadProject(const CompoundFile& file, const ProjectPlace& place, VbaExtract
                                  std::to_string(bytes.size()) + " bytes";
         } else {
             const VbaDecompressed source =
-                DecompressVbaContainer(bytes.data() + listed.offset, bytes.size() - listed.offset, kMaxModuleSource);
+                DecompressVbaContainer(bytes.data() + listed.offset, bytes.size() - listed.offset, maxSource);
+            budget -= std::min(budget, source.bytes.size());
             if (module.problem.empty())
                 module.problem = source.error;
             module.source = CodePageToUtf8(std::string(source.bytes.begin(), source.bytes.end()), directory.codePage);
@@ -290,7 +299,7 @@ VbaDirectory ParseVbaDirectory(const uint8_t* data, size_t size)
     return directory;
 }
 
-VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size)
+VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size, size_t maxTotalSource)
 {
     VbaExtraction result;
     const CompoundFile file(data, size);
@@ -302,8 +311,9 @@ VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size)
     std::vector<ProjectPlace> places;
     FindProjects(file, 0, std::string(), 0, seen, places);
     result.projects = int(places.size());
+    size_t budget = maxTotalSource;
     for (const ProjectPlace& place : places)
-        ReadProject(file, place, result);
+        ReadProject(file, place, budget, result);
     return result;
 }
 

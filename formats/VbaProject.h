@@ -27,8 +27,10 @@ struct VbaExtraction {
 
 // Every project and module of the compound file in data[0, size). Faults end the module or
 // project they hit, with a message; nothing in the file can make it loop or allocate
-// without bound.
-VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size);
+// without bound: a module's source stops at 64 MiB, and all sources together at
+// maxTotalSource (modules past it are listed with the reason, unread).
+constexpr size_t kMaxVbaSource = size_t(256) << 20;
+VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size, size_t maxTotalSource = kMaxVbaSource);
 
 // A decompressed dir stream's modules (name, stream, source offset); for the fuzz target.
 struct VbaDirModule {

@@ -198,6 +198,32 @@ TEST(VbaProject, LyingProjectsEndWithAMessage)
     EXPECT_NE(directory.error.find("claims 2147483647 bytes"), std::string::npos) << directory.error;
 }
 
+TEST(VbaProject, ModulesSharingOneStreamStopAtTheSourceLimit)
+{
+    // Each 6-byte chunk is a literal 'a' and one copy of 4095 bytes: 4096 bytes of source.
+    std::vector<uint8_t> container{0x01};
+    for (int i = 0; i < 4; ++i)
+        container.insert(container.end(), {0x03, 0xB0, 0x02, 0x61, 0xFC, 0x0F});
+    // Five modules of the dir stream name the same stream.
+    std::vector<VbaTestModule> listed;
+    for (int i = 0; i < 5; ++i)
+        listed.push_back({"M" + std::to_string(i), "Shared", container, {}});
+    const std::vector<uint8_t> dir = VbaDirStream(listed);
+    const CfbNode vba = CfbNode::Storage("VBA", {CfbNode::Stream("dir", LiteralVbaContainer(std::string(dir.begin(), dir.end()))),
+                                                 CfbNode::Stream("Shared", container)});
+    const std::vector<uint8_t> file = CompoundFileBuilder().Build({vba});
+    const VbaExtraction found = ExtractVbaModules(file.data(), file.size(), 3 * 16384 + 100);
+    ASSERT_EQ(found.modules.size(), 5u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(found.modules[size_t(i)].source, std::string(16384, 'a'));
+        EXPECT_EQ(found.modules[size_t(i)].problem, "");
+    }
+    EXPECT_EQ(found.modules[3].source, std::string(100, 'a')) << "what is left of the limit";
+    EXPECT_NE(found.modules[3].problem.find("more than 100 bytes"), std::string::npos) << found.modules[3].problem;
+    EXPECT_EQ(found.modules[4].source, "");
+    EXPECT_NE(found.modules[4].problem.find("not read"), std::string::npos) << found.modules[4].problem;
+}
+
 TEST(VbaProject, SectorChainsThatLoopOrLeaveTheFileEnd)
 {
     // A module stream in regular sectors whose allocation table entry points to itself.

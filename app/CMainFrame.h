@@ -72,6 +72,10 @@ public:
     // Opens the path (or goes to its tab) with [offset, offset + length) selected.
     void OpenAtOffset(const QString& path, qint64 offset, qint64 length);
     CZqDocument* NewDocument();
+    // The VBA macros of the active OLE2 document, each module opened as a new text document
+    // titled after the module and the file; what was not found or could not be read is said
+    // in the Output pane. Returns the views opened.
+    QList<CZqView*> ExtractVbaScripts();
     // Asks to save when modified; false when the user cancels.
     bool CloseView(CZqView* view) override;
     CZqView* ActiveView() const;

@@ -86,13 +86,7 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::SwitchByteOrder, always, [this] { SwitchByteOrder(); });
     on(CommandId::SwitchNumberFormat, always, [this] { SwitchNumberFormat(); });
     on(CommandId::OpenHeaderFile, always, [this] { OpenHeaderFiles(); });
-    // What the extraction should produce is not settled; until it is, the command only
-    // makes sure that no script holds the document.
-    on(CommandId::ExtractVbaScript, hasView, [this] {
-        DocumentLock& lock = ActiveView()->Document()->Store().Lock();
-        if (lock.try_lock_for(std::chrono::milliseconds(200)))
-            lock.unlock();
-    });
+    on(CommandId::ExtractVbaScript, hasView, [this] { ExtractVbaScripts(); });
     on(CommandId::SelectPopup, always, [] {});  // opens its popup; the entries decide
     on(CommandId::UrlBox, always, [] {});
     on(CommandId::ProxyMode, always, [] {});

@@ -9,7 +9,9 @@
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
+#include "formats/VbaProject.h"
 #include "hexview/CZqView.h"
+#include "panes/PaneIds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "textview/CZqTextControl.h"
@@ -23,7 +25,9 @@
 #include <algorithm>
 #include <QTimer>
 #include <QTabWidget>
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 namespace orbvane {
 
@@ -204,6 +208,66 @@ CZqDocument* CMainFrame::NewDocument()
     std::unique_ptr<CZqDocument> document = CreateDocument();
     document->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
     return AttachDocument(std::move(document))->Document();
+}
+
+QList<CZqView*> CMainFrame::ExtractVbaScripts()
+{
+    QList<CZqView*> opened;
+    CZqView* active = ActiveView();
+    if (!active)
+        return opened;
+    CZqDocument* source = active->Document();
+    IByteStore& store = source->Store();
+    VbaExtraction found;
+    {
+        // A script holding the document is waited for briefly, as the summaries do.
+        std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(200))) {
+            SetOutputText(tr("A script is using the document; extract the VBA macros again when it ends."));
+            ShowPane(PaneOutput);
+            return opened;
+        }
+        // An edited document on the mapped store would first be gathered into one copy;
+        // past the text store's size that copy is gigabytes.
+        if (!store.IsContiguous() && store.GetLength() > kMappedAbove) {
+            SetOutputText(tr("Save the document first: the VBA macros of an edited document this large are "
+                             "read from its saved file."));
+            ShowPane(PaneOutput);
+            return opened;
+        }
+        found = ExtractVbaModules(store.LockedBufferPointer(), size_t(store.GetLength()));
+    }
+    QString title = source->GetTitle();
+    while (title.endsWith('*'))
+        title.chop(1);
+    title = title.trimmed();
+
+    QStringList report;
+    if (!found.compoundFile)
+        report << tr("%1 is not an OLE2 compound file: it has no VBA macros.").arg(title);
+    else if (found.modules.empty() && found.problems.empty())
+        report << tr("%1 has no VBA macros.").arg(title);
+    for (const std::string& problem : found.problems)
+        report << tr("%1: %2").arg(title, QString::fromStdString(problem));
+    for (const VbaModule& module : found.modules) {
+        const QString name = QString::fromStdString(module.name);
+        if (!module.problem.empty())
+            report << tr("%1, module %2: %3").arg(title, name, QString::fromStdString(module.problem));
+        std::unique_ptr<CZqDocument> document = CreateDocument(StoreKind::StyledText);
+        document->Store().LoadBytes(reinterpret_cast<const uint8_t*>(module.source.data()), Offset(module.source.size()));
+        document->SetTitle(tr("%1 - %2").arg(name, title));
+        document->SetModifiedFlag(false);
+        CZqView* view = AttachDocument(std::move(document));
+        view->ResetAfterLoad();
+        view->SetViewMode(ViewMode::Text);
+        view->TextControl()->ChooseLexerForFileName(name + QStringLiteral(".bas"));
+        opened << view;
+    }
+    if (!report.isEmpty()) {
+        SetOutputText(report.join('\n'));
+        ShowPane(PaneOutput);
+    }
+    return opened;
 }
 
 CZqDocument* CMainFrame::OpenDocument(const QString& path)

@@ -1,4 +1,4 @@
-// orbvane-cli values: the value pane's five rows for the bytes of a file at an offset.
+// orbvane-cli values: the value pane's rows for the bytes of a file at an offset.
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 
@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -54,18 +55,22 @@ int RunValues(const std::vector<std::string>& args)
     if (!ReadFileWindow(operands[0], offset, ValueWindowSize, true, bytes, error))
         return InputError(kName, error);
 
-    const std::array<std::string, 5> texts = ValueRowList(ReadValueRows(bytes.data(), bytes.size(), options));
+    // Every row: hiding rows is the pane's display choice, not the tool's.
+    const std::vector<ValueRow> rows = ReadValueRows(bytes.data(), bytes.size(), options);
     std::string out;
     if (json) {
         nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        for (size_t i = 0; i < texts.size(); ++i)
-            object[ValueRowCaptions[i]] = texts[i];
+        for (const ValueRow& row : rows)
+            object[row.caption] = row.text;
         out = object.dump(2) + "\n";
     } else {
-        for (size_t i = 0; i < texts.size(); ++i) {
-            std::string caption = ValueRowCaptions[i];
-            caption.resize(9, ' ');
-            out += caption + texts[i] + "\n";
+        size_t width = 0;
+        for (const ValueRow& row : rows)
+            width = std::max(width, std::strlen(row.caption));
+        for (const ValueRow& row : rows) {
+            std::string caption = row.caption;
+            caption.resize(width + 2, ' ');
+            out += caption + row.text + "\n";
         }
     }
     return WriteStandardOutput(kName, out) ? CliOk : CliUsage;
@@ -73,17 +78,25 @@ int RunValues(const std::vector<std::string>& args)
 
 const CliRegistration registration(
     kName, "[--big-endian] [--hex] [--json] [--] FILE OFFSET",
-    "Prints how the bytes of FILE at OFFSET read as Byte, WORD, DWORD, ASCII and Unicode, as the value pane shows them.",
-    "OFFSET is decimal, or hexadecimal after 0x; it may be the file's length (nothing follows:\n"
-    "the numbers read 0 and the texts are empty). Up to 200 bytes from it are read; missing\n"
-    "bytes count as zero. ASCII stops at the first zero byte, Unicode (UTF-16 little-endian)\n"
-    "at the first zero unit; characters that are not printable, or have no Latin-1 form, show\n"
-    "as '?'.\n"
+    "Prints how the bytes of FILE at OFFSET read in every row of the value pane, under the pane's captions.",
+    "Rows: Byte, WORD, DWORD, ASCII, Unicode; Int8, UInt8, Int16, UInt16, Int32, UInt32, Int64,\n"
+    "UInt64, QWORD; Float, Double; UTF-8 (one character and its code point); Unix time (32-bit,\n"
+    "unsigned), FILETIME, DOS date, DOS time, DOS time & date (the time word first, as FAT and\n"
+    "ZIP store them), all UTC in ISO 8601 or \"invalid\"; GUID (Windows byte order); Bits (of the\n"
+    "byte, most significant first). Every row is printed; rows hidden in the pane are too.\n"
+    "\n"
+    "OFFSET is decimal, or hexadecimal after 0x; it may be the file's length. Up to 200 bytes\n"
+    "from it are read. Byte, WORD and DWORD count missing bytes as zero (at the end of the\n"
+    "file they read 0); every other number, date and the GUID is empty when fewer bytes than\n"
+    "it needs follow. ASCII stops at the first zero byte, Unicode (UTF-16 little-endian) at the\n"
+    "first zero unit; characters that are not printable, or have no Latin-1 form, show as '?'.\n"
+    "Hexadecimal shows each number's own bits at its width (Int16 FFFFh, never FFFFFFFFh), and\n"
+    "Float and Double as their bits.\n"
     "\n"
     "Options:\n"
     "  --big-endian read numbers most significant byte first\n"
     "  --hex        show numbers in hexadecimal (\"4142h\")\n"
-    "  --json       one object with the keys \"Byte\", \"WORD\", \"DWORD\", \"ASCII\", \"Unicode\"\n"
+    "  --json       one object, the row captions as keys in row order\n"
     "  --           the arguments after it are FILE and OFFSET, even when they start with '-'\n"
     "  -h, --help   this help\n"
     "\n"

@@ -43,6 +43,10 @@ public:
 
     StreamHead ReadStreamHead(const Entry& stream, size_t maxBytes) const;
 
+    // A stream's bytes, at most limit of them (CompoundFileStream.cpp). False with the
+    // reason, and the bytes read so far, when its chain ends early or runs into itself.
+    bool ReadStream(const Entry& stream, uint64_t limit, std::vector<uint8_t>& out, std::string& error) const;
+
 private:
     bool ReadHeader();
     void ReadFatSectorList(const uint8_t* header);

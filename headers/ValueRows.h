@@ -1,12 +1,14 @@
 #pragma once
-// The five readings of the value pane (Byte, WORD, DWORD, ASCII, Unicode) for the bytes at
-// the caret. Shared by the pane and `orbvane-cli values`, so both show the same texts.
+// The readings of the value pane for the bytes at the caret: the five classic rows (Byte,
+// WORD, DWORD, ASCII, Unicode) first, then integers of every width, floating point, a UTF-8
+// character, dates, a GUID and the bits of the byte. Shared by the pane and
+// `orbvane-cli values`, so both show the same rows under the same captions.
 #include "headers/ValueReaders.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orbvane {
 
@@ -21,7 +23,8 @@ public:
     void SetMinimum(int64_t minimum) { minimum_ = minimum; }
     void SetMaximum(int64_t maximum) { maximum_ = maximum; }
 
-    // False (and the text unchanged) when the narrowed value lies outside the range.
+    // False (and the text unchanged) when the narrowed value lies outside the range. The
+    // hexadecimal text is the row's own bits, never sign-extended past its size.
     bool SetNumber(int64_t value, bool hexadecimal);
     const std::string& Text() const { return text_; }
     void Clear() { text_.clear(); }
@@ -34,21 +37,24 @@ private:
     bool unsigned_ = false;
 };
 
-struct ValueRowTexts {
-    std::string byte;
-    std::string word;
-    std::string dword;
-    std::string ascii;
-    std::string unicode;
+struct ValueRow {
+    const char* caption;
+    std::string text;  // UTF-8; empty when too few bytes follow the caret for the row
 };
 
-constexpr std::array<const char*, 5> ValueRowCaptions = {"Byte", "WORD", "DWORD", "ASCII", "Unicode"};
+// The captions in row order; the first five are the classic rows.
+const std::vector<const char*>& ValueRowCaptions();
 
-// The rows for count bytes read at the caret (at most ValueWindowSize are looked at; none
-// when the caret is at the end). Every text is plain ASCII.
-ValueRowTexts ReadValueRows(const uint8_t* bytes, size_t count, const ValueDisplayOptions& options);
+// Every row for count bytes read at the caret (at most ValueWindowSize are looked at).
+// Byte, WORD and DWORD count missing bytes as zero (the caret at the end reads 0); the
+// other numbers, dates and the GUID need all their bytes and are empty without them.
+std::vector<ValueRow> ReadValueRows(const uint8_t* bytes, size_t count, const ValueDisplayOptions& options);
 
-// The row texts in caption order.
-std::array<std::string, 5> ValueRowList(const ValueRowTexts& rows);
+// Dates as the rows show them, for callers that hold the number already. "invalid" when
+// the value names no date between the years 1 and 9999 (or no valid DOS field).
+std::string FileTimeText(uint64_t ticks);
+std::string UnixTimeText(uint32_t seconds);
+std::string DosDateText(uint16_t date);
+std::string DosTimeText(uint16_t time);
 
 }  // namespace orbvane

@@ -7,6 +7,8 @@
 #include "document/BookmarkList.h"
 #include "document/StoreChoice.h"
 #include "hexview/CZqByteControl.h"
+#include "hexview/CZqEntropyStrip.h"
+#include "settings/Settings.h"
 #include "hexview/FilePropertiesDialog.h"
 #include "hexview/ViewHost.h"
 #include "textview/CZqTextControl.h"
@@ -16,6 +18,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
@@ -43,10 +46,19 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
         const QFileInfo beside(QFileInfo(document_.GetPathName()).absoluteDir(), name);
         emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
     });
-    hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), this);
+    // The hex control and, beside its scroll bar, the picture of the whole document.
+    hexPage_ = new QWidget(this);
+    auto* hexRow = new QHBoxLayout(hexPage_);
+    hexRow->setContentsMargins(0, 0, 0, 0);
+    hexRow->setSpacing(0);
+    hex_ = new CZqByteControl(document_, HexAppearance::FromSettings(), hexPage_);
     hex_->SetPluginMenuFiller([this](QMenu& popup) { FillPluginMenu(popup); });
+    strip_ = new CZqEntropyStrip(document_, *hex_, hexPage_);
+    strip_->setVisible(GetSettings().EntropyStrip != 0);
+    hexRow->addWidget(hex_, 1);
+    hexRow->addWidget(strip_);
     stack_->addWidget(text_);
-    stack_->addWidget(hex_);
+    stack_->addWidget(hexPage_);
     stack_->setCurrentWidget(text_);
     connect(&document_, &CZqDocument::BookmarksChanged, this, &CZqView::RefreshTextMarkers);
     // A save may have given the bytes a new meaning (an HTML page written as .txt stays HTML).
@@ -95,6 +107,11 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     RefreshTextMarkers();
 }
 
+void CZqView::SetEntropyStripShown(bool shown)
+{
+    strip_->setVisible(shown);
+}
+
 void CZqView::SetOwnModeShortcuts(bool enabled)
 {
     for (QAction* action : modeShortcuts_)
@@ -104,6 +121,8 @@ void CZqView::SetOwnModeShortcuts(bool enabled)
 CZqView::~CZqView()
 {
     emit ViewClosed(this);
+    delete strip_;
+    strip_ = nullptr;
     delete hex_;
     hex_ = nullptr;
     delete text_;
@@ -131,7 +150,7 @@ void CZqView::SetViewMode(ViewMode mode, bool keepControls)
         if (!keepControls)
             hex_->SetSelection(start, end, false);
         hex_->RecomputeRows();
-        stack_->setCurrentWidget(hex_);
+        stack_->setCurrentWidget(hexPage_);
         setFocusProxy(hex_);
         hex_->setFocus();
         hex_->viewport()->update();

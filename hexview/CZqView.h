@@ -22,6 +22,7 @@ class QStackedLayout;
 namespace orbvane {
 
 class CZqByteControl;
+class CZqEntropyStrip;
 class CZqTextControl;
 class BookmarkList;
 struct CZqBookmark;
@@ -36,6 +37,10 @@ public:
 
     CZqTextControl* TextControl() const { return text_; }
     CZqByteControl* HexControl() const { return hex_; }
+    // The picture of the whole document beside the hex control's scroll bar.
+    CZqEntropyStrip* EntropyStrip() const { return strip_; }
+    // Shows or hides it (the "View/EntropyStrip" setting, for every view).
+    void SetEntropyStripShown(bool shown);
     BookmarkList& Bookmarks() const { return document_.Bookmarks(); }
     CZqDocument* Document() const { return &document_; }
     // The control the user works in: the hex control or the text control.
@@ -120,7 +125,9 @@ private:
 
     QStackedLayout* stack_ = nullptr;
     CZqTextControl* text_ = nullptr;
+    QWidget* hexPage_ = nullptr;
     CZqByteControl* hex_ = nullptr;
+    CZqEntropyStrip* strip_ = nullptr;
     CZqDocument& document_;
     IViewHost* host_ = nullptr;
     QList<QAction*> modeShortcuts_;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace orbvane {
@@ -51,6 +52,10 @@ struct Settings {
     int32_t SaveSessionBeforeClose = 1;
     int32_t DiagnosticOutput = 0;
     int32_t PathToolbarEnabled = 0;
+    // The picture of the whole file beside the hex view's scroll bar.
+    int32_t EntropyStrip = 1;
+    // Value pane rows the user hid, by caption.
+    QStringList HiddenValueRows;
     // Downloads accept any certificate: only for a lab behind an intercepting proxy.
     int32_t WebIgnoreCertificateErrors = 0;
     // Bytes a JavaScript run may allocate before it is stopped as out of memory.

@@ -175,6 +175,9 @@ void LoadSettings(Settings& s, QSettings& store)
     if (s.IndentationGuidesStyle < 0 || s.IndentationGuidesStyle > 3)
         s.IndentationGuidesStyle = 0;
     s.PathToolbarEnabled = ReadInt(store, "View/PathToolbarEnabled", s.PathToolbarEnabled);
+    s.EntropyStrip = ReadInt(store, "View/EntropyStrip", s.EntropyStrip);
+    s.HiddenValueRows = store.value(QStringLiteral("Values/HiddenRows")).toStringList();
+    s.HiddenValueRows.removeAll(QString());
     s.DefaultFontSize = std::clamp(ReadInt(store, "Settings/DefaultFontSize", 12), 8, 40);
     s.ByteOrder = ReadInt(store, "Settings/ByteOrder", 0);
     s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
@@ -235,6 +238,8 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
     values.insert(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
     values.insert(QStringLiteral("View/Interlaced"), s.Interlaced);
+    values.insert(QStringLiteral("View/EntropyStrip"), s.EntropyStrip);
+    values.insert(QStringLiteral("Values/HiddenRows"), s.HiddenValueRows);
     values.insert(QStringLiteral("Settings/RibbonBarMinimized"), s.RibbonBarMinimized);
     values.insert(QStringLiteral("View/InterlaceColor"), int32_t(s.InterlaceColor));
     values.insert(QStringLiteral("Settings/DiagnosticOutput"), s.DiagnosticOutput);

@@ -54,12 +54,24 @@ constexpr int Comment = 1, Number = 2, String = 3, Character = 4, Word = 5, Trip
               ClassName = 8, DefName = 9, Operator = 10, Identifier = 11, CommentBlock = 12;
 }
 
+namespace Vb {
+constexpr int Comment = 1, Number = 2, Keyword = 3, String = 4, Preprocessor = 5, Operator = 6, Identifier = 7,
+              Date = 8, StringEol = 9;
+}
+
 const char kScriptKeywords[] =
     "true try catch finally break continue do for new this self void case default else function in return "
     "typeof while delete if switch var with false native throw String Number Object Date Math ";
 const char kPythonKeywords[] =
     "and as assert break class continue def del elif else except exec finally for from global if import in "
     "is lambda not or pass print raise return try while with yield None True False";
+// The Basic lexer compares lower-case words.
+const char kBasicKeywords[] =
+    "and as attribute boolean byref byte byval call case class const currency date declare dim do double each "
+    "else elseif empty end enum erase error event exit false for friend function get global gosub goto if "
+    "implements in integer is let lib like long loop me mod new next not nothing null object on option "
+    "optional or paramarray preserve private property public raiseevent redim rem resume return select set "
+    "single static step stop string sub then to true type typeof until variant wend while with withevents xor";
 
 long Rgb(const QColor& c)
 {
@@ -229,6 +241,9 @@ void CZqTextControl::ChooseLexerForFileName(const QString& fileName)
     } else if (suffix == QLatin1String("py")) {
         lexer = SB::SCLEX_PYTHON;
         set = StyleSetPython;
+    } else if (suffix == QLatin1String("bas") || suffix == QLatin1String("cls") || suffix == QLatin1String("vba")) {
+        lexer = SB::SCLEX_VB;
+        set = StyleSetBasic;
     }
     SendScintilla(SB::SCI_SETLEXER, lexer);
     SendScintilla(SB::SCI_SETPROPERTY, "fold", "1");
@@ -374,6 +389,18 @@ void CZqTextControl::ApplyLexerColours(TextStyleSet set)
             fore(style, a.Functions);
         fore(Py::Operator, a.Operator);
         fore(Py::Identifier, a.Identifier);
+        break;
+    case StyleSetBasic:
+        SendScintilla(SB::SCI_SETKEYWORDS, 0UL, kBasicKeywords);
+        fore(Vb::Comment, a.Comment);
+        fore(Vb::Number, a.Number);
+        fore(Vb::Keyword, a.Keyword);
+        bold(Vb::Keyword);
+        for (int style : {Vb::String, Vb::StringEol, Vb::Date})
+            fore(style, a.String);
+        fore(Vb::Preprocessor, a.Preprocessor);
+        fore(Vb::Operator, a.Operator);
+        fore(Vb::Identifier, a.Identifier);
         break;
     default:
         break;
@@ -587,7 +614,8 @@ bool CZqTextControl::IsWordStyle(int style) const
     case StyleSetJavaScript: return style == Cpp::Identifier || style == Cpp::Word2;
     case StyleSetHtml:
     case StyleSetXml: return (style >= Html::Tag && style <= Html::AttributeUnknown) || style == Html::Value || style == Html::JsWord;
-    case StyleSetPython: return false;
+    case StyleSetPython:
+    case StyleSetBasic: return false;
     default: return true;
     }
 }

@@ -22,6 +22,7 @@ enum TextStyleSet : int {
     StyleSetHtml = 3,
     StyleSetPython = 4,
     StyleSetXml = 6,
+    StyleSetBasic = 7,
     StyleSetPlain = 255,
 };
 

@@ -14,3 +14,6 @@ for op in ("Repaint", "ScrollPage"):
     small, big = runs[f"{op}/1024"], runs[f"{op}/1073741823"]
     print(f"{op:10s} CPU 1 KiB {small:7.3f} ms   1 GiB {big:7.3f} ms   ratio {big / small:5.2f}   (limit 1.20; frame 16 ms)")
 PY
+
+# The whole-document picture on a 16 GiB sparse file: resident growth against a 64 MiB limit.
+"$build/bench_entropy_strip" "${TMPDIR:-/tmp}"

@@ -28,7 +28,7 @@ done
 printf '%s\n' "$root"/formats/*.cpp |
     xargs -P "$jobs" -I{} bash -c 'compile "$1" "${@:2}"' _ {} "${common[@]}" -fsanitize=fuzzer-no-link,address,undefined
 
-for target in fuzz_detect fuzz_pe fuzz_ole2 fuzz_html; do
+for target in fuzz_detect fuzz_pe fuzz_ole2 fuzz_html fuzz_vba; do
     "$cxx" "${common[@]}" -fsanitize=fuzzer,address,undefined "$root/fuzz/formats/$target.cpp" "$out"/obj/*.o \
         -o "$out/$target"
     echo "built $out/$target"

@@ -10,7 +10,7 @@ seeds=$root/fuzz/seeds
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-for target in fuzz_pe fuzz_ole2 fuzz_html fuzz_detect fuzz_condition fuzz_preprocessor fuzz_header_pipeline; do
+for target in fuzz_pe fuzz_ole2 fuzz_vba fuzz_html fuzz_detect fuzz_condition fuzz_preprocessor fuzz_header_pipeline; do
     rm -rf "${seeds:?}/$target"
     mkdir -p "$seeds/$target"
 done
@@ -65,6 +65,52 @@ CPP
 "${CXX:-c++}" -std=c++17 -I"$root/tests/formats" "$tmp/make_ole2.cpp" -o "$tmp/make_ole2"
 "$tmp/make_ole2" "$seeds/fuzz_ole2"
 cp "$seeds/fuzz_ole2/document.doc" "$seeds/fuzz_detect/document.doc"
+
+# VBA projects: a Word layout with the published compression examples and a raw chunk, an
+# Excel layout, and the bare compressed containers and dir stream the target also reads.
+cat > "$tmp/make_vba.cpp" <<'CPP'
+#include "tests/formats/VbaProjectBuilder.h"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+using namespace orbvane;
+
+static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::string out = argv[1];
+    const std::vector<uint8_t> normal = {0x01, 0x2F, 0xB0, 0x00, 0x23, 0x61, 0x61, 0x61, 0x62, 0x63, 0x64, 0x65, 0x82,
+                                         0x66, 0x00, 0x70, 0x61, 0x67, 0x68, 0x69, 0x6A, 0x01, 0x38, 0x08, 0x61, 0x6B,
+                                         0x6C, 0x00, 0x20, 0x6D, 0x6E, 0x6F, 0x70, 0x06, 0x71, 0x02, 0x70, 0x04, 0x00,
+                                         0x72, 0x73, 0x74, 0x75, 0x76, 0x10, 0x77, 0x78, 0x79, 0x7A, 0x00, 0x2C};
+    std::string source = "Attribute VB_Name = \"ThisDocument\"\r\nSub AutoOpen()\r\n";
+    while (source.size() < 4500)
+        source += "    Shell \"cmd /c echo\"\r\n";
+    source += "End Sub\r\n";
+    const std::vector<VbaTestModule> modules = {{"Module1", "Module1", normal, {1, 2, 3}},
+                                                {"ThisDocument", "ThisDocument", LiteralVbaContainer(source, true), {}}};
+    CompoundFileBuilder builder;
+    Write(out + "/word.doc", builder.Build({CfbNode::Stream("WordDocument", std::vector<uint8_t>(600, 1)),
+                                            CfbNode::Storage("Macros", {VbaStorage(modules)})}));
+    Write(out + "/excel.xls", builder.Build({CfbNode::Storage("_VBA_PROJECT_CUR", {VbaStorage({modules[0]})})}));
+    Write(out + "/normal.bin", normal);
+    const std::vector<uint8_t> dir = VbaDirStream(modules);
+    Write(out + "/dir.bin", dir);
+    return 0;
+}
+CPP
+"${CXX:-c++}" -std=c++17 -I"$root" "$tmp/make_vba.cpp" -o "$tmp/make_vba"
+"$tmp/make_vba" "$seeds/fuzz_vba"
 
 # Pages with every listed element, nesting, comments in script code and odd attributes.
 cat > "$seeds/fuzz_html/scripts.html" <<'HTML'

@@ -27,11 +27,48 @@ TEST(CliValues, RowsForTheBytesAtTheOffset)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const CliRun run = RunCli(args);
         ASSERT_EQ(run.status, 0) << Describe(run);
+        // The classic five come first, as they always did; the other rows follow them.
         const nlohmann::ordered_json j = nlohmann::ordered_json::parse(run.out);
-        EXPECT_EQ(j.dump(), c.json) << c.args.back();
+        nlohmann::ordered_json first = nlohmann::ordered_json::object();
+        for (auto it = j.begin(); it != j.end() && first.size() < 5; ++it)
+            first[it.key()] = it.value();
+        EXPECT_EQ(first.dump(), c.json) << c.args.back();
     }
-    const CliRun text = RunCli({"values", hi, "0"});
-    EXPECT_EQ(text.out, "Byte     72\nWORD     72\nDWORD    6881352\nASCII    H\nUnicode  Hi\n") << Describe(text);
+}
+
+TEST(CliValues, PrintsEveryRowUnderThePanesCaptions)
+{
+    // The AMD64 machine type and a FILETIME: expected values from Python,
+    // struct.unpack('<hHiI', ...) and datetime(1601,1,1) + timedelta(microseconds=t // 10).
+    ScratchDir dir;
+    const std::string machine = dir.write("machine.bin", std::string("\x64\x86\x21\x52\x00\x00\xF0\x3F", 8));
+    CliRun run = RunCli({"values", "--json", machine, "0"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(j["Int16"], "-31132");
+    EXPECT_EQ(j["UInt16"], "34404");
+    EXPECT_EQ(j["Double"], "1.000000305961657");  // repr(struct.unpack('<d', ...)[0])
+    EXPECT_EQ(j["GUID"], "") << "16 bytes are needed, 8 are there";
+    run = RunCli({"values", "--json", "--hex", machine, "0"});
+    j = nlohmann::ordered_json::parse(run.out);
+    EXPECT_EQ(j["WORD"], "8664h");
+    EXPECT_EQ(j["Int16"], "8664h");
+    EXPECT_EQ(j["QWORD"], "3FF0000052218664h");
+
+    const std::string filetime = dir.write("filetime.bin", std::string("\x00\x80\x35\x0c\xd1\xdf\xd6\x01", 8));
+    run = RunCli({"values", filetime, "0"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_NE(run.out.find("\nFILETIME         2021-01-01T00:00:00Z\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nBits             00000000\n"), std::string::npos) << run.out;
+    // Every caption once, in the pane's order.
+    std::vector<std::string> captions;
+    for (size_t at = 0; at < run.out.size();) {
+        const size_t end = run.out.find('\n', at);
+        captions.push_back(run.out.substr(at, run.out.find("  ", at) - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(captions.front(), "Byte");
+    EXPECT_EQ(captions.size(), 24u);
 }
 
 TEST(CliValues, BadArgumentsAndOffsetsPastTheEndAreUsageErrors)

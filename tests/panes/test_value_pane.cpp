@@ -4,7 +4,10 @@
 #include "tests/panes/PaneTestSupport.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace orbvane;
@@ -81,6 +84,55 @@ TEST(ValuePane, RowsEmptyWithoutAHexViewAndFollowEdits)
     EXPECT_EQ(pane.RowText(0), "68");
     pane.SetTarget(nullptr, nullptr);
     EXPECT_EQ(Rows(pane), QStringList({"", "", "", "", ""})) << "the last view closed";
+}
+
+TEST(ValuePane, ShowsEveryRowAndHidesRowsFromTheContextMenuRemembered)
+{
+    const QStringList hiddenBefore = GetSettings().HiddenValueRows;
+    GetSettings().HiddenValueRows.clear();
+    // 64 86: the AMD64 machine type; struct.unpack('<h', b'\x64\x86') is -31132.
+    PaneTarget target(QByteArray("\x64\x86\x21\x52\x00\x00\xF0\x3F", 8));
+    DisplaySwitches switches(false, true);
+    CZqValuePane pane;
+    pane.SetTarget(target.document.get(), target.view.get());
+    EXPECT_EQ(pane.RowText("WORD"), "8664h");
+    EXPECT_EQ(pane.RowText("Int16"), "8664h") << "hexadecimal never widens a row";
+    EXPECT_EQ(pane.RowText("Bits"), "01100100");
+    EXPECT_EQ(pane.Grid()->topLevelItemCount(), 24);
+
+    // The row's context menu, as the user opens it: its "Hide" entry is chosen.
+    ShowActive(pane);
+    const QRect row = pane.Grid()->visualItemRect(pane.Grid()->topLevelItem(7));
+    QString chosen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith("Hide")) {
+                chosen = action->text();
+                action->trigger();
+            }
+        menu->close();
+        poll.stop();
+    });
+    poll.start();
+    emit pane.Grid()->customContextMenuRequested(row.center());
+    poll.stop();
+    EXPECT_EQ(chosen, QString::fromUtf8("Hide \u201CInt16\u201D"));
+    EXPECT_TRUE(pane.IsRowHidden("Int16"));
+    EXPECT_TRUE(pane.Grid()->topLevelItem(7)->isHidden());
+    EXPECT_EQ(GetSettings().HiddenValueRows, QStringList({"Int16"}));
+    // A new pane (the next start) reads the choice back.
+    CZqValuePane again;
+    EXPECT_TRUE(again.IsRowHidden("Int16"));
+    EXPECT_FALSE(again.IsRowHidden("UInt16"));
+    again.ShowAllRows();
+    EXPECT_FALSE(again.IsRowHidden("Int16"));
+    EXPECT_TRUE(GetSettings().HiddenValueRows.isEmpty());
+    GetSettings().HiddenValueRows = hiddenBefore;
 }
 
 TEST(ValuePane, ToolbarCarriesTheSwitches)

@@ -319,6 +319,8 @@ TEST(ScriptEditorText, LexerFollowsTheFileExtension)
     } cases[] = {
         {"tool.js", QsciScintillaBase::SCLEX_CPP, StyleSetJavaScript},
         {"TOOL.PY", QsciScintillaBase::SCLEX_PYTHON, StyleSetPython},
+        {"Module1.bas", QsciScintillaBase::SCLEX_VB, StyleSetBasic},  // extracted VBA modules
+        {"Sheet1.CLS", QsciScintillaBase::SCLEX_VB, StyleSetBasic},
         {"notes.txt", QsciScintillaBase::SCLEX_NULL, StyleSetPlain},
         {"noextension", QsciScintillaBase::SCLEX_NULL, StyleSetPlain},
     };

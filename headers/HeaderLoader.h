@@ -21,9 +21,9 @@ public:
     HeaderLoader(const HeaderLoader&) = delete;
     HeaderLoader& operator=(const HeaderLoader&) = delete;
 
-    // Start-up: fills the built-in names, loads "Types.h" of folder, then every other "*.h"
-    // except "Types.h", "MacroDefinitions.h" and "Win32Default.h". The other headers start
-    // at once but extract only after "Types.h" has been delivered, so that its names serve them.
+    // Start-up: fills the built-in names, then on one thread loads "Types.h" of folder and
+    // every other "*.h" except "Types.h", "MacroDefinitions.h" and "Win32Default.h", in the
+    // order of their names, so that each header's names serve the ones after it.
     void LoadStructHeaders(const std::string& folder);
     // One header on its own thread.
     void ParseHeaderFile(const std::string& path);

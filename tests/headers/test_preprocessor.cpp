@@ -161,7 +161,7 @@ TEST_F(PreprocessorTest, SubstitutesObjectLikeMacros)
         {"#define F(x) x\nint F(y);\n", "int F(y);\n"},  // function-like: never substituted
         {"#define S x\nchar *s = \"S\"; /* S */ char c = 'S';\n", "char *s = \"S\"; /* S */ char c = 'S';\n"},
         {"#define L 1\nint v = 0x1L + L1;\n", "int v = 0x1L + L1;\n"},
-        {"#define A A B\n#define B A\nA;\n", " A  A  B  ;\n"},  // no name expands inside itself
+        {"#define A A B\n#define B A\nA;\n", " A  A  ;\n"},  // no name expands inside itself
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.input), c.output) << c.input;
@@ -285,7 +285,7 @@ TEST_F(PreprocessorTest, SearchesTheIncludeFoldersInOrder)
     pp.AddIncludeFolder((folder_ / "second").string());
     std::string output = "kept\n";
     pp.Preprocess(Write("main.h", "#include \"x.h\"\n#include \"y.h\"\n"), output);
-    EXPECT_EQ(output, "kept\nFIRST\nY\n");
+    EXPECT_EQ(TextLines(output), "kept\nFIRST\nY\n");
 }
 
 TEST_F(PreprocessorTest, EndsIncludeCyclesAndBlowUps)

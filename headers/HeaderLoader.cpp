@@ -55,20 +55,28 @@ void HeaderLoader::LoadStructHeaders(const std::string& folder)
     std::vector<std::string> paths{folder + "/Types.h"};
     for (const std::string& name : ListStructHeaders(folder))
         paths.push_back(folder + "/" + name);
+    auto done = std::make_shared<std::promise<void>>();
     std::lock_guard<std::mutex> lock(threadsMutex_);
-    threads_.emplace_back([this, paths] {
+    folderDone_ = done->get_future().share();
+    threads_.emplace_back([this, paths, done] {
         Receiver receiver(*this);
         for (const std::string& path : paths) {
             if (stopping_)
-                return;
+                break;
             RunHeader(path, registry_, receiver);
         }
+        done->set_value();
     });
 }
 
 void HeaderLoader::ParseHeaderFile(const std::string& path)
 {
-    Start(path, {});
+    std::shared_future<void> after;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        after = folderDone_;
+    }
+    Start(path, after);  // after the folder's headers, whose types it may use
 }
 
 void HeaderLoader::Start(const std::string& path, std::shared_future<void> after)

@@ -41,8 +41,11 @@ public:
     // Start-up: "Types.h" of folder first, then its other headers. Nothing when the folder
     // does not exist.
     void LoadStructHeaders(const QString& folder);
-    // Each header on its own thread; its structures join the tree when it is done.
+    // Each header on its own thread; its structures join the tree when it is done. The
+    // paths are remembered in the settings and loaded again at the next start.
     void ParseHeaderFiles(const QStringList& paths);
+    // The headers remembered from earlier runs (start-up), without remembering them again.
+    void LoadRememberedHeaders();
     // Waits for every header started so far and takes in what they delivered (tests).
     void WaitForHeaders();
 
@@ -51,6 +54,8 @@ public:
     void RefreshFor(CZqView* view) override;
 
     QTreeView* Tree() const { return tree_; }
+    // "Offset ...": where the values were read, or why there are none.
+    QString OffsetText() const;
     StructureModel* Model() const { return model_; }
     QToolBar* ToolBar() const { return toolbar_; }
     QString HelpText() const;
@@ -76,6 +81,10 @@ private:
     QPointer<CZqDocument> document_;
     QPointer<CZqView> view_;
     QMetaObject::Connection click_;
+    QMetaObject::Connection bytes_;
+    QLabel* offset_ = nullptr;
+    bool refreshPending_ = false;
+    void ScheduleRefresh();
     // The offset the values were read from: field selections are relative to it.
     int64_t anchor_ = 0;
     bool showErrorBoxes_ = true;

@@ -15,7 +15,7 @@ namespace orbvane {
 class StructureModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Column { CaptionColumn = 0, ValueColumn = 1 };
+    enum Column { CaptionColumn = 0, ValueColumn = 1, TypeColumn = 2, OffsetColumn = 3 };
 
     explicit StructureModel(QObject* parent = nullptr);
 
@@ -37,6 +37,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     struct Place {

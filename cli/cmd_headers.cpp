@@ -109,7 +109,7 @@ void AppendText(std::string& out, const StructureCollector::Entry& entry, Layout
         const std::string count = (m.count ? "[" + std::to_string(m.count) + "]" : "") +
                                   (m.bitWidth >= 0 ? " : " + std::to_string(m.bitWidth) : "");
         char columns[48];
-        std::snprintf(columns, sizeof columns, "  %7s %5s  ", where.c_str(), size.c_str());
+        std::snprintf(columns, sizeof columns, "  %5s %5s  ", where.c_str(), size.c_str());
         out += columns + type + " " + m.name + count + "\n";
     }
 }

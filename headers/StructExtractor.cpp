@@ -842,7 +842,12 @@ bool StructExtractor::Extract()
     topLevel_.clear();
     nested_.clear();
     diagnostics_.clear();
-    lexer_.Tokenize();
+    try {
+        lexer_.Tokenize();
+    } catch (const CZqException& e) {
+        // The tokens before the failure are read all the same.
+        diagnostics_.push_back({std::string(), 0, "the text could not be cut into tokens: " + e.GetMessage()});
+    }
     Reader reader(*this);
     reader.Run();
     for (const auto& record : topLevel_)

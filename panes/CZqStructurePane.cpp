@@ -11,6 +11,7 @@
 #include "panes/StructureModel.h"
 #include "settings/Settings.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +73,14 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("structuresToolbar"));
     toolbar_->setIconSize(QSize(16, 16));
     layout->addWidget(toolbar_);
+    targetBox_ = new QComboBox(this);
+    targetBox_->setObjectName(QStringLiteral("structuresTarget"));
+    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows")});
+    targetBox_->setCurrentIndex(GetSettings().StructureTarget == 1 ? 1 : 0);
+    targetBox_->setToolTip(tr("Lay the structures out as the compiler for this system does"));
+    connect(targetBox_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { SetLayoutTarget(index); });
+    layout->addWidget(targetBox_);
     offset_ = new QLabel(this);
     offset_->setObjectName(QStringLiteral("structuresOffset"));
     offset_->setMargin(2);
@@ -135,6 +144,7 @@ void CZqStructurePane::LoadStructHeaders(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return;
+    folder_ = folder;
     loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
 }
 
@@ -146,6 +156,7 @@ void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
         const QString absolute = QFileInfo(path).absoluteFilePath();
         if (!remembered.contains(absolute))
             remembered.append(absolute);
+        userHeaders_.append(path);
         loader_->ParseHeaderFile(path.toStdString());
     }
     settings.LoadedHeaders = remembered.join(QLatin1Char('\n'));
@@ -153,8 +164,36 @@ void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
 
 void CZqStructurePane::LoadRememberedHeaders()
 {
-    for (const QString& path : GetSettings().LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& path : GetSettings().LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        userHeaders_.append(path);
         loader_->ParseHeaderFile(path.toStdString());
+    }
+}
+
+void CZqStructurePane::SetLayoutTarget(int target)
+{
+    target = target == 1 ? 1 : 0;
+    GetSettings().StructureTarget = target;
+    if (targetBox_->currentIndex() != target) {
+        targetBox_->setCurrentIndex(target);  // comes back here through the signal
+        return;
+    }
+    // The rows hold no model objects: the headers are read again into a fresh registry.
+    loader_.reset();
+    QCoreApplication::removePostedEvents(this);
+    model_->Clear();
+    errors_.clear();
+    pendingErrors_.clear();
+    registry_ = std::make_unique<CodeAnalyzer::TypeRegistry>();
+    registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
+    registry_->FillBuiltinTypes();
+    receiver_ = std::make_unique<Receiver>(this, *registry_);
+    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    if (!folder_.isEmpty())
+        loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
+    for (const QString& path : userHeaders_)
+        loader_->ParseHeaderFile(path.toStdString());
+    tree_->expand(model_->MainIndex());
 }
 
 void CZqStructurePane::WaitForHeaders()

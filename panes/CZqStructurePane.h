@@ -14,6 +14,7 @@
 #include <string>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QToolBar;
 class QTreeView;
@@ -54,6 +55,10 @@ public:
     void RefreshFor(CZqView* view) override;
 
     QTreeView* Tree() const { return tree_; }
+    // Lays the structures out for another target: the setting changes and every header
+    // loaded so far is read again.
+    void SetLayoutTarget(int target);
+    QComboBox* TargetBox() const { return targetBox_; }
     // "Offset ...": where the values were read, or why there are none.
     QString OffsetText() const;
     StructureModel* Model() const { return model_; }
@@ -83,6 +88,9 @@ private:
     QMetaObject::Connection click_;
     QMetaObject::Connection bytes_;
     QLabel* offset_ = nullptr;
+    QComboBox* targetBox_ = nullptr;
+    QString folder_;  // the structs folder read at start-up, if any
+    QStringList userHeaders_;
     bool refreshPending_ = false;
     void ScheduleRefresh();
     // The offset the values were read from: field selections are relative to it.

@@ -74,6 +74,16 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
     emit layoutChanged();
 }
 
+void StructureModel::Clear()
+{
+    beginResetModel();
+    topLevel_.clear();
+    places_.clear();
+    topRows_.clear();
+    rows_.clear();
+    endResetModel();
+}
+
 void StructureModel::Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options)
 {
     for (const auto& row : rows_) {

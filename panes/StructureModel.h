@@ -21,6 +21,8 @@ public:
 
     // Adds top-level structure rows (already built) and re-sorts the top level by caption.
     void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows);
+    // Removes every structure row (the headers are read again for another target).
+    void Clear();
     // Updates every top-level row from bytes (may be empty); the values repaint.
     void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
 

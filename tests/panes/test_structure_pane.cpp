@@ -7,6 +7,7 @@
 #include "tests/panes/PaneTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -134,6 +135,27 @@ TEST(StructurePane, NamesShowWholeWithTheirTypeAndOffset)
     EXPECT_EQ(member.siblingAtColumn(StructureModel::TypeColumn).data().toString(), "PT");
     EXPECT_EQ(member.siblingAtColumn(StructureModel::OffsetColumn).data().toString(), "+4h");
     EXPECT_TRUE(GetSettings().LoadedHeaders.contains(dir.file("long.h"))) << "loaded again at the next start";
+}
+
+TEST(StructurePane, TheTargetChoiceLaysTheHeadersOutAgain)
+{
+    TempDir dir;
+    const int saved = GetSettings().StructureTarget;
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.SetLayoutTarget(0);
+    pane.ParseHeaderFiles({dir.write("p.h", "struct Q { char c; void *p; };\n")});
+    pane.WaitForHeaders();
+    const auto size = [&pane] {
+        return pane.Model()->FindTopLevel("Q").siblingAtColumn(StructureModel::ValueColumn).data().toString();
+    };
+    EXPECT_EQ(size(), "struct(8)");
+    pane.TargetBox()->setCurrentIndex(1);  // as the user picks it
+    pane.WaitForHeaders();
+    EXPECT_EQ(size(), "struct(16)") << "pointers of 64-bit Windows";
+    EXPECT_EQ(GetSettings().StructureTarget, 1);
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "read again, not added twice";
+    GetSettings().StructureTarget = saved;
 }
 
 TEST(StructurePane, SelectingAFieldSelectsItsBytesUnlessItEndsAtTheEnd)

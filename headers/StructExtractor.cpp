@@ -602,8 +602,19 @@ private:
                 width = int32_t(value);
             }
             SkipAttributes();
-            if (type->kind == CType::Function)
-                Fail("'" + name + "' is a function; a structure holds pointers to functions only");
+            if (type->kind == CType::Function) {
+                // A method (C++) defines no storage: read past it, with its body if it has one.
+                if (Is(TokenType::Const))
+                    ++pos_;
+                if (Is(TokenType::LeftCurly)) {
+                    SkipBalanced();
+                    return;
+                }
+                if (!Is(TokenType::Comma))
+                    break;
+                ++pos_;
+                continue;
+            }
             if (name.empty() && width < 0)
                 Unexpected("a member name");
             AddMember(record, type, name, width);

@@ -98,7 +98,8 @@ TEST(StructExtractor, DeclaratorsAndSpellings)
     ExtractedHeader h(
         "struct A { int a[0x10]; int b[]; int c[4*4]; unsigned x : 3; char **argv; char g[2][3];\n"
         "  int (*cb)(int); long int l; volatile int v; const char *s; unsigned long long q; signed s2; };\n"
-        "int f(struct A *a);\nstatic int g(void) { return 0; }\nextern int h;\n");
+        "int f(struct A *a);\nstatic int g(void) { return 0; }\nextern int h;\n"
+        "struct M { int get() const { return 1; } int m; void set(int v); };\n");
     ASSERT_EQ(h.error, "");
     auto a = h.Top("A");
     ASSERT_TRUE(a);
@@ -118,7 +119,9 @@ TEST(StructExtractor, DeclaratorsAndSpellings)
     EXPECT_EQ(MemberAt(*a, 7).ctype->builtin, Signed32Type);
     EXPECT_EQ(MemberAt(*a, 10).ctype->builtin, Unsigned64Type);
     EXPECT_EQ(MemberAt(*a, 11).ctype->builtin, Signed32Type);
-    EXPECT_EQ(h.extractor->TopLevel().size(), 1u);
+    ASSERT_TRUE(h.Top("M"));
+    EXPECT_EQ(h.Top("M")->members.size(), 1u) << "methods define no storage and are read past";
+    EXPECT_EQ(h.extractor->TopLevel().size(), 2u);
 }
 
 TEST(StructExtractor, NestedStructuresAndUnions)
@@ -152,7 +155,7 @@ TEST(StructExtractor, DuplicatesAndPrototypes)
 
 TEST(StructExtractor, FailuresCostOneDeclaration)
 {
-    ExtractedHeader member("struct A { int x; };\nstruct B { int f(); int y; };\nstruct C { char c; };");
+    ExtractedHeader member("struct A { int x; };\nstruct B { int a[1/0]; int y; };\nstruct C { char c; };");
     EXPECT_NE(member.error.find("line 2: "), std::string::npos) << member.error;
     ASSERT_EQ(member.extractor->TopLevel().size(), 3u);
     ASSERT_TRUE(member.Top("B"));

@@ -122,7 +122,7 @@ TEST(HeaderRun, IncludesFromTheHeadersFolderAndReportsFailures)
                                  "#include \"sub.h\"\r\n#include \"sub.h\"\r\n#if 0\nstruct Hidden { int x; };\n#endif\n"
                                  "struct Shown { U16 a; };\n");
     std::string bad = WriteFile(dir, "bad.h",
-                                "\xEF\xBB\xBFstruct Good { int x; };\n// caf\xC3\xA9\nstruct Bad { int x; int f(); char c; };\n"
+                                "\xEF\xBB\xBFstruct Good { int x; };\n// caf\xC3\xA9\nstruct Bad { int x; int a[1/0]; char c; };\n"
                                 "class K : public B { int y; };\nstruct After { char \xC3\xA9; int y; };\n"
                                 "struct Last { char *p; };\n");
     std::string missing = dir.file("missing.h");

@@ -183,6 +183,7 @@ void CZqStructurePane::SetLayoutTarget(int target)
     QCoreApplication::removePostedEvents(this);
     model_->Clear();
     errors_.clear();
+    reportedUnknown_.clear();
     pendingErrors_.clear();
     registry_ = std::make_unique<CodeAnalyzer::TypeRegistry>();
     registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
@@ -211,11 +212,28 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
     tree_->expand(model_->MainIndex());
 
     const QString file = QString::fromStdString(path);
-    QStringList messages = pendingErrors_.take(file);
-    for (const auto& d : collector->Diagnostics())
-        messages.append(QString::fromLatin1(d.message.c_str()));
-    for (const QString& message : messages)
-        errors_.append(file + QStringLiteral(": ") + message);
+    // Messages about files the header included come under those files' names.
+    QStringList messages;
+    QStringList located;
+    for (auto it = pendingErrors_.begin(); it != pendingErrors_.end(); ++it) {
+        for (const QString& message : it.value()) {
+            messages.append(it.key() == file ? message : QFileInfo(it.key()).fileName() + QStringLiteral(": ") + message);
+            located.append(it.key() + QStringLiteral(": ") + message);
+        }
+    }
+    pendingErrors_.clear();
+    for (const auto& d : collector->Diagnostics()) {
+        const QString message = QString::fromLatin1(d.message.c_str());
+        // A type no header defines is reported once, however many structures use it.
+        if (message.startsWith(QStringLiteral("ZqStructPropertyGrid: Unknown Type := "))) {
+            if (reportedUnknown_.contains(message))
+                continue;
+            reportedUnknown_.insert(message);
+        }
+        messages.append(message);
+        located.append(file + QStringLiteral(": ") + message);
+    }
+    errors_.append(located);
     if (!messages.isEmpty() && showErrorBoxes_) {
         // Not modal: several headers may fail at start-up, and none should stop the window.
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orbvane"),

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -98,6 +99,7 @@ private:
     bool showErrorBoxes_ = true;
     QStringList errors_;
     QMap<QString, QStringList> pendingErrors_;
+    QSet<QString> reportedUnknown_;
     // Destroyed in reverse: the loader (and its threads) goes before what they use.
     std::unique_ptr<CodeAnalyzer::TypeRegistry> registry_;
     std::unique_ptr<Receiver> receiver_;

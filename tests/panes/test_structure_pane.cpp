@@ -158,6 +158,24 @@ TEST(StructurePane, TheTargetChoiceLaysTheHeadersOutAgain)
     GetSettings().StructureTarget = saved;
 }
 
+TEST(StructurePane, AnUnknownNameIsReportedOnceAndIncludedFilesByTheirName)
+{
+    TempDir dir;
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    dir.write("inc.h", "struct I { int a[1/0]; };\n");
+    pane.ParseHeaderFiles({dir.write("one.h", "#include \"inc.h\"\nstruct A { Mystery m; };\n"),
+                           dir.write("two.h", "struct B { Mystery m; };\n")});
+    pane.WaitForHeaders();
+    int unknown = 0, included = 0;
+    for (const QString& error : pane.Errors()) {
+        unknown += error.endsWith("Unknown Type := Mystery");
+        included += error.startsWith(dir.file("inc.h") + ": line 1: ");
+    }
+    EXPECT_EQ(unknown, 1) << pane.Errors().join('\n').toStdString();
+    EXPECT_EQ(included, 1) << pane.Errors().join('\n').toStdString();
+}
+
 TEST(StructurePane, SelectingAFieldSelectsItsBytesUnlessItEndsAtTheEnd)
 {
     Loaded loaded;

@@ -31,6 +31,7 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
                                  frame.Action(CommandId::SwitchNumberFormat)});
         QObject::connect(&frame, &CMainFrame::HeaderFilesChosen, pane, &CZqStructurePane::ParseHeaderFiles);
         pane->LoadStructHeaders(GetSettings().HeaderFolder());
+        pane->LoadRememberedHeaders();
         return {pane, pane};
     }
     case PaneNavigation: {

@@ -21,6 +21,25 @@ std::string RealPath(const std::string& path)
 
 } // namespace
 
+bool ParseLayoutTarget(const std::string& text, CodeAnalyzer::LayoutTarget& target)
+{
+    if (text == "win32")
+        target = CodeAnalyzer::LayoutTarget::Win32;
+    else if (text == "win64")
+        target = CodeAnalyzer::LayoutTarget::Win64;
+    else
+        return false;
+    return true;
+}
+
+void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d)
+{
+    if (d.line > 0)
+        std::fprintf(stderr, "%s:%d: %s\n", d.path.c_str(), d.line, d.message.c_str());
+    else
+        std::fprintf(stderr, "%s: %s\n", d.path.c_str(), d.message.c_str());
+}
+
 bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>& headers)
 {
     for (const std::string& path : headers) {

@@ -18,6 +18,12 @@ struct CliHeaderRun {
     bool Named(const StructureCollector::Entry& entry) const { return typesHeader.empty() || entry.path != typesHeader; }
 };
 
+// "win32" or "win64".
+bool ParseLayoutTarget(const std::string& text, CodeAnalyzer::LayoutTarget& target);
+
+// A header diagnostic on standard error: "path:line: message" (no line: "path: message").
+void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d);
+
 // Every header must be a readable regular file: the run itself passes over any other
 // without a word. Reports the first that is not on standard error; false then.
 bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>& headers);

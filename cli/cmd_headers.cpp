@@ -3,6 +3,8 @@
 #include "cli/CliCommand.h"
 #include "cli/CliHeaders.h"
 #include "cli/CliSupport.h"
+#include "headers/StructItemBuilder.h"
+#include "headers/StructLayout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,41 +25,40 @@ struct MemberInfo {
     bool pointer = false;
     bool isUnsigned = false;
     bool hasLayout = false;
-    int32_t offset = 0;
-    uint32_t size = 0;
+    int64_t offset = 0;
+    int64_t size = 0;
+    int32_t bitOffset = -1;
+    int32_t bitWidth = -1;
 };
 
-MemberInfo DescribeMember(const StructObject& object)
-{
-    MemberInfo info;
-    if (object.GetKind() == StructObject::MemberKind) {
-        const auto& member = static_cast<const Member&>(object);
-        info.name = member.name;
-        info.type = member.type ? member.type->name : std::string();
-        info.count = member.isArray ? member.count : 0;
-        info.pointer = member.type && member.type->pointer;
-        info.isUnsigned = member.isUnsigned;
-    } else {
-        const auto& nested = static_cast<const Struct&>(object);
-        info.name = nested.name;
-        info.type = (object.GetKind() == StructObject::UnionKind ? "union " : "struct ") + nested.name;
-    }
-    return info;
-}
-
-std::vector<MemberInfo> Members(const StructureCollector::Entry& entry)
+std::vector<MemberInfo> Members(const StructureCollector::Entry& entry, LayoutEngine& engine)
 {
     std::vector<MemberInfo> members;
     const Struct& s = *entry.structure;
-    const auto& rows = entry.row->Children();
-    for (size_t i = 0; i < s.members.size(); ++i) {
-        MemberInfo info = DescribeMember(*s.members[i]);
-        // Members after a type the pane cannot show have no row, hence no layout.
-        if (i < rows.size()) {
+    const RecordLayout& layout = engine.Layout(s);
+    size_t index = 0;
+    for (const auto& object : s.members) {
+        if (object->GetKind() != StructObject::MemberKind)
+            continue;
+        const auto& member = static_cast<const Member&>(*object);
+        MemberInfo info;
+        info.name = MemberCaption(member);
+        info.type = member.type ? member.type->name : std::string();
+        if (member.ctype && member.ctype->kind == CodeAnalyzer::CType::Pointer)
+            info.type = member.ctype->name;
+        info.count = member.isArray ? member.count : 0;
+        info.pointer = member.type && member.type->pointer;
+        info.isUnsigned = member.isUnsigned;
+        info.bitWidth = member.bitWidth;
+        // Members after one that has no layout (an unknown type) have none either.
+        if (index < layout.members.size()) {
+            const MemberLayout& placed = layout.members[index];
             info.hasLayout = true;
-            info.offset = rows[i]->GetOffset();
-            info.size = rows[i]->GetSize();
+            info.offset = placed.offset;
+            info.size = placed.size;
+            info.bitOffset = placed.bitOffset;
         }
+        ++index;
         members.push_back(info);
     }
     return members;
@@ -69,10 +70,10 @@ const char* KindName(const Struct& s)
 }
 
 // Header texts are 8-bit: every byte is the Latin-1 character of its number.
-nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry)
+nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEngine& engine)
 {
     nlohmann::ordered_json members = nlohmann::ordered_json::array();
-    for (const MemberInfo& info : Members(entry)) {
+    for (const MemberInfo& info : Members(entry, engine)) {
         nlohmann::ordered_json m = {{"name", Latin1ToUtf8Text(info.name)},
                                     {"type", Latin1ToUtf8Text(info.type)},
                                     {"count", info.count},
@@ -80,24 +81,34 @@ nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry)
                                     {"unsigned", info.isUnsigned}};
         m["offset"] = info.hasLayout ? nlohmann::ordered_json(info.offset) : nlohmann::ordered_json();
         m["size"] = info.hasLayout ? nlohmann::ordered_json(info.size) : nlohmann::ordered_json();
+        if (info.bitWidth >= 0) {
+            m["bits"] = info.bitWidth;
+            m["bit_offset"] = info.hasLayout ? nlohmann::ordered_json(info.bitOffset) : nlohmann::ordered_json();
+        }
         members.push_back(m);
     }
+    const RecordLayout& layout = engine.Layout(*entry.structure);
     return {{"name", Latin1ToUtf8Text(entry.structure->name)},
             {"kind", KindName(*entry.structure)},
-            {"size", entry.row->GetSize()},
+            {"size", layout.error.empty() ? nlohmann::ordered_json(layout.size) : nlohmann::ordered_json()},
+            {"align", layout.error.empty() ? nlohmann::ordered_json(layout.align) : nlohmann::ordered_json()},
             {"members", members}};
 }
 
-void AppendText(std::string& out, const StructureCollector::Entry& entry)
+void AppendText(std::string& out, const StructureCollector::Entry& entry, LayoutEngine& engine)
 {
+    const RecordLayout& layout = engine.Layout(*entry.structure);
     out += std::string(KindName(*entry.structure)) + " " + entry.structure->name + " (" +
-           std::to_string(entry.row->GetSize()) + " bytes)\n";
-    for (const MemberInfo& m : Members(entry)) {
-        const std::string where = m.hasLayout ? std::to_string(m.offset) : "?";
+           (layout.error.empty() ? std::to_string(layout.size) : std::string("?")) + " bytes)\n";
+    for (const MemberInfo& m : Members(entry, engine)) {
+        std::string where = m.hasLayout ? std::to_string(m.offset) : "?";
+        if (m.hasLayout && m.bitWidth >= 0)
+            where += "." + std::to_string(m.bitOffset);
         const std::string size = m.hasLayout ? std::to_string(m.size) : "?";
-        const std::string type = (m.isUnsigned ? "unsigned " : "") + m.type + (m.pointer ? " *" : "");
-        const std::string count = m.count ? "[" + std::to_string(m.count) + "]" : "";
-        char columns[32];
+        const std::string& type = m.type;
+        const std::string count = (m.count ? "[" + std::to_string(m.count) + "]" : "") +
+                                  (m.bitWidth >= 0 ? " : " + std::to_string(m.bitWidth) : "");
+        char columns[48];
         std::snprintf(columns, sizeof columns, "  %5s %5s  ", where.c_str(), size.c_str());
         out += columns + type + " " + m.name + count + "\n";
     }
@@ -110,11 +121,24 @@ int RunHeaders(const std::vector<std::string>& args)
     bool json = false;
     bool withTypes = true;
     bool operandsOnly = false;
+    LayoutTarget target = LayoutTarget::Win32;
     std::vector<std::string> files;
-    for (const auto& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!operandsOnly && arg == "--")
             operandsOnly = true;
-        else if (!operandsOnly && arg == "--json")
+        else if (!operandsOnly && (arg == "--target" || arg.compare(0, 9, "--target=") == 0)) {
+            std::string value;
+            if (arg == "--target") {
+                if (i + 1 >= args.size())
+                    return UsageError(kName, "--target needs win32 or win64");
+                value = args[++i];
+            } else {
+                value = arg.substr(9);
+            }
+            if (!ParseLayoutTarget(value, target))
+                return UsageError(kName, "bad --target '" + value + "': win32 or win64");
+        } else if (!operandsOnly && arg == "--json")
             json = true;
         else if (!operandsOnly && arg == "--no-types")
             withTypes = false;
@@ -129,8 +153,10 @@ int RunHeaders(const std::vector<std::string>& args)
         return CliUsage;
 
     CliHeaderRun run;
+    run.registry.SetTarget(target);
     RunCliHeaders(kName, files, withTypes, run);
     const StructureCollector& collector = run.collector;
+    LayoutEngine engine(target, &run.registry);
     size_t shown = 0;
     std::string out;
     if (json) {
@@ -138,22 +164,24 @@ int RunHeaders(const std::vector<std::string>& args)
                                          {"errors", nlohmann::ordered_json::array()}};
         for (const auto& entry : collector.Entries()) {
             if (run.Named(entry)) {
-                result["types"].push_back(TypeJson(entry));
+                result["types"].push_back(TypeJson(entry, engine));
                 ++shown;
             }
         }
         for (const auto& d : collector.Diagnostics())
-            result["errors"].push_back({{"file", ValidUtf8(d.path)}, {"message", Latin1ToUtf8Text(d.message)}});
+            result["errors"].push_back({{"file", ValidUtf8(d.path)},
+                                        {"line", d.line > 0 ? nlohmann::ordered_json(d.line) : nlohmann::ordered_json()},
+                                        {"message", Latin1ToUtf8Text(d.message)}});
         out = result.dump(2) + "\n";
     } else {
         for (const auto& entry : collector.Entries()) {
             if (run.Named(entry)) {
-                AppendText(out, entry);
+                AppendText(out, entry, engine);
                 ++shown;
             }
         }
         for (const auto& d : collector.Diagnostics())
-            std::fprintf(stderr, "%s: %s\n", d.path.c_str(), d.message.c_str());
+            PrintHeaderDiagnostic(d);
     }
     if (!WriteStandardOutput(kName, out))
         return CliUsage;
@@ -167,16 +195,21 @@ int RunHeaders(const std::vector<std::string>& args)
 }
 
 const CliRegistration registration(
-    kName, "[--json] [--no-types] [--] FILE.h...",
+    kName, "[--json] [--no-types] [--target win32|win64] [--] FILE.h...",
     "Prints the structures and unions the headers define, with the offset and size of every member.",
     "The shipped Types.h (structs/Types.h in the program folder) is read first, as the program\n"
     "does at start-up, so that its scalar names (BYTE, WORD, DWORD, ...) serve the headers; the\n"
     "headers are then read in the order given, each one's names serving those after it.\n"
-    "Errors in the headers go to standard error (in the JSON form, to \"errors\").\n"
+    "Structures are laid out as the target's compiler lays them out: natural alignment,\n"
+    "#pragma pack and __attribute__((packed)), bit-fields in units of their type.\n"
+    "A declaration that cannot be read is reported with its file and line and left out;\n"
+    "the rest of the header is read. Errors go to standard error (in the JSON form, to \"errors\").\n"
     "\n"
     "Options:\n"
-    "  --json       JSON: types (name, kind, size, members with name, type, count, pointer,\n"
-    "               unsigned, offset, size) and errors (file, message); header bytes as Latin-1\n"
+    "  --json       JSON: types (name, kind, size, align, members with name, type, count, pointer,\n"
+    "               unsigned, offset, size, and bits and bit_offset for bit-fields) and errors\n"
+    "               (file, line, message); header bytes as Latin-1\n"
+    "  --target T   win32 (the default: 32-bit Windows) or win64 (64-bit Windows)\n"
     "  --no-types   do not read the shipped Types.h first\n"
     "  --           the arguments after it are headers, even when they start with '-'\n"
     "  -h, --help   this help\n"

@@ -31,6 +31,9 @@ nlohmann::ordered_json RowJson(const CZqPropertyGridItemBase& row)
     return {{"caption", Latin1ToUtf8Text(row.GetCaption())},
             {"value", Latin1ToUtf8Text(row.GetValue())},
             {"description", Latin1ToUtf8Text(row.GetDescription())},
+            {"type", Latin1ToUtf8Text(row.GetTypeName())},
+            {"offset", row.GetOffset()},
+            {"size", row.GetSize()},
             {"children", children}};
 }
 
@@ -74,6 +77,7 @@ int RunStruct(const std::vector<std::string>& args)
     ValueDisplayOptions options;
     std::string typeName;
     bool typeGiven = false;
+    LayoutTarget target = LayoutTarget::Win32;
     std::vector<std::string> headers;
     for (size_t i = 0; i < separator; ++i) {
         const std::string& arg = args[i];
@@ -85,6 +89,17 @@ int RunStruct(const std::vector<std::string>& args)
             options.hexadecimal = true;
         } else if (arg == "--no-types") {
             withTypes = false;
+        } else if (arg == "--target" || arg.compare(0, 9, "--target=") == 0) {
+            std::string value;
+            if (arg == "--target") {
+                if (i + 1 >= separator)
+                    return UsageError(kName, "--target needs win32 or win64");
+                value = args[++i];
+            } else {
+                value = arg.substr(9);
+            }
+            if (!ParseLayoutTarget(value, target))
+                return UsageError(kName, "bad --target '" + value + "': win32 or win64");
         } else if (arg == "--type" || arg.compare(0, 7, "--type=") == 0) {
             if (arg == "--type") {
                 if (i + 1 >= separator)
@@ -127,9 +142,10 @@ int RunStruct(const std::vector<std::string>& args)
         return InputError(kName, error);
 
     CliHeaderRun run;
+    run.registry.SetTarget(target);
     RunCliHeaders(kName, headers, withTypes, run);
     for (const auto& d : run.collector.Diagnostics())
-        std::fprintf(stderr, "%s: %s\n", d.path.c_str(), d.message.c_str());
+        PrintHeaderDiagnostic(d);
 
     CZqPropertyGridItemStruct* row = FindRow(run, typeName);
     if (!row) {
@@ -150,7 +166,7 @@ int RunStruct(const std::vector<std::string>& args)
 }
 
 const CliRegistration registration(
-    kName, "[--json] [--big-endian] [--hex] [--no-types] --type NAME FILE.h... -- DATAFILE OFFSET",
+    kName, "[--json] [--big-endian] [--hex] [--no-types] [--target win32|win64] --type NAME FILE.h... -- DATAFILE OFFSET",
     "Prints the rows of a structure from the headers laid over DATAFILE at OFFSET, as the structure pane shows them.",
     "NAME is the structure's tag or any typedef name of it: after typedef struct _POINT {...} POINT;\n"
     "both _POINT and POINT name it.\n"
@@ -159,9 +175,11 @@ const CliRegistration registration(
     "\n"
     "Options:\n"
     "  --type NAME  the structure or union to lay over the data (also --type=NAME)\n"
-    "  --json       the rows as JSON: caption, value, description and children (bytes as Latin-1)\n"
+    "  --json       the rows as JSON: caption, value, description, type, offset, size and\n"
+    "               children (bytes as Latin-1); offsets count from the structure's start\n"
+    "  --target T   lay the structure out for win32 (the default) or win64\n"
     "  --big-endian read numbers most significant byte first\n"
-    "  --hex        show numbers in hexadecimal\n"
+    "  --hex        show numbers in hexadecimal (unsigned members as unsigned)\n"
     "  --no-types   do not read the shipped Types.h first\n"
     "  -h, --help   this help\n"
     "\n"

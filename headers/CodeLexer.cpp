@@ -75,20 +75,48 @@ void CodeLexer::Scan()
     constexpr size_t MaximumReserve = size_t(1) << 22;
     tokens_.reserve(tokens_.size() + std::min(length_ / 4, MaximumReserve));
     TextScanner scanner(text_ ? text_ : "", length_);
+    // A byte-order mark says the text is UTF-8; it is no part of the declarations.
+    if (scanner.LookingAt("\xEF\xBB\xBF"))
+        scanner.Skip(3);
     while (!scanner.AtEnd()) {
         char c = scanner.Current();
-        if (IsSpace(c) || scanner.LookingAt("//") || scanner.LookingAt("/*") || c == '#') {
+        if (c == '#') {
+            size_t start = scanner.Cursor();
+            int line = scanner.Line();
+            TokenType type = NextToken(scanner);
+            std::string directive(text_ + start, scanner.Cursor() - start);
+            if (type == TokenType::HashPragma)
+                pragmas_.push_back({tokens_.size(), directive, line + lineDelta_, file_});
+            else if (type == TokenType::HashLine)
+                LineMarker(directive, line);
+            continue;
+        }
+        if (IsSpace(c) || scanner.LookingAt("//") || scanner.LookingAt("/*")) {
             NextToken(scanner);
             continue;
         }
         size_t start = scanner.Cursor();
         int line = scanner.Line();
-        TokenType type = NextToken(scanner);
+        TokenType type;
+        if (recovering_ && !IsLetter(c) && !IsDigit(c) && c != '_' && c != '"' && c != '\'' && c != '\\' &&
+            !IsOperatorCharacter(c)) {
+            scanner.Next();
+            type = TokenType::Invalid;
+        } else if (recovering_) {
+            try {
+                type = NextToken(scanner);
+            } catch (const CZqLexerException&) {
+                type = TokenType::Invalid;  // a string or character constant that never ends
+            }
+        } else {
+            type = NextToken(scanner);
+        }
         Token& token = tokens_.emplace_back();
         token.text.assign(text_ + start, scanner.Cursor() - start);
         token.startOffset = int32_t(start);
         token.endOffset = int32_t(scanner.Cursor());
-        token.line = line;
+        token.line = line + lineDelta_;
+        token.file = file_;
         token.length = token.endOffset - token.startOffset;
         token.type = type;
     }
@@ -182,6 +210,31 @@ TokenType CodeLexer::NextToken(TextScanner& scanner)
         }
     }
     UnknownCharacter(scanner);
+}
+
+// "#line N "file"": the next line is line N of that file.
+void CodeLexer::LineMarker(const std::string& text, int line)
+{
+    size_t i = 5;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    long number = 0;
+    while (i < text.size() && IsDigit(text[i]) && number < 100000000)
+        number = number * 10 + (text[i++] - '0');
+    lineDelta_ = int32_t(number) - (line + 1);
+    size_t quote = text.find('"', i);
+    if (quote == std::string::npos)
+        return;
+    std::string name;
+    for (size_t j = quote + 1; j < text.size() && text[j] != '"'; ++j) {
+        if (text[j] == '\\' && j + 1 < text.size())
+            ++j;
+        name += text[j];
+    }
+    auto known = std::find(files_.begin(), files_.end(), name);
+    file_ = int32_t(known - files_.begin());
+    if (known == files_.end())
+        files_.push_back(name);
 }
 
 void CodeLexer::QuotedLiteral(TextScanner& scanner, char delimiter)

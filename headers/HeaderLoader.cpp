@@ -24,6 +24,12 @@ public:
         if (!loader_.stopping_)
             loader_.receiver_.ReportError(path, message);
     }
+    void ReportDiagnostic(const std::string& path, int line, const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
+        if (!loader_.stopping_)
+            loader_.receiver_.ReportDiagnostic(path, line, message);
+    }
 
 private:
     HeaderLoader& loader_;
@@ -43,24 +49,34 @@ HeaderLoader::~HeaderLoader()
 void HeaderLoader::LoadStructHeaders(const std::string& folder)
 {
     registry_.FillBuiltinTypes();
-    std::promise<void> typesDone;
-    std::shared_future<void> typesReady = typesDone.get_future().share();
-    std::string typesPath = folder + "/Types.h";
-    {
-        std::lock_guard<std::mutex> lock(threadsMutex_);
-        threads_.emplace_back([this, typesPath, done = std::move(typesDone)]() mutable {
-            Receiver receiver(*this);
-            RunHeader(typesPath, registry_, receiver);
-            done.set_value();
-        });
-    }
+    // One thread reads them all in a fixed order, Types.h first and then by name, as the
+    // command-line tool does: a header may use the types of those before it, whatever the
+    // speed of each.
+    std::vector<std::string> paths{folder + "/Types.h"};
     for (const std::string& name : ListStructHeaders(folder))
-        Start(folder + "/" + name, typesReady);
+        paths.push_back(folder + "/" + name);
+    auto done = std::make_shared<std::promise<void>>();
+    std::lock_guard<std::mutex> lock(threadsMutex_);
+    folderDone_ = done->get_future().share();
+    threads_.emplace_back([this, paths, done] {
+        Receiver receiver(*this);
+        for (const std::string& path : paths) {
+            if (stopping_)
+                break;
+            RunHeader(path, registry_, receiver);
+        }
+        done->set_value();
+    });
 }
 
 void HeaderLoader::ParseHeaderFile(const std::string& path)
 {
-    Start(path, {});
+    std::shared_future<void> after;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        after = folderDone_;
+    }
+    Start(path, after);  // after the folder's headers, whose types it may use
 }
 
 void HeaderLoader::Start(const std::string& path, std::shared_future<void> after)

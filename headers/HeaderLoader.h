@@ -21,11 +21,11 @@ public:
     HeaderLoader(const HeaderLoader&) = delete;
     HeaderLoader& operator=(const HeaderLoader&) = delete;
 
-    // Start-up: fills the built-in names, loads "Types.h" of folder, then every other "*.h"
-    // except "Types.h", "MacroDefinitions.h" and "Win32Default.h". The other headers start
-    // at once but extract only after "Types.h" has been delivered, so that its names serve them.
+    // Start-up: fills the built-in names, then on one thread loads "Types.h" of folder and
+    // every other "*.h" except "Types.h", "MacroDefinitions.h" and "Win32Default.h", in the
+    // order of their names, so that each header's names serve the ones after it.
     void LoadStructHeaders(const std::string& folder);
-    // One header on its own thread.
+    // One header on its own thread, after the headers of the folder (if any were started).
     void ParseHeaderFile(const std::string& path);
     // Waits until every header started so far has been delivered.
     void Wait();
@@ -39,6 +39,7 @@ private:
     std::mutex deliveryMutex_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
+    std::shared_future<void> folderDone_;
     std::atomic<bool> stopping_{false};
 };
 

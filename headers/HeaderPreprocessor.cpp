@@ -1,10 +1,9 @@
 #include "headers/HeaderPreprocessor.h"
 
-#include "headers/ConditionDecimal.h"
-#include "headers/ConditionEvaluator.h"
 #include "headers/HeaderPreprocessorDirective.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -20,8 +19,15 @@ constexpr int kMaxFilesPerRun = 10000;
 constexpr std::size_t kMaxBytesPerRun = std::size_t(256) << 20;
 // Longest joined include path that is tried.
 constexpr std::size_t kMaxIncludePath = 4096;
+// Macros that expand into macros: nesting and growth beyond any real header end the
+// substitution, so that "#define A B B" chains cannot multiply a line without end.
+constexpr int kMaxExpansionDepth = 64;
+constexpr std::size_t kMaxExpandedLine = std::size_t(1) << 20;
+constexpr std::size_t kMaxExpandedTokens = 100000;
 
 bool IsLineSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 bool IsRegularFile(const std::string& path)
 {
@@ -60,30 +66,79 @@ struct ConditionalGroup {
     bool active;
 };
 
+// The "#line" marker that tells the lexer which file and line the next line is.
+std::string LineMarker(int line, const std::string& path)
+{
+    std::string quoted;
+    for (char c : path) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += (c == '\n' || c == '\r') ? '?' : c;
+    }
+    return "#line " + std::to_string(line) + " \"" + quoted + "\"\n";
+}
+
+// The text with comments removed and every run of white space made one space.
+std::string NormalisedText(const std::string& text)
+{
+    std::string out;
+    bool space = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+            break;
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t close = text.find("*/", i + 2);
+            i = close == std::string::npos ? text.size() : close + 1;
+            space = true;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            if (space && !out.empty())
+                out += ' ';
+            space = false;
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != c)
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text, i, j - i);
+            i = j - 1;
+            continue;
+        }
+        if (IsLineSpace(c) || c == '\v') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty())
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 void HeaderPreprocessor::AddIncludeFolder(const std::string& folder) { includeFolders_.push_back(folder); }
 
-uint32_t HeaderPreprocessor::MacroKey(const std::string& name)
+void HeaderPreprocessor::Define(const std::string& name, const std::string& text)
 {
-    uint32_t key = 382424;
-    for (char c : name)
-        key = key * static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c))) + 10;
-    return key;
+    macros_[name] = Macro{NormalisedText(text), false};
 }
 
 const std::string* HeaderPreprocessor::MacroText(const std::string& name) const
 {
-    const auto entry = macros_.find(MacroKey(name));
-    return entry == macros_.end() ? nullptr : &entry->second;
+    const auto entry = macros_.find(name);
+    return entry == macros_.end() ? nullptr : &entry->second.text;
 }
 
 bool HeaderPreprocessor::LookupMacro(const std::string& name, uint32_t& value) const
 {
     if (name.empty())
         return false;
-    const std::string* text = MacroText(name);
-    value = text ? DecimalPrefixValue(text->data(), text->size()) : 0;
+    int64_t result = 0;
+    std::string error;
+    value = macros_.count(name) && Evaluate(name, result, error) ? uint32_t(result) : 0;
     return true;
 }
 
@@ -102,17 +157,20 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     bytesRead_ += text.size();
     openFiles_.push_back(canonical);
     output.reserve(output.size() + text.size());
-    PreprocessText(text, output);
+    PreprocessText(path, text, output);
     openFiles_.pop_back();
 }
 
-void HeaderPreprocessor::PreprocessText(const std::string& text, std::string& output)
+void HeaderPreprocessor::PreprocessText(const std::string& path, const std::string& text, std::string& output)
 {
     std::vector<ConditionalGroup> groups;
     const auto active = [&groups] { return groups.empty() || groups.back().active; };
+    bool inBlockComment = false;
 
     std::size_t lineStart = 0;
+    int lineNumber = 0;
     while (lineStart < text.size()) {
+        ++lineNumber;
         const std::size_t lineFeed = text.find('\n', lineStart);
         const std::size_t next = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
         std::size_t lineEnd = lineFeed == std::string::npos ? text.size() : lineFeed;
@@ -120,35 +178,51 @@ void HeaderPreprocessor::PreprocessText(const std::string& text, std::string& ou
             --lineEnd;
         const std::size_t begin = lineStart;
         lineStart = next;
-        if (lineEnd == begin)
-            continue;
 
         std::size_t first = begin;
         while (first < lineEnd && IsLineSpace(text[first]))
             ++first;
-        if (first == lineEnd || text[first] != '#') {
-            if (active()) {
-                output.append(text, begin, lineEnd - begin);
-                output.push_back('\n');
-            }
+        if (inBlockComment || first == lineEnd || text[first] != '#') {
+            if (active())
+                output += SubstituteLine(text.substr(begin, lineEnd - begin), inBlockComment);
+            output.push_back('\n');
             continue;
         }
 
-        const HeaderDirective directive = ClassifyDirective(text.data() + first, lineEnd - first);
+        // A directive's comment may run on: the lines it covers stay comment.
+        std::string directiveLine = text.substr(first, lineEnd - first);
+        for (std::size_t at = directiveLine.find("/*"); at != std::string::npos;) {
+            const std::size_t close = directiveLine.find("*/", at + 2);
+            if (close == std::string::npos) {
+                inBlockComment = true;
+                directiveLine.erase(at);
+                break;
+            }
+            at = directiveLine.find("/*", close + 2);
+        }
+
+        const HeaderDirective directive = ClassifyDirective(directiveLine.data(), directiveLine.size());
+        bool keepLine = false;
         switch (directive.kind) {
         case DirectiveKind::If:
         case DirectiveKind::Ifdef:
         case DirectiveKind::Ifndef: {
             const bool parentActive = active();
-            const bool holds =
-                parentActive && ConditionHolds(directive.argument, directive.kind == DirectiveKind::Ifndef);
+            bool holds = false;
+            if (parentActive) {
+                if (directive.kind == DirectiveKind::If)
+                    holds = ConditionHolds(directive.argument, path, lineNumber);
+                else
+                    holds = IsDefinedName(directive.argument) == (directive.kind == DirectiveKind::Ifdef);
+            }
             groups.push_back({parentActive, holds, holds});
             break;
         }
         case DirectiveKind::Elif:
             if (!groups.empty()) {
                 ConditionalGroup& group = groups.back();
-                group.active = group.parentActive && !group.anyTaken && ConditionHolds(directive.argument, false);
+                group.active = group.parentActive && !group.anyTaken &&
+                               ConditionHolds(directive.argument, path, lineNumber);
                 group.anyTaken = group.anyTaken || group.active;
             }
             break;
@@ -165,72 +239,240 @@ void HeaderPreprocessor::PreprocessText(const std::string& text, std::string& ou
             break;
         case DirectiveKind::Define:
             if (active())
-                Define(directive.argument);
+                DefineDirective(directive.argument);
             break;
         case DirectiveKind::Undef:
             if (active())
                 Undefine(directive.argument);
             break;
         case DirectiveKind::Include:
-            if (active())
-                Include(directive.argument, output);
+            if (active()) {
+                std::string included;
+                Include(directive.argument, included);
+                if (!included.empty()) {
+                    output += included;
+                    output += LineMarker(lineNumber + 1, path);
+                    continue;
+                }
+            }
+            break;
+        case DirectiveKind::Pragma:
+            // "#pragma pack" decides layouts: the declaration reader needs it where it stands.
+            keepLine = active();
             break;
         case DirectiveKind::None:
             break;
         }
+        if (keepLine)
+            output += "#pragma" + directive.argument;
+        output.push_back('\n');
     }
 }
 
-bool HeaderPreprocessor::ConditionHolds(const std::string& argument, bool holdsWhenZero) const
+bool HeaderPreprocessor::IsDefinedName(const std::string& argument) const
 {
-    const ConditionLookup lookup = [this](const std::string& name, uint32_t& value) {
-        return LookupMacro(name, value);
-    };
-    uint32_t value = 0;
-    // A condition that cannot be evaluated counts as holding.
-    if (!EvaluateCondition(argument, lookup, value))
-        return true;
-    return holdsWhenZero ? value == 0 : value != 0;
+    std::size_t i = 0;
+    while (i < argument.size() && IsLineSpace(argument[i]))
+        ++i;
+    std::size_t end = i;
+    while (end < argument.size() && IsNameChar(argument[end]))
+        ++end;
+    return end > i && macros_.count(argument.substr(i, end - i)) != 0;
 }
 
-namespace {
-
-// The first name token of a directive argument, with the lexer left after it.
-bool FindName(Lexer::CommonLexer& lexer, Lexer::CommonToken& name)
+bool HeaderPreprocessor::ConditionHolds(const std::string& argument, const std::string& path, int line)
 {
-    while (lexer.Next(name)) {
-        if (name.kind == Lexer::TokenName)
+    int64_t value = 0;
+    std::string error;
+    if (!Evaluate(argument, value, error)) {
+        // C makes this an error; the group is not taken and the user is told why.
+        diagnostics_.push_back({path, line, "the condition '" + NormalisedText(argument) +
+                                                "' cannot be evaluated (" + error + "); its lines are left out"});
+        return false;
+    }
+    return value != 0;
+}
+
+bool HeaderPreprocessor::Evaluate(const std::string& text, int64_t& value, std::string& error) const
+{
+    std::vector<ExprToken> tokens;
+    if (!TokenizeExpression(text, tokens, error))
+        return false;
+    // "defined X" and "defined(X)" are answered before any substitution.
+    std::vector<ExprToken> resolved;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != ExprToken::Name || tokens[i].text != "defined") {
+            resolved.push_back(tokens[i]);
+            continue;
+        }
+        std::size_t j = i + 1;
+        const bool parenthesised = j < tokens.size() && tokens[j].text == "(";
+        if (parenthesised)
+            ++j;
+        if (j >= tokens.size() || tokens[j].kind != ExprToken::Name) {
+            error = "'defined' without a name";
+            return false;
+        }
+        const bool defined = macros_.count(tokens[j].text) != 0;
+        if (parenthesised) {
+            if (j + 1 >= tokens.size() || tokens[j + 1].text != ")") {
+                error = "')' expected after 'defined(" + tokens[j].text + "'";
+                return false;
+            }
+            ++j;
+        }
+        resolved.push_back({ExprToken::Number, defined ? "1" : "0"});
+        i = j;
+    }
+    std::vector<ExprToken> expanded;
+    std::unordered_set<std::string> activeNames;
+    bool truncated = false;
+    Expand(resolved, expanded, activeNames, 0, truncated);
+    if (truncated) {
+        error = "its macros expand without end";
+        return false;
+    }
+    // Names left after substitution are 0, as in C.
+    return EvaluateWholeExpression(
+        expanded,
+        [](const std::string&, int64_t& v) {
+            v = 0;
             return true;
-    }
-    return false;
+        },
+        value, error);
 }
 
-}  // namespace
-
-// The value is the text of the tokens after the name, joined without space:
-// "#define A 1 + 2" stores "1+2". A name alone is defined as "1".
-void HeaderPreprocessor::Define(const std::string& argument)
+void HeaderPreprocessor::Expand(const std::vector<ExprToken>& tokens, std::vector<ExprToken>& out,
+                                std::unordered_set<std::string>& active, int depth, bool& truncated) const
 {
-    Lexer::CommonLexer lexer(argument.data(), argument.data() + argument.size());
-    lexer.SetSkipWhiteSpace(true);
-    Lexer::CommonToken token;
-    if (!FindName(lexer, token))
+    for (const ExprToken& token : tokens) {
+        if (out.size() > kMaxExpandedTokens || depth > kMaxExpansionDepth) {
+            truncated = true;
+            return;
+        }
+        const auto macro = token.kind == ExprToken::Name ? macros_.find(token.text) : macros_.end();
+        if (macro == macros_.end() || macro->second.functionLike || active.count(token.text)) {
+            out.push_back(token);
+            continue;
+        }
+        std::vector<ExprToken> body;
+        std::string ignored;
+        if (!TokenizeExpression(macro->second.text, body, ignored)) {
+            out.push_back({ExprToken::Punct, "#"});  // text no expression can hold fails the condition
+            continue;
+        }
+        active.insert(token.text);
+        Expand(body, out, active, depth + 1, truncated);
+        active.erase(token.text);
+    }
+}
+
+std::string HeaderPreprocessor::SubstituteLine(const std::string& line, bool& inBlockComment) const
+{
+    std::string out;
+    std::unordered_set<std::string> activeNames;
+    SubstituteText(line, out, activeNames, 0, inBlockComment);
+    return out;
+}
+
+void HeaderPreprocessor::SubstituteText(const std::string& text, std::string& out,
+                                        std::unordered_set<std::string>& active, int depth,
+                                        bool& inBlockComment) const
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (inBlockComment) {
+            const std::size_t close = text.find("*/", i);
+            const std::size_t end = close == std::string::npos ? text.size() : close + 2;
+            out.append(text, i, end - i);
+            i = end;
+            if (close != std::string::npos)
+                inBlockComment = false;
+            continue;
+        }
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            out.append(text, i, std::string::npos);
+            return;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            out += "/*";
+            i += 2;
+            inBlockComment = true;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != c)
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text, i, j - i);
+            i = j;
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            // A number's letters ("0x1F", "10UL") are no names.
+            std::size_t j = i;
+            while (j < text.size() && (IsNameChar(text[j]) || text[j] == '.'))
+                ++j;
+            out.append(text, i, j - i);
+            i = j;
+            continue;
+        }
+        if (!IsNameStart(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && IsNameChar(text[j]))
+            ++j;
+        const std::string name = text.substr(i, j - i);
+        i = j;
+        const auto macro = macros_.find(name);
+        if (macro == macros_.end() || macro->second.functionLike || active.count(name) ||
+            depth >= kMaxExpansionDepth || out.size() > kMaxExpandedLine) {
+            out += name;
+            continue;
+        }
+        active.insert(name);
+        bool bodyComment = false;
+        // Spaces around the body keep "unsigned LEN" from gluing into one name.
+        out += ' ';
+        SubstituteText(macro->second.text, out, active, depth + 1, bodyComment);
+        out += ' ';
+        active.erase(name);
+    }
+}
+
+// "#define NAME text": the text with white space made single and comments removed.
+// "#define F(x) ..." is function-like: it counts as defined and is never substituted.
+void HeaderPreprocessor::DefineDirective(const std::string& argument)
+{
+    std::size_t i = 0;
+    while (i < argument.size() && IsLineSpace(argument[i]))
+        ++i;
+    if (i >= argument.size() || !IsNameStart(argument[i]))
         return;
-    std::string& value = macros_[MacroKey(token.Text())];
-    value.clear();
-    while (lexer.Next(token))
-        value.append(token.text, token.length);
-    if (value.empty())
-        value = "1";
+    std::size_t end = i;
+    while (end < argument.size() && IsNameChar(argument[end]))
+        ++end;
+    Macro macro;
+    macro.functionLike = end < argument.size() && argument[end] == '(';
+    macro.text = NormalisedText(argument.substr(end));
+    macros_[argument.substr(i, end - i)] = std::move(macro);
 }
 
 void HeaderPreprocessor::Undefine(const std::string& argument)
 {
-    Lexer::CommonLexer lexer(argument.data(), argument.data() + argument.size());
-    lexer.SetSkipWhiteSpace(true);
-    Lexer::CommonToken name;
-    if (FindName(lexer, name))
-        macros_.erase(MacroKey(name.Text()));
+    std::size_t i = 0;
+    while (i < argument.size() && IsLineSpace(argument[i]))
+        ++i;
+    std::size_t end = i;
+    while (end < argument.size() && IsNameChar(argument[end]))
+        ++end;
+    if (end > i)
+        macros_.erase(argument.substr(i, end - i));
 }
 
 // The first include folder holding the file wins; a file found nowhere is
@@ -241,7 +483,10 @@ void HeaderPreprocessor::Include(const std::string& argument, std::string& outpu
     for (const std::string& folder : includeFolders_) {
         const std::string path = folder + "/" + name;
         if (path.size() <= kMaxIncludePath && IsRegularFile(path)) {
-            Preprocess(path, output);
+            std::string text;
+            Preprocess(path, text);
+            if (!text.empty())
+                output = LineMarker(1, path) + text;
             return;
         }
     }

@@ -1,46 +1,74 @@
 #pragma once
 
+#include "headers/CExpression.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orbvane {
 
-// Turns a header into the text the header lexer reads: acts on conditional
-// directives, inserts included headers and drops every other directive line.
-// Macros never replace text; they only decide conditions. One preprocessor
-// serves one header run: the header and everything it includes share the
-// include folders and the macro table.
+// Turns a header into the text the header lexer reads: acts on conditional directives with
+// C's rules, substitutes object-like macros, inserts included headers, passes "#pragma" lines
+// on and blanks every other directive line. Every line of a file keeps its number: lines that
+// are dropped leave an empty line, and an inserted header is framed by "#line" markers that
+// name the file and line that follow. One preprocessor serves one header run: the header and
+// everything it includes share the include folders and the macro table.
 class HeaderPreprocessor {
 public:
+    struct Diagnostic {
+        std::string path;
+        int line = 0;
+        std::string message;
+    };
+
     void AddIncludeFolder(const std::string& folder);
+    // Defines a macro as "#define name text" would.
+    void Define(const std::string& name, const std::string& text);
 
     // Appends the preprocessed text of the file at path to output; never throws.
     // A file that cannot be opened adds nothing; a read error ends the input.
     void Preprocess(const std::string& path, std::string& output);
 
-    // The table key of a macro name. Names with equal keys are the same macro.
-    static uint32_t MacroKey(const std::string& name);
-
-    // The text stored for a macro, or nullptr when it is not defined.
+    // The text stored for a macro (white space runs made one space, comments removed), or
+    // nullptr when it is not defined. Function-like macros store their parameter list too.
     const std::string* MacroText(const std::string& name) const;
 
-    // The value a condition sees: 0 when undefined, otherwise the decimal number
-    // at the start of the definition ("1" is 1, "0x10" is 0, "2+3" is 2).
-    // Fails only for an empty name.
+    // The value a condition sees for the name: the macro's text substituted and evaluated;
+    // 0 when it is undefined or its text is no expression. Fails only for an empty name.
     bool LookupMacro(const std::string& name, uint32_t& value) const;
 
+    // What a condition could not evaluate, with file and line; the run goes on.
+    const std::vector<Diagnostic>& Diagnostics() const { return diagnostics_; }
+
+    // Object-like macros substituted into one line of text; inBlockComment carries a
+    // comment that runs over several lines.
+    std::string SubstituteLine(const std::string& line, bool& inBlockComment) const;
+
 private:
-    void PreprocessText(const std::string& text, std::string& output);
-    void Define(const std::string& argument);
+    struct Macro {
+        std::string text;
+        bool functionLike = false;
+    };
+
+    void PreprocessText(const std::string& path, const std::string& text, std::string& output);
+    void DefineDirective(const std::string& argument);
     void Undefine(const std::string& argument);
     void Include(const std::string& argument, std::string& output);
-    bool ConditionHolds(const std::string& argument, bool holdsWhenZero) const;
+    bool ConditionHolds(const std::string& argument, const std::string& path, int line);
+    bool IsDefinedName(const std::string& argument) const;
+    bool Evaluate(const std::string& text, int64_t& value, std::string& error) const;
+    void Expand(const std::vector<ExprToken>& tokens, std::vector<ExprToken>& out,
+                std::unordered_set<std::string>& active, int depth, bool& truncated) const;
+    void SubstituteText(const std::string& text, std::string& out, std::unordered_set<std::string>& active,
+                        int depth, bool& inBlockComment) const;
 
     std::vector<std::string> includeFolders_;
-    std::unordered_map<uint32_t, std::string> macros_;
+    std::unordered_map<std::string, Macro> macros_;
+    std::vector<Diagnostic> diagnostics_;
     // Canonical paths of the files being read, outermost first: an include of
     // one of them would never end.
     std::vector<std::string> openFiles_;

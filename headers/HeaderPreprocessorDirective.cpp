@@ -4,35 +4,32 @@
 
 namespace orbvane {
 
-namespace {
-
-bool HasPrefix(const char* text, std::size_t length, const char* prefix)
-{
-    const std::size_t prefixLength = std::strlen(prefix);
-    return length >= prefixLength && std::memcmp(text, prefix, prefixLength) == 0;
-}
-
-}  // namespace
-
 HeaderDirective ClassifyDirective(const char* text, std::size_t length)
 {
-    struct Word {
-        const char* prefix;
+    static const struct {
+        const char* word;
         DirectiveKind kind;
-    };
-    // Order matters: "#if" covers "#ifndef" and "#ifdef", which are tried first.
-    static const Word words[] = {
-        {"#ifndef", DirectiveKind::Ifndef}, {"#ifdef", DirectiveKind::Ifdef},   {"#if", DirectiveKind::If},
-        {"#else", DirectiveKind::Else},     {"#elif", DirectiveKind::Elif},     {"#endif", DirectiveKind::Endif},
-        {"#define", DirectiveKind::Define}, {"#undef", DirectiveKind::Undef},   {"#include", DirectiveKind::Include},
+    } words[] = {
+        {"ifndef", DirectiveKind::Ifndef}, {"ifdef", DirectiveKind::Ifdef},   {"if", DirectiveKind::If},
+        {"else", DirectiveKind::Else},     {"elif", DirectiveKind::Elif},     {"endif", DirectiveKind::Endif},
+        {"define", DirectiveKind::Define}, {"undef", DirectiveKind::Undef},   {"include", DirectiveKind::Include},
+        {"pragma", DirectiveKind::Pragma},
     };
     HeaderDirective directive;
-    for (const Word& word : words) {
-        if (!HasPrefix(text, length, word.prefix))
+    if (length == 0 || text[0] != '#')
+        return directive;
+    std::size_t i = 1;
+    while (i < length && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    std::size_t end = i;
+    while (end < length && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z') ||
+                            (text[end] >= '0' && text[end] <= '9') || text[end] == '_'))
+        ++end;
+    for (const auto& word : words) {
+        if (end - i != std::strlen(word.word) || std::memcmp(text + i, word.word, end - i) != 0)
             continue;
-        const std::size_t wordLength = std::strlen(word.prefix);
         directive.kind = word.kind;
-        directive.argument.assign(text + wordLength, length - wordLength);
+        directive.argument.assign(text + end, length - end);
         break;
     }
     return directive;

@@ -5,16 +5,16 @@
 
 namespace orbvane {
 
-enum class DirectiveKind { None, If, Ifdef, Ifndef, Else, Elif, Endif, Define, Undef, Include };
+enum class DirectiveKind { None, If, Ifdef, Ifndef, Else, Elif, Endif, Define, Undef, Include, Pragma };
 
 struct HeaderDirective {
     DirectiveKind kind = DirectiveKind::None;
     std::string argument;  // the text after the directive word
 };
 
-// Recognises a directive line from its '#' on. The words are matched as
-// prefixes, so "#ifdefX" is ifdef with the argument "X"; no space may follow
-// the '#'. Anything unknown ("#pragma", "# define") is DirectiveKind::None.
+// Recognises a directive line from its '#' on: white space may follow the '#', and the
+// directive's word must end there ("#ifdefX" is no directive this program knows). Anything
+// unknown ("#error", "#line") is DirectiveKind::None.
 HeaderDirective ClassifyDirective(const char* text, std::size_t length);
 
 // The file name of an include argument: between the first and the last double

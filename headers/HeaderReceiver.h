@@ -16,6 +16,12 @@ public:
     virtual void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) = 0;
     // A diagnostic of the run (the text of a CZqException).
     virtual void ReportError(const std::string& path, const std::string& message) = 0;
+    // A diagnostic at a line of a file (the header or one it includes); by default it goes
+    // to ReportError with the line in front.
+    virtual void ReportDiagnostic(const std::string& path, int line, const std::string& message)
+    {
+        ReportError(path, line > 0 ? "line " + std::to_string(line) + ": " + message : message);
+    }
 };
 
 }  // namespace orbvane

@@ -14,7 +14,12 @@ void StructureCollector::AddStructures(const std::string& path, const CodeAnalyz
         try {
             BuildTopLevelRow(*entry.row, *structure, registry_);
         } catch (const CZqException& e) {
-            diagnostics_.push_back({path, e.GetMessage()});
+            // One unknown name is reported once, however many structures use it.
+            bool known = false;
+            for (const auto& d : diagnostics_)
+                known = known || (d.path == path && d.message == e.GetMessage());
+            if (!known)
+                diagnostics_.push_back({path, e.GetMessage()});
         }
         entries_.push_back(std::move(entry));
     }
@@ -23,6 +28,11 @@ void StructureCollector::AddStructures(const std::string& path, const CodeAnalyz
 void StructureCollector::ReportError(const std::string& path, const std::string& message)
 {
     diagnostics_.push_back({path, message});
+}
+
+void StructureCollector::ReportDiagnostic(const std::string& path, int line, const std::string& message)
+{
+    diagnostics_.push_back({path, message, line});
 }
 
 void RunHeadersInOrder(const std::vector<std::string>& paths, CodeAnalyzer::TypeRegistry& registry,

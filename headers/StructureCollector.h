@@ -22,6 +22,7 @@ public:
     struct Diagnostic {
         std::string path;
         std::string message;
+        int line = 0;  // 0: no line
     };
 
     explicit StructureCollector(const CodeAnalyzer::TypeRegistry& registry) : registry_(registry) {}
@@ -29,6 +30,7 @@ public:
     // Builds the rows at delivery, as the pane does, while the run's registry state holds.
     void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override;
     void ReportError(const std::string& path, const std::string& message) override;
+    void ReportDiagnostic(const std::string& path, int line, const std::string& message) override;
 
     const std::vector<Entry>& Entries() const { return entries_; }
     std::vector<Entry>& Entries() { return entries_; }

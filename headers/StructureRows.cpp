@@ -1,7 +1,6 @@
 #include "headers/StructureRows.h"
 
 #include "headers/TextFormat.h"
-#include "headers/ZqException.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,16 +9,6 @@
 namespace orbvane {
 
 namespace {
-
-size_t Remaining(const uint8_t* cursor, const uint8_t* end)
-{
-    return cursor < end ? size_t(end - cursor) : 0;
-}
-
-char PrintableOrQuestion(uint8_t c)
-{
-    return IsPrintableByte(c) ? char(c) : '?';
-}
 
 void AppendUtf8(std::string& text, uint16_t c)
 {
@@ -35,13 +24,19 @@ void AppendUtf8(std::string& text, uint16_t c)
     }
 }
 
+bool IsMoreRow(const CZqPropertyGridItemBase& row)
+{
+    return dynamic_cast<const CZqPropertyGridItemMore*>(&row) != nullptr;
+}
+
 } // namespace
 
-void SpendRow(RowBudget& budget, const std::string& typeName)
+bool SpendRow(RowBudget& budget)
 {
     if (budget.rowsLeft == 0)
-        throw CZqException(FormatText("ZqStructPropertyGrid: Structure too large := %s", typeName.c_str()));
+        return false;
     --budget.rowsLeft;
+    return true;
 }
 
 CZqPropertyGridItemBase& CZqPropertyGridItemBase::AddChild(std::unique_ptr<CZqPropertyGridItemBase> child)
@@ -57,250 +52,195 @@ void CZqPropertyGridItemBase::SortChildren()
     });
 }
 
-uint32_t CZqPropertyGridItemBase::Layout(int32_t offset)
+void CZqPropertyGridItemBase::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions& options)
 {
-    offset_ = offset;
-    uint32_t size = 0;
-    for (auto& child : children_)
-        size += child->Layout(int32_t(uint32_t(offset) + size));
-    size_ = size;
-    return size;
+    const size_t available = cursor < end ? size_t(end - cursor) : 0;
+    Read(cursor, available, options);
+    cursor += std::min<size_t>(available, size_t(uint32_t(offset_)) + size_);
 }
 
-void CZqPropertyGridItemBase::UpdateChildren(const uint8_t*& cursor, const uint8_t* end,
-                                             const ValueDisplayOptions& options)
+void CZqPropertyGridItemBase::ReadChildren(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
     for (auto& child : children_)
-        child->Update(cursor, end, options);
+        child->Read(base, available, options);
 }
 
 std::string CZqPropertyGridItemBase::JoinedChildValues() const
 {
     std::string joined;
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i)
+    for (const auto& child : children_) {
+        if (IsMoreRow(*child)) {
+            joined += ", ...";
+            continue;
+        }
+        if (!joined.empty())
             joined += ", ";
-        joined += children_[i]->GetValue();
+        joined += child->GetValue();
     }
     return joined;
 }
 
-void CZqPropertyGridItemByte::Update(const uint8_t*& cursor, const uint8_t* end,
-                                     const ValueDisplayOptions& options)
+void CZqPropertyGridItemByte::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    size_t size = size_t(byteSize_);
-    if (Remaining(cursor, end) < size) {
-        cursor = end;
+    const size_t size = size_t(byteSize_);
+    if (Available(available) < size) {
         value_.clear();
+        character_ = 0;
         return;
     }
-    const uint8_t* bytes = cursor;
-    cursor += size;
-    uint64_t v = ReadUnsigned(bytes, size, options.bigEndian);
+    const uint8_t* bytes = base + uint32_t(offset_);
+    const uint64_t v = ReadUnsigned(bytes, size, options.bigEndian);
     switch (byteSize_) {
     case 1: {
-        char c = PrintableOrQuestion(bytes[0]);
-        character_ = uint8_t(c);
-        unsigned value = unsigned(v);
-        value_ = options.hexadecimal ? FormatText("%Xh ('%c')", value, c)
-                  : unsigned_        ? FormatText("%u ('%c')", value, c)
-                                      : FormatText("%d ('%c')", int(value), c);
+        // A character is shown only when the byte is one.
+        const bool printable = IsPrintableByte(bytes[0]);
+        character_ = printable ? bytes[0] : uint16_t('?');
+        const std::string number = options.hexadecimal ? FormatText("%Xh", unsigned(v))
+                                   : unsigned_         ? FormatText("%u", unsigned(v))
+                                                       : FormatText("%d", int(int8_t(uint8_t(v))));
+        value_ = printable ? number + FormatText(" ('%c')", char(bytes[0])) : number;
         break;
     }
     case 2: {
-        uint16_t wide = uint16_t(bytes[0] | (bytes[1] << 8));
+        const uint16_t wide = uint16_t(bytes[0] | (bytes[1] << 8));
         character_ = IsPrintableWide(wide) ? wide : uint16_t('?');
-        char first = PrintableOrQuestion(bytes[0]);
-        char second = PrintableOrQuestion(bytes[1]);
-        int32_t extended = int16_t(uint16_t(v));
-        value_ = options.hexadecimal ? FormatText("%Xh (\"%c%c\")", uint32_t(extended), first, second)
-                  : unsigned_        ? FormatText("%u (\"%c%c\")", unsigned(v), first, second)
-                                      : FormatText("%d (\"%c%c\")", extended, first, second);
+        const bool first = IsPrintableByte(bytes[0]);
+        const bool second = IsPrintableByte(bytes[1]);
+        const int32_t extended = int16_t(uint16_t(v));
+        // Unsigned values stay unsigned in hexadecimal; signed ones keep their sign bits.
+        const std::string number = options.hexadecimal
+                                       ? FormatText("%Xh", unsigned_ ? unsigned(v) : uint32_t(extended))
+                                   : unsigned_ ? FormatText("%u", unsigned(v))
+                                               : FormatText("%d", extended);
+        value_ = first || second ? number + FormatText(" (\"%c%c\")", first ? char(bytes[0]) : '?',
+                                                       second ? char(bytes[1]) : '?')
+                                 : number;
         break;
     }
     case 4:
         value_ = options.hexadecimal ? FormatText("%Xh", uint32_t(v))
-                  : unsigned_        ? FormatText("%u", uint32_t(v))
-                                      : FormatText("%d", int32_t(uint32_t(v)));
+                 : unsigned_         ? FormatText("%u", uint32_t(v))
+                                     : FormatText("%d", int32_t(uint32_t(v)));
         break;
     case 8:
         value_ = options.hexadecimal ? FormatText("%llXh", (unsigned long long)v)
-                  : unsigned_        ? FormatText("%llu", (unsigned long long)v)
-                                      : FormatText("%lld", (long long)int64_t(v));
+                 : unsigned_         ? FormatText("%llu", (unsigned long long)v)
+                                     : FormatText("%lld", (long long)int64_t(v));
         break;
     default:
         value_.clear();
     }
 }
 
-uint32_t CZqPropertyGridItemByte::Layout(int32_t offset)
+void CZqPropertyGridItemBitField::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    offset_ = offset;
-    return size_ = uint32_t(byteSize_);
-}
-
-void CZqPropertyGridItemBool::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
-{
-    if (Remaining(cursor, end) == 0)
+    if (size_ == 0 || Available(available) < size_) {
+        value_.clear();
         return;
-    value_ = *cursor++ ? "true" : "false";
+    }
+    const uint64_t unit = ReadUnsigned(base + uint32_t(offset_), size_, options.bigEndian);
+    const uint64_t mask = bitWidth_ >= 64 ? ~uint64_t(0) : (uint64_t(1) << bitWidth_) - 1;
+    const uint64_t bits = (unit >> bitOffset_) & mask;
+    if (options.hexadecimal) {
+        value_ = FormatText("%llXh", (unsigned long long)bits);
+    } else if (unsigned_ || bitWidth_ == 0) {
+        value_ = FormatText("%llu", (unsigned long long)bits);
+    } else {
+        const uint64_t sign = uint64_t(1) << (bitWidth_ - 1);
+        const int64_t value = bitWidth_ >= 64 ? int64_t(bits) : int64_t((bits ^ sign) - sign);
+        value_ = FormatText("%lld", (long long)value);
+    }
 }
 
-uint32_t CZqPropertyGridItemBool::Layout(int32_t offset)
+void CZqPropertyGridItemBool::Read(const uint8_t* base, size_t available, const ValueDisplayOptions&)
 {
-    offset_ = offset;
-    return size_ = 1;
+    if (Available(available) == 0)
+        return;
+    value_ = base[uint32_t(offset_)] ? "true" : "false";
 }
 
-void CZqPropertyGridItemFloat::Update(const uint8_t*& cursor, const uint8_t* end,
-                                      const ValueDisplayOptions& options)
+void CZqPropertyGridItemFloat::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    size_t n = std::min<size_t>(4, Remaining(cursor, end));
-    uint32_t bits = uint32_t(ReadUnsigned(cursor, n, options.bigEndian));
+    const size_t n = Available(available);
+    const uint32_t bits = uint32_t(ReadUnsigned(base + (n ? uint32_t(offset_) : 0), n, options.bigEndian));
     float value;
     std::memcpy(&value, &bits, sizeof value);
     value_ = FormatText("%g", double(value));
-    cursor += n;
 }
 
-uint32_t CZqPropertyGridItemFloat::Layout(int32_t offset)
+void CZqPropertyGridItemDouble::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    offset_ = offset;
-    return size_ = 4;
-}
-
-void CZqPropertyGridItemDouble::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
-{
-    size_t n = std::min<size_t>(8, Remaining(cursor, end));
-    uint64_t bits = ReadUnsigned(cursor, n, false);
+    const size_t n = Available(available);
+    const uint64_t bits = ReadUnsigned(base + (n ? uint32_t(offset_) : 0), n, options.bigEndian);
     double value;
     std::memcpy(&value, &bits, sizeof value);
     value_ = FormatText("%g", value);
-    cursor += n;
 }
 
-uint32_t CZqPropertyGridItemDouble::Layout(int32_t offset)
+void CZqPropertyGridItemPointer::Read(const uint8_t* base, size_t available, const ValueDisplayOptions&)
 {
-    offset_ = offset;
-    return size_ = 8;
-}
-
-void CZqPropertyGridItemPointer::Update(const uint8_t*& cursor, const uint8_t* end, const ValueDisplayOptions&)
-{
-    if (Remaining(cursor, end) < 4)
+    if (Available(available) < size_)
         return;
-    value_ = FormatText("0x%08x", unsigned(ReadUnsigned(cursor, 4, false)));
-    cursor += 4;
-}
-
-uint32_t CZqPropertyGridItemPointer::Layout(int32_t offset)
-{
-    offset_ = offset;
-    return size_ = 4;
+    const uint64_t v = ReadUnsigned(base + uint32_t(offset_), size_, false);
+    value_ = size_ == 8 ? FormatText("0x%016llx", (unsigned long long)v) : FormatText("0x%08x", unsigned(v));
 }
 
 void CZqPropertyGridItemStruct::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
-    value_ = FormatText("struct(%d)", int(Layout(offset_)));
+    value_ = FormatText("struct(%u)", size_);
 }
 
-void CZqPropertyGridItemStruct::Update(const uint8_t*& cursor, const uint8_t* end,
-                                       const ValueDisplayOptions& options)
+void CZqPropertyGridItemStruct::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    UpdateChildren(cursor, end, options);
+    ReadChildren(base, available, options);
 }
 
 void CZqPropertyGridItemUnion::Build(RowBudget& budget)
 {
-    CZqPropertyGridItemStruct::Build(budget);
-    value_ = FormatText("union(%d)", int(Layout(offset_)));
-}
-
-void CZqPropertyGridItemUnion::Update(const uint8_t*& cursor, const uint8_t* end,
-                                      const ValueDisplayOptions& options)
-{
-    const uint8_t* start = cursor;
-    uint32_t largest = 0;
-    for (auto& child : children_) {
-        const uint8_t* member = start;
-        child->Update(member, end, options);
-        largest = std::max(largest, child->GetSize());
-    }
-    cursor = std::min<size_t>(largest, Remaining(start, end)) + start;
-}
-
-uint32_t CZqPropertyGridItemUnion::Layout(int32_t offset)
-{
-    CZqPropertyGridItemBase::Layout(offset);
-    uint32_t largest = 0;
-    for (auto& child : children_)
-        largest = std::max(largest, child->Layout(offset));
-    return size_ = largest;
+    CZqPropertyGridItemBase::Build(budget);
+    value_ = FormatText("union(%u)", size_);
 }
 
 void CZqPropertyGridItemArray::Build(RowBudget& budget)
 {
     CZqPropertyGridItemBase::Build(budget);
-    if (count_ > 0)
-        children_.reserve(std::min(size_t(count_), budget.rowsLeft));
-    for (int32_t i = 0; i < count_; ++i) {
-        SpendRow(budget, typeName_);
-        auto& element = AddChild(MakeElement());
-        element.SetCaption(FormatText("%s[%d]", caption_.c_str(), i));
-        element.Build(budget);
-    }
-    SetArrayDescription(count_);
+    description_ = FormatText("%s - %s[%lld]", caption_.c_str(), elementTypeName_.c_str(), (long long)count_);
 }
 
-void CZqPropertyGridItemArray::SetArrayDescription(int32_t count)
+void CZqPropertyGridItemArray::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    description_ = FormatText("%s - %s[%d]", caption_.c_str(), typeName_.c_str(), count);
-}
-
-std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArray::MakeElement() const
-{
-    return std::make_unique<CZqPropertyGridItemByte>(unsigned_, elementSize_);
-}
-
-void CZqPropertyGridItemArray::Update(const uint8_t*& cursor, const uint8_t* end,
-                                      const ValueDisplayOptions& options)
-{
-    UpdateChildren(cursor, end, options);
+    ReadChildren(base, available, options);
     value_ = JoinedChildValues();
 }
 
-void CZqPropertyGridItemArrayCharacter::Update(const uint8_t*& cursor, const uint8_t* end,
-                                               const ValueDisplayOptions& options)
+void CZqPropertyGridItemArrayCharacter::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    UpdateChildren(cursor, end, options);
+    ReadChildren(base, available, options);
+    const size_t bytes = Available(available);
+    const uint8_t* p = base + (bytes ? uint32_t(offset_) : 0);
     value_ = "\"";
-    for (const auto& child : children_)
-        if (!child->GetValue().empty())
-            AppendUtf8(value_, child->GetCharacter());
+    for (size_t at = 0; at + size_t(elementSize_) <= bytes; at += size_t(elementSize_)) {
+        if (elementSize_ == 1) {
+            value_ += IsPrintableByte(p[at]) ? char(p[at]) : '?';
+        } else {
+            const uint16_t wide = uint16_t(p[at] | (p[at + 1] << 8));
+            AppendUtf8(value_, IsPrintableWide(wide) ? wide : uint16_t('?'));
+        }
+    }
     value_ += "\"";
 }
 
-std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArrayFloat::MakeElement() const
-{
-    return std::make_unique<CZqPropertyGridItemFloat>();
-}
-
-std::unique_ptr<CZqPropertyGridItemBase> CZqPropertyGridItemArrayDouble::MakeElement() const
-{
-    return std::make_unique<CZqPropertyGridItemDouble>();
-}
-
-CZqPropertyGridItemArrayStruct::CZqPropertyGridItemArrayStruct(int32_t structCount, std::string typeName)
-    : CZqPropertyGridItemArray(false, structCount, 0, std::move(typeName))
+CZqPropertyGridItemArrayStruct::CZqPropertyGridItemArrayStruct(int64_t count, std::string elementTypeName)
+    : CZqPropertyGridItemArray(count, std::move(elementTypeName))
 {
     value_ = "array of structs";
 }
 
-void CZqPropertyGridItemArrayStruct::Build(RowBudget& budget)
+void CZqPropertyGridItemArrayStruct::Read(const uint8_t* base, size_t available, const ValueDisplayOptions& options)
 {
-    CZqPropertyGridItemBase::Build(budget);
-    SetArrayDescription(count_);
+    ReadChildren(base, available, options);
+    value_ = JoinedChildValues();
 }
 
 }  // namespace orbvane

@@ -15,7 +15,7 @@ const char* TextScanner::Skip(size_t count)
 
 void TextScanner::SkipLine()
 {
-    while (Current() != '\n' && Current() != '\r')
+    while (!AtEnd() && Current() != '\n' && Current() != '\r')
         Next();
 }
 

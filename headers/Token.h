@@ -15,6 +15,7 @@ struct Token {
     int32_t startOffset = 0;
     int32_t line = 0;
     int32_t length = 0;
+    int32_t file = 0;  // index into the lexer's Files()
     TokenType type = TokenType::Invalid;
 };
 

@@ -38,6 +38,26 @@ struct MemberType {
     std::string name;
 };
 
+class Struct;
+
+// The machine whose compiler rules lay structures out: 32-bit or 64-bit Windows.
+enum class LayoutTarget { Win32 = 0, Win64 = 1 };
+
+// A C type as a declaration spells it: a scalar, a pointer, an array, a structure or union,
+// a function (only behind a pointer), void, or a name no header defined.
+struct CType {
+    enum Kind { Scalar, Pointer, Array, Record, Function, Void, Unknown };
+    Kind kind = Unknown;
+    int32_t builtin = NoBuiltinType;         // Scalar
+    std::shared_ptr<const CType> element;    // Array element, Pointer target
+    int64_t count = 0;                       // Array; -1 for "[]"
+    std::shared_ptr<Struct> record;          // Record; empty while only the tag is known
+    bool isUnion = false;                    // Record
+    std::string tag;                         // Record: the tag looked up when record is empty
+    std::string name;                        // the spelling shown to the user
+};
+using CTypePtr = std::shared_ptr<const CType>;
+
 class StructObject {
 public:
     enum Kind { MemberKind = 0, StructKind = 1, UnionKind = 2, InternalKind = 3 };
@@ -58,6 +78,10 @@ public:
     bool isUnsigned = false;
     int32_t count = 0;
     std::string name;
+    // The full type of the member; the fields above are its short form.
+    CTypePtr ctype;
+    int32_t bitWidth = -1;  // -1: no bit-field
+    int32_t line = 0;
 };
 
 class Struct : public StructObject {
@@ -70,6 +94,11 @@ public:
     std::string name;
     int32_t arrayAlias = 0;
     int32_t arrayAliasCount = 0;
+    // The "#pragma pack" value in force where the body was read (0: none), and whether
+    // __attribute__((packed)) was given.
+    int32_t packAlign = 0;
+    bool attributePacked = false;
+    int32_t line = 0;
 
 protected:
     explicit Struct(Kind kind) : StructObject(kind) {}

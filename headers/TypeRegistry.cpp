@@ -17,7 +17,7 @@ void TypeRegistry::FillBuiltinTypes()
         {"char", CharacterType},    {"short", Signed16Type},   {"__int16", Signed16Type},
         {"wchar_t", WideCharacterType}, {"int", Signed32Type}, {"__int", Signed32Type},
         {"long", Signed32Type},     {"__int64", Signed64Type}, {"float", Float32Type},
-        {"double", Float64Type},
+        {"double", Float64Type},    {"_Bool", BooleanType},    {"__int32", Signed32Type},
     };
     for (const auto& entry : names)
         SetBuiltin(entry.first, entry.second);
@@ -62,6 +62,35 @@ void TypeRegistry::AddPointer(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     pointerTypes_.insert(name);
+}
+
+CTypePtr TypeRegistry::FindTypedef(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = typedefs_.find(name);
+    return it == typedefs_.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::SetTypedef(const std::string& name, CTypePtr type)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    typedefs_[name] = std::move(type);
+}
+
+bool TypeRegistry::FindConstant(const std::string& name, int64_t& value) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = constants_.find(name);
+    if (it == constants_.end())
+        return false;
+    value = it->second;
+    return true;
+}
+
+void TypeRegistry::SetConstant(const std::string& name, int64_t value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    constants_[name] = value;
 }
 
 } // namespace CodeAnalyzer

@@ -3,6 +3,7 @@
 // Header threads use one registry at the same time; every access takes its lock.
 #include "headers/TypeModel.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,7 +19,11 @@ public:
     // The process-wide registry used by the program's header loading.
     static TypeRegistry& Global();
 
-    // Enters the 13 scalar names known before any header is read.
+    // The machine whose rules lay the structures out (32-bit Windows unless set).
+    LayoutTarget Target() const { return target_; }
+    void SetTarget(LayoutTarget target) { target_ = target; }
+
+    // Enters the scalar names known before any header is read.
     void FillBuiltinTypes();
 
     bool FindBuiltin(const std::string& name, int32_t& type) const;
@@ -32,12 +37,22 @@ public:
     bool IsPointer(const std::string& name) const;
     void AddPointer(const std::string& name);
 
+    // Every typedef name with its full type (arrays, pointers to functions, typedef chains).
+    CTypePtr FindTypedef(const std::string& name) const;
+    void SetTypedef(const std::string& name, CTypePtr type);
+    // Enumeration constants, for array sizes that name them.
+    bool FindConstant(const std::string& name, int64_t& value) const;
+    void SetConstant(const std::string& name, int64_t value);
+
 private:
     mutable std::mutex mutex_;
+    std::atomic<LayoutTarget> target_{LayoutTarget::Win32};
     // Hashed: large headers register tens of thousands of names, and nothing lists them in order.
     std::unordered_map<std::string, int32_t> builtinTypes_;
     std::unordered_map<std::string, std::shared_ptr<Struct>> structTypes_;
     std::unordered_set<std::string> pointerTypes_;
+    std::unordered_map<std::string, CTypePtr> typedefs_;
+    std::unordered_map<std::string, int64_t> constants_;
 };
 
 } // namespace CodeAnalyzer

@@ -11,6 +11,7 @@
 #include "panes/StructureModel.h"
 #include "settings/Settings.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -58,6 +60,8 @@ private:
 CZqStructurePane::CZqStructurePane(QWidget* parent)
     : CZqPaneWithBorder(parent), registry_(std::make_unique<CodeAnalyzer::TypeRegistry>())
 {
+    registry_->SetTarget(GetSettings().StructureTarget == 1 ? CodeAnalyzer::LayoutTarget::Win64
+                                                             : CodeAnalyzer::LayoutTarget::Win32);
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
     registry_->FillBuiltinTypes();
@@ -69,13 +73,27 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("structuresToolbar"));
     toolbar_->setIconSize(QSize(16, 16));
     layout->addWidget(toolbar_);
+    targetBox_ = new QComboBox(this);
+    targetBox_->setObjectName(QStringLiteral("structuresTarget"));
+    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows")});
+    targetBox_->setCurrentIndex(GetSettings().StructureTarget == 1 ? 1 : 0);
+    targetBox_->setToolTip(tr("Lay the structures out as the compiler for this system does"));
+    connect(targetBox_, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { SetLayoutTarget(index); });
+    layout->addWidget(targetBox_);
+    offset_ = new QLabel(this);
+    offset_->setObjectName(QStringLiteral("structuresOffset"));
+    offset_->setMargin(2);
+    offset_->setTextFormat(Qt::PlainText);
+    layout->addWidget(offset_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     tree_ = new QTreeView(splitter);
     tree_->setObjectName(QStringLiteral("structuresTree"));
     model_ = new StructureModel(this);
     tree_->setModel(model_);
-    tree_->setHeaderHidden(true);
+    // The header stays visible: dragging its edges widens a column to show long names whole.
+    tree_->setHeaderHidden(false);
     tree_->setUniformRowHeights(true);
     tree_->setAllColumnsShowFocus(true);
     tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -84,6 +102,10 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     tree_->header()->setStretchLastSection(true);
     tree_->header()->setSectionResizeMode(StructureModel::CaptionColumn, QHeaderView::Interactive);
     tree_->header()->resizeSection(StructureModel::CaptionColumn, 200);
+    tree_->header()->setSectionResizeMode(StructureModel::ValueColumn, QHeaderView::Interactive);
+    tree_->header()->resizeSection(StructureModel::ValueColumn, 160);
+    tree_->header()->setSectionResizeMode(StructureModel::TypeColumn, QHeaderView::Interactive);
+    tree_->header()->resizeSection(StructureModel::TypeColumn, 110);
     tree_->expand(model_->MainIndex());
     help_ = new QLabel(splitter);
     help_->setObjectName(QStringLiteral("structuresHelp"));
@@ -122,13 +144,57 @@ void CZqStructurePane::LoadStructHeaders(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())
         return;
+    folder_ = folder;
     loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
 }
 
 void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
 {
-    for (const QString& path : paths)
+    Settings& settings = GetSettings();
+    QStringList remembered = settings.LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!remembered.contains(absolute))
+            remembered.append(absolute);
+        userHeaders_.append(path);
         loader_->ParseHeaderFile(path.toStdString());
+    }
+    settings.LoadedHeaders = remembered.join(QLatin1Char('\n'));
+}
+
+void CZqStructurePane::LoadRememberedHeaders()
+{
+    for (const QString& path : GetSettings().LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        userHeaders_.append(path);
+        loader_->ParseHeaderFile(path.toStdString());
+    }
+}
+
+void CZqStructurePane::SetLayoutTarget(int target)
+{
+    target = target == 1 ? 1 : 0;
+    GetSettings().StructureTarget = target;
+    if (targetBox_->currentIndex() != target) {
+        targetBox_->setCurrentIndex(target);  // comes back here through the signal
+        return;
+    }
+    // The rows hold no model objects: the headers are read again into a fresh registry.
+    loader_.reset();
+    QCoreApplication::removePostedEvents(this);
+    model_->Clear();
+    errors_.clear();
+    reportedUnknown_.clear();
+    pendingErrors_.clear();
+    registry_ = std::make_unique<CodeAnalyzer::TypeRegistry>();
+    registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
+    registry_->FillBuiltinTypes();
+    receiver_ = std::make_unique<Receiver>(this, *registry_);
+    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    if (!folder_.isEmpty())
+        loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
+    for (const QString& path : userHeaders_)
+        loader_->ParseHeaderFile(path.toStdString());
+    tree_->expand(model_->MainIndex());
 }
 
 void CZqStructurePane::WaitForHeaders()
@@ -146,11 +212,28 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
     tree_->expand(model_->MainIndex());
 
     const QString file = QString::fromStdString(path);
-    QStringList messages = pendingErrors_.take(file);
-    for (const auto& d : collector->Diagnostics())
-        messages.append(QString::fromLatin1(d.message.c_str()));
-    for (const QString& message : messages)
-        errors_.append(file + QStringLiteral(": ") + message);
+    // Messages about files the header included come under those files' names.
+    QStringList messages;
+    QStringList located;
+    for (auto it = pendingErrors_.begin(); it != pendingErrors_.end(); ++it) {
+        for (const QString& message : it.value()) {
+            messages.append(it.key() == file ? message : QFileInfo(it.key()).fileName() + QStringLiteral(": ") + message);
+            located.append(it.key() + QStringLiteral(": ") + message);
+        }
+    }
+    pendingErrors_.clear();
+    for (const auto& d : collector->Diagnostics()) {
+        const QString message = QString::fromLatin1(d.message.c_str());
+        // A type no header defines is reported once, however many structures use it.
+        if (message.startsWith(QStringLiteral("ZqStructPropertyGrid: Unknown Type := "))) {
+            if (reportedUnknown_.contains(message))
+                continue;
+            reportedUnknown_.insert(message);
+        }
+        messages.append(message);
+        located.append(file + QStringLiteral(": ") + message);
+    }
+    errors_.append(located);
     if (!messages.isEmpty() && showErrorBoxes_) {
         // Not modal: several headers may fail at start-up, and none should stop the window.
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orbvane"),
@@ -160,7 +243,10 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
         box->setModal(false);
         box->show();
     }
-    // The new rows show the values at the caret at once.
+    // The new rows show the values at the caret at once; the name column fits the names.
+    tree_->resizeColumnToContents(StructureModel::CaptionColumn);
+    if (tree_->header()->sectionSize(StructureModel::CaptionColumn) < 200)
+        tree_->header()->resizeSection(StructureModel::CaptionColumn, 200);
     RefreshFor(view_);
     emit StructuresAdded();
 }
@@ -172,14 +258,37 @@ void CZqStructurePane::NoteError(const std::string& path, const std::string& mes
 
 void CZqStructurePane::SetTarget(CZqDocument* document, CZqView* view)
 {
-    document_ = document;
+    if (document != document_) {
+        disconnect(bytes_);
+        document_ = document;
+        // An edit under the structures changes their values.
+        if (document)
+            bytes_ = connect(document, &CZqDocument::BytesChanged, this, [this] { ScheduleRefresh(); });
+    }
     if (view != view_) {
         disconnect(click_);
-        // Only a caret placed by the mouse moves the structures; keyboard moves do not.
+        // Every caret move counts, the keyboard's too.
         if (view)
-            click_ = connect(view, &CZqView::CaretPlacedByClick, this, [this] { RefreshFor(view_); });
+            click_ = connect(view, &CZqView::SelectionChanged, this, [this] { ScheduleRefresh(); });
     }
     RefreshFor(view);
+}
+
+// A burst of edits or moves refreshes once, when the event loop comes back.
+void CZqStructurePane::ScheduleRefresh()
+{
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        RefreshFor(view_);
+    });
+}
+
+QString CZqStructurePane::OffsetText() const
+{
+    return offset_->text();
 }
 
 void CZqStructurePane::RefreshFor(CZqView* view)
@@ -191,16 +300,24 @@ void CZqStructurePane::RefreshFor(CZqView* view)
     options.hexadecimal = s.ValueFormat != 0;
     if (!view || view->GetViewMode() != ViewMode::Hex) {
         model_->Refresh(nullptr, 0, options);
+        offset_->setText(tr("No hex view: no values"));
     } else {
         const IByteStore& store = view->Document()->Store();
         const Offset length = store.GetLength();
         const Offset caret = std::clamp<Offset>(ReadingOffset(*view), 0, length);
         const Offset count = std::min<Offset>(StructureWindowSize, length - caret);
-        if (count < 1)
+        if (count < 1) {
+            offset_->setText(tr("Offset %1h (%2): end of the document, the values stay")
+                                 .arg(QString::number(caret, 16).toUpper())
+                                 .arg(caret));
             return;  // the rows keep their values
+        }
         std::vector<uint8_t> bytes = store.GetBytes(caret, caret + count);
         anchor_ = caret;
         model_->Refresh(bytes.data(), bytes.size(), options);
+        offset_->setText(tr("Structures read at offset %1h (%2)")
+                             .arg(QString::number(caret, 16).toUpper())
+                             .arg(caret));
     }
     tree_->viewport()->update();
     ShowHelp(tree_->currentIndex());

@@ -8,12 +8,14 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
 #include <string>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QToolBar;
 class QTreeView;
@@ -41,8 +43,11 @@ public:
     // Start-up: "Types.h" of folder first, then its other headers. Nothing when the folder
     // does not exist.
     void LoadStructHeaders(const QString& folder);
-    // Each header on its own thread; its structures join the tree when it is done.
+    // Each header on its own thread; its structures join the tree when it is done. The
+    // paths are remembered in the settings and loaded again at the next start.
     void ParseHeaderFiles(const QStringList& paths);
+    // The headers remembered from earlier runs (start-up), without remembering them again.
+    void LoadRememberedHeaders();
     // Waits for every header started so far and takes in what they delivered (tests).
     void WaitForHeaders();
 
@@ -51,6 +56,12 @@ public:
     void RefreshFor(CZqView* view) override;
 
     QTreeView* Tree() const { return tree_; }
+    // Lays the structures out for another target: the setting changes and every header
+    // loaded so far is read again.
+    void SetLayoutTarget(int target);
+    QComboBox* TargetBox() const { return targetBox_; }
+    // "Offset ...": where the values were read, or why there are none.
+    QString OffsetText() const;
     StructureModel* Model() const { return model_; }
     QToolBar* ToolBar() const { return toolbar_; }
     QString HelpText() const;
@@ -76,11 +87,19 @@ private:
     QPointer<CZqDocument> document_;
     QPointer<CZqView> view_;
     QMetaObject::Connection click_;
+    QMetaObject::Connection bytes_;
+    QLabel* offset_ = nullptr;
+    QComboBox* targetBox_ = nullptr;
+    QString folder_;  // the structs folder read at start-up, if any
+    QStringList userHeaders_;
+    bool refreshPending_ = false;
+    void ScheduleRefresh();
     // The offset the values were read from: field selections are relative to it.
     int64_t anchor_ = 0;
     bool showErrorBoxes_ = true;
     QStringList errors_;
     QMap<QString, QStringList> pendingErrors_;
+    QSet<QString> reportedUnknown_;
     // Destroyed in reverse: the loader (and its threads) goes before what they use.
     std::unique_ptr<CodeAnalyzer::TypeRegistry> registry_;
     std::unique_ptr<Receiver> receiver_;

@@ -74,6 +74,16 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
     emit layoutChanged();
 }
 
+void StructureModel::Clear()
+{
+    beginResetModel();
+    topLevel_.clear();
+    places_.clear();
+    topRows_.clear();
+    rows_.clear();
+    endResetModel();
+}
+
 void StructureModel::Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options)
 {
     for (const auto& row : rows_) {
@@ -81,7 +91,7 @@ void StructureModel::Refresh(const uint8_t* bytes, size_t length, const ValueDis
         row->Update(cursor, bytes + length, options);
     }
     if (!rows_.empty())
-        emit dataChanged(index(0, 0), index(0, ValueColumn));  // the views repaint all rows
+        emit dataChanged(index(0, 0), index(0, OffsetColumn));  // the views repaint all rows
 }
 
 const CZqPropertyGridItemBase* StructureModel::RowAt(const QModelIndex& index) const
@@ -120,7 +130,7 @@ int StructureModel::ChildCount(const CZqPropertyGridItemBase* parent) const
 
 QModelIndex StructureModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column < 0 || column > ValueColumn || (parent.isValid() && parent.column() != CaptionColumn))
+    if (column < 0 || column > OffsetColumn || (parent.isValid() && parent.column() != CaptionColumn))
         return {};
     const CZqPropertyGridItemBase* parentRow = RowAt(parent);
     const CZqPropertyGridItemBase* child = ChildAt(parentRow, row);
@@ -156,7 +166,20 @@ int StructureModel::rowCount(const QModelIndex& parent) const
 
 int StructureModel::columnCount(const QModelIndex&) const
 {
-    return 2;
+    return 4;
+}
+
+QVariant StructureModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case CaptionColumn: return tr("Name");
+    case ValueColumn: return tr("Value");
+    case TypeColumn: return tr("Type");
+    case OffsetColumn: return tr("Offset");
+    default: return {};
+    }
 }
 
 QVariant StructureModel::data(const QModelIndex& index, int role) const
@@ -170,9 +193,17 @@ QVariant StructureModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (index.column() == CaptionColumn)
             return Text(row->GetCaption());
-        return isMain ? QVariant() : QVariant(Text(row->GetValue()));
+        if (isMain)
+            return {};
+        if (index.column() == TypeColumn)
+            return Text(row->GetTypeName());
+        if (index.column() == OffsetColumn)
+            return QStringLiteral("+%1h").arg(QString::number(uint32_t(row->GetOffset()), 16).toUpper());
+        return Text(row->GetValue());
     case Qt::ToolTipRole:
-        return Text(row->GetDescription());
+        // The whole name, however narrow the column, then what the row is.
+        return row->GetDescription().empty() ? Text(row->GetCaption())
+                                             : Text(row->GetCaption()) + QLatin1Char('\n') + Text(row->GetDescription());
     case Qt::FontRole:
         if (isMain || (isStruct && static_cast<const CZqPropertyGridItemStruct*>(row)->IsTopLevel())) {
             QFont font = QApplication::font();

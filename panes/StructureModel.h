@@ -15,12 +15,14 @@ namespace orbvane {
 class StructureModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum Column { CaptionColumn = 0, ValueColumn = 1 };
+    enum Column { CaptionColumn = 0, ValueColumn = 1, TypeColumn = 2, OffsetColumn = 3 };
 
     explicit StructureModel(QObject* parent = nullptr);
 
     // Adds top-level structure rows (already built) and re-sorts the top level by caption.
     void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows);
+    // Removes every structure row (the headers are read again for another target).
+    void Clear();
     // Updates every top-level row from bytes (may be empty); the values repaint.
     void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
 
@@ -37,6 +39,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     struct Place {

@@ -181,6 +181,8 @@ void LoadSettings(Settings& s, QSettings& store)
     s.DefaultFontSize = std::clamp(ReadInt(store, "Settings/DefaultFontSize", 12), 8, 40);
     s.ByteOrder = ReadInt(store, "Settings/ByteOrder", 0);
     s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
+    s.StructureTarget = ReadInt(store, "Structures/Target", 0) == 1 ? 1 : 0;
+    s.LoadedHeaders = ReadText(store, "Structures/LoadedHeaders", QString());
 
     s.OpenFilePath = ReadText(store, "OpenSaveDialogs/OpenFilePath", cwd);
     s.SaveFilePath = ReadText(store, "OpenSaveDialogs/SaveFilePath", cwd);
@@ -220,6 +222,8 @@ QVariantMap SettingsValues(const Settings& s)
     QVariantMap values;
     values.insert(QStringLiteral("Settings/ByteOrder"), s.ByteOrder);
     values.insert(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
+    values.insert(QStringLiteral("Structures/Target"), s.StructureTarget);
+    values.insert(QStringLiteral("Structures/LoadedHeaders"), s.LoadedHeaders);
     values.insert(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
     values.insert(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
     values.insert(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);

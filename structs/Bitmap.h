@@ -1,4 +1,7 @@
 // Windows bitmap (.bmp) file headers.
+// Stored in files byte after byte, with no padding between fields.
+#pragma pack(push, 1)
+
 typedef struct {
     WORD bfType;        // "BM"
     DWORD bfSize;
@@ -27,3 +30,5 @@ typedef struct {
     BYTE rgbRed;
     BYTE rgbReserved;
 } RGBQUAD;
+
+#pragma pack(pop)

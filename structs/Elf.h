@@ -1,4 +1,7 @@
 // ELF headers of Unix executables and shared objects (byte order as in e_ident[5]).
+// Stored in files byte after byte, with no padding between fields.
+#pragma pack(push, 1)
+
 typedef unsigned short Elf32_Half;
 typedef unsigned int Elf32_Word;
 typedef unsigned int Elf32_Addr;
@@ -90,3 +93,5 @@ typedef struct {
     Elf64_Xword sh_addralign;
     Elf64_Xword sh_entsize;
 } Elf64_Shdr;
+
+#pragma pack(pop)

@@ -1,13 +1,13 @@
 // Macros that decide the conditional parts of the headers in this folder.
-// Values are decimal: conditions read only the leading decimal number of a definition.
+// The program defines _WIN32, and _WIN64 or _M_IX86 for the layout target chosen.
 #ifndef MACRO_DEFINITIONS_H
 #define MACRO_DEFINITIONS_H
 
-#define _WIN32 1
-#define _M_IX86 600
+#ifndef _WIN64
 #define _X86_ 1
-#define WINVER 1537
-#define _WIN32_WINNT 1537
+#endif
+#define WINVER 0x0601
+#define _WIN32_WINNT 0x0601
 #define NTDDI_VERSION 100728832
 #define UNICODE 0
 #define _MSC_VER 1500

@@ -1,4 +1,7 @@
 // PNG file structures. PNG numbers are big-endian: switch the byte order to read them.
+// Stored in files byte after byte, with no padding between fields.
+#pragma pack(push, 1)
+
 typedef struct {
     BYTE Signature[8];  // 89h "PNG" 0Dh 0Ah 1Ah 0Ah
 } PNG_SIGNATURE;
@@ -17,3 +20,5 @@ typedef struct {
     BYTE FilterMethod;
     BYTE InterlaceMethod;
 } PNG_IHDR;
+
+#pragma pack(pop)

@@ -1,6 +1,8 @@
 // Portable Executable (PE/COFF) headers of Windows executables and DLLs.
-// Fields are laid out packed in declaration order, as they are stored in the file.
 #include "Win32Default.h"
+
+// Stored in files byte after byte, with no padding between fields.
+#pragma pack(push, 1)
 
 typedef struct {
     WORD e_magic;       // "MZ"
@@ -229,3 +231,5 @@ typedef struct {
     DWORD SizeOfZeroFill;
     DWORD Characteristics;
 } IMAGE_TLS_DIRECTORY32, *PIMAGE_TLS_DIRECTORY32;
+
+#pragma pack(pop)

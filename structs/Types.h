@@ -35,11 +35,20 @@ typedef int INT32;
 typedef int int32_t;
 typedef int BOOL;
 typedef long HRESULT;
+typedef unsigned long LCID;
+
+// Pointer-sized integers: 4 bytes on 32-bit Windows, 8 on 64-bit Windows.
+#ifdef _WIN64
+typedef unsigned __int64 ULONG_PTR;
+typedef unsigned __int64 DWORD_PTR;
+typedef unsigned __int64 SIZE_T;
+typedef __int64 LONG_PTR;
+#else
 typedef unsigned long ULONG_PTR;
 typedef unsigned long DWORD_PTR;
 typedef unsigned long SIZE_T;
 typedef long LONG_PTR;
-typedef unsigned long LCID;
+#endif
 
 // 64-bit
 typedef unsigned __int64 QWORD;
@@ -55,7 +64,7 @@ typedef __int64 int64_t;
 typedef float FLOAT;
 typedef double DOUBLE;
 
-// Pointers (4 bytes)
+// Pointers (4 bytes on 32-bit Windows, 8 on 64-bit Windows)
 typedef void *PVOID;
 typedef void *LPVOID;
 typedef void *HANDLE;

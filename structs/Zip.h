@@ -1,4 +1,7 @@
 // ZIP archive records (little-endian).
+// Stored in files byte after byte, with no padding between fields.
+#pragma pack(push, 1)
+
 typedef struct {
     DWORD Signature;    // "PK\3\4"
     WORD VersionNeeded;
@@ -43,3 +46,5 @@ typedef struct {
     DWORD CentralDirectoryOffset;
     WORD CommentLength;
 } ZIP_END_OF_CENTRAL_DIRECTORY;
+
+#pragma pack(pop)

@@ -87,7 +87,7 @@ TEST(FramePanes, ValuesFollowTheKeyboardAndTheSwitches)
     EXPECT_EQ(values->RowText(0), "");
 }
 
-TEST(FramePanes, StructuresMoveOnClicksAndSwitchesNotOnKeys)
+TEST(FramePanes, StructuresFollowClicksKeysAndSwitches)
 {
     SwitchesRestored restore;
     GetSettings().ByteOrder = 0;
@@ -104,15 +104,18 @@ TEST(FramePanes, StructuresMoveOnClicksAndSwitchesNotOnKeys)
     ASSERT_TRUE(w.isValid());
     const QModelIndex value = structures->Model()->index(0, 1, w);
 
-    frame.OpenDocument(d.write("b.bin", QByteArray("\x01\x00\x02\x00", 4)));
+    frame.OpenDocument(d.write("b.bin", QByteArray("\x01\x00\x02\x00\x03\x00", 6)));
     CZqView* view = frame.ActiveView();
-    EXPECT_EQ(value.data().toString(), "1 (\"??\")") << "activation refreshes";
+    EXPECT_EQ(value.data().toString(), "1") << "activation refreshes";
     view->HexControl()->MoveCaret(2, true);
-    EXPECT_EQ(value.data().toString(), "1 (\"??\")") << "not on a keyboard move";
+    emit view->HexControl()->SelectionChanged(0);  // as a key press reports the move
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value.data().toString() == "2"; }, 10000)) << "on a keyboard move";
+    view->HexControl()->MoveCaret(4, true);
     emit view->HexControl()->CaretPlacedByClick();
-    EXPECT_EQ(value.data().toString(), "2 (\"??\")");
+    emit view->HexControl()->SelectionChanged(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value.data().toString() == "3"; }, 10000)) << "on a click";
     frame.ExecuteCommand(CommandId::SwitchByteOrder);
-    EXPECT_EQ(value.data().toString(), "512 (\"??\")");
+    EXPECT_EQ(value.data().toString(), "768");
 }
 
 TEST(FramePanes, NavigationDescribesTheActiveDocument)

@@ -26,12 +26,12 @@ TEST(CliTypes, ShippedTypesGiveTheScalarNamesTheirSizes)
     EXPECT_EQ(typed.status, 0) << Describe(typed);
     EXPECT_TRUE(Has(typed.out, "struct IMAGE_DOS_HEADER (64 bytes)\n      0     2  WORD e_magic\n")) << typed.out;
     EXPECT_TRUE(Has(typed.out, "struct IMAGE_FILE_HEADER (20 bytes)")) << typed.out;
-    EXPECT_FALSE(Has(typed.out, "(0 bytes)"));
+    EXPECT_FALSE(Has(typed.out, "(? bytes)"));
     EXPECT_EQ(typed.err, "");
 
     const CliRun bare = RunCli({"headers", "--no-types", kPeHeader});
     EXPECT_EQ(bare.status, 1);
-    EXPECT_TRUE(Has(bare.out, "struct IMAGE_DOS_HEADER (0 bytes)")) << bare.out;
+    EXPECT_TRUE(Has(bare.out, "struct IMAGE_DOS_HEADER (? bytes)")) << bare.out;
     EXPECT_TRUE(Has(bare.err, "Unknown Type := WORD")) << bare.err;
 
     // Named on the command line as well, it is read once, in its place.
@@ -67,21 +67,22 @@ TEST(CliTypes, TypesComeFromTheProgramFolderOfTheExecutable)
     dir.write("beside/structs/Types.h", "typedef unsigned short DWORD;\ntypedef unsigned char WORD;\n");
     const CliRun own = RunCli({"headers", header}, beside);
     EXPECT_EQ(own.status, 0) << Describe(own);
-    EXPECT_EQ(own.out, "struct S (3 bytes)\n      0     2  DWORD a\n      2     1  WORD b\n");
+    // Laid out as the compiler does: WORD after DWORD, padded to DWORD's alignment.
+    EXPECT_EQ(own.out, "struct S (4 bytes)\n      0     2  DWORD a\n      2     1  WORD b\n");
 
     CliOptions installed;
     installed.executable = install("prefix/bin");
     dir.write("prefix/share/orbvane/structs/Types.h", "typedef unsigned long DWORD;\ntypedef unsigned short WORD;\n");
     const CliRun shared = RunCli({"headers", header}, installed);
     EXPECT_EQ(shared.status, 0) << Describe(shared);
-    EXPECT_EQ(shared.out, "struct S (6 bytes)\n      0     4  DWORD a\n      4     2  WORD b\n");
+    EXPECT_EQ(shared.out, "struct S (8 bytes)\n      0     4  DWORD a\n      4     2  WORD b\n");
 
     CliOptions alone;
     alone.executable = install("alone");
     const CliRun missing = RunCli({"headers", header}, alone);
     EXPECT_TRUE(Has(missing.err, "warning: no " + dir.file("alone/structs/Types.h") + " beside the program"))
         << missing.err;
-    EXPECT_TRUE(Has(missing.out, "struct S (0 bytes)"));
+    EXPECT_TRUE(Has(missing.out, "struct S (? bytes)"));
     const CliRun quiet = RunCli({"headers", "--no-types", header}, alone);
     EXPECT_FALSE(Has(quiet.err, "warning")) << quiet.err;
 }
@@ -98,9 +99,9 @@ TEST(CliStructType, TagAndEveryTypedefNameFindTheStructure)
         const char* name;
         const char* first;  // the first two lines of the rows
     } found[] = {
-        {"_HO_MIXED", "_HO_MIXED = struct(5)\n  a = 1684234849    [a - int]\n"},
-        {"HO_MIXED", "_HO_MIXED = struct(5)\n  a = 1684234849    [a - int]\n"},
-        {"HO_AGAIN", "_HO_MIXED = struct(5)\n  a = 1684234849    [a - int]\n"},
+        {"_HO_MIXED", "_HO_MIXED = struct(8)\n  a = 1684234849    [a - int]\n"},
+        {"HO_MIXED", "_HO_MIXED = struct(8)\n  a = 1684234849    [a - int]\n"},
+        {"HO_AGAIN", "_HO_MIXED = struct(8)\n  a = 1684234849    [a - int]\n"},
         {"_HO_UNION", "_HO_UNION = "},
         {"HO_UNION", "_HO_UNION = "},
     };

@@ -43,8 +43,13 @@ TEST(CliJson, HeaderBytesBecomeLatin1Characters)
         EXPECT_EQ(run.status, 1) << h.name;
     }
     const nlohmann::json ff = Parse(RunCli({"headers", "--json", dir.file("ff.h")}));
-    EXPECT_NE(ff["errors"][0]["message"].get<std::string>().find("Character: \xC3\xBF"), std::string::npos)
-        << ff.dump();
+    EXPECT_NE(ff["errors"][0]["message"].get<std::string>().find("the byte FFh"), std::string::npos) << ff.dump();
+    EXPECT_EQ(ff["errors"][0]["line"], 1);
+    // The stray byte costs its own declaration only: S before it is delivered.
+    const nlohmann::json e9 = Parse(RunCli({"headers", "--json", dir.file("e9.h")}));
+    ASSERT_EQ(e9["types"].size(), 1u) << e9.dump();
+    EXPECT_EQ(e9["types"][0]["name"], "S");
+    EXPECT_EQ(e9["errors"][0]["line"], 2);
 }
 
 TEST(CliJson, FileNamesKeepTheirUtf8AndRawBytesBecomeLatin1)

@@ -34,6 +34,8 @@ struct ExtractedHeader {
         } catch (const CZqException& e) {
             error = e.GetMessage();
         }
+        for (const auto& d : extractor->Diagnostics())
+            error += (error.empty() ? "" : "\n") + ("line " + std::to_string(d.line) + ": ") + d.message;
     }
 
     // The first top-level structure of that name.

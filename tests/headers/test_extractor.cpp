@@ -33,27 +33,29 @@ TEST(StructExtractor, MembersInOrder)
         EXPECT_EQ(MemberAt(*a, i).name, names[i]);
         EXPECT_EQ(MemberAt(*a, i).isUnsigned, i >= 3);
     }
-    EXPECT_EQ(MemberAt(*a, 0).type, MemberAt(*a, 2).type) << "names of one declaration share their type";
+    EXPECT_EQ(MemberAt(*a, 0).ctype, MemberAt(*a, 2).ctype) << "names of one declaration share their type";
 }
 
 TEST(StructExtractor, TypedefsAndAliases)
 {
     ExtractedHeader h(
         "typedef unsigned long DWORD;\n"
-        "typedef unsigned float F;\n"
         "typedef char NAME[16];\n"
         "typedef struct { int x; } POINT2, *PPOINT2;\n"
         "typedef void (*PFN)(int a);\n"
         "typedef DWORD *PDWORD;\n"
         "typedef POINT2 P2;\n"
-        "enum E { A, B } e;\n"
-        "struct U { PPOINT2 p; PFN f; };\n");
+        "typedef NAME NAME2;\n"
+        "enum E { A, B = 5, C } e;\n"
+        "struct U { PPOINT2 p; PFN f; NAME2 n; int arr[C]; };\n");
     ASSERT_EQ(h.error, "");
     EXPECT_EQ(Builtin(h.registry, "DWORD"), Unsigned32Type);
-    EXPECT_EQ(Builtin(h.registry, "F"), NoBuiltinType);
-    EXPECT_EQ(Builtin(h.registry, "NAME"), CharacterType);
     EXPECT_EQ(Builtin(h.registry, "E"), Signed32Type);
-    EXPECT_EQ(Builtin(h.registry, "e"), Signed32Type);
+    EXPECT_EQ(Builtin(h.registry, "e"), -1) << "e is a variable, not a type";
+    auto name = h.registry.FindTypedef("NAME2");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->kind, CType::Array);
+    EXPECT_EQ(name->count, 16);
     EXPECT_TRUE(h.registry.IsPointer("PPOINT2"));
     EXPECT_TRUE(h.registry.IsPointer("PFN"));
     EXPECT_TRUE(h.registry.IsPointer("PDWORD"));
@@ -63,8 +65,13 @@ TEST(StructExtractor, TypedefsAndAliases)
     ASSERT_TRUE(u);
     EXPECT_TRUE(MemberAt(*u, 0).type->pointer);
     EXPECT_TRUE(MemberAt(*u, 1).type->pointer);
+    EXPECT_EQ(MemberAt(*u, 3).count, 6) << "enumerators size arrays: B = 5, C = 6";
     // The latest structure comes first.
     EXPECT_EQ(h.extractor->TopLevel().front()->name, "U");
+
+    ExtractedHeader bad("typedef unsigned float F;\nstruct Z { int z; };\n");
+    EXPECT_NE(bad.error.find("line 1: "), std::string::npos) << bad.error;
+    EXPECT_TRUE(bad.Top("Z")) << "the next declaration is read";
 }
 
 TEST(StructExtractor, StructuresAsMembers)
@@ -75,41 +82,61 @@ TEST(StructExtractor, StructuresAsMembers)
     auto u = h.Top("U");
     ASSERT_TRUE(t && u);
     ASSERT_EQ(u->members.size(), 3u);
-    EXPECT_EQ(u->members[0], t) << "a plain member of a registered structure is the structure itself";
+    EXPECT_EQ(MemberAt(*u, 0).name, "t") << "a member of structure type keeps its name";
+    EXPECT_EQ(MemberAt(*u, 0).ctype->record, t);
     EXPECT_TRUE(MemberAt(*u, 1).isArray);
     EXPECT_EQ(MemberAt(*u, 1).count, 2);
     EXPECT_TRUE(MemberAt(*u, 2).type->pointer);
     auto v = h.Top("V");
     ASSERT_EQ(v->members.size(), 2u);
-    EXPECT_EQ(v->members[0], t);
+    EXPECT_EQ(MemberAt(*v, 0).name, "a");
     EXPECT_EQ(MemberAt(*v, 1).name, "b");
 }
 
-TEST(StructExtractor, ArrayCountsAndBitFields)
+TEST(StructExtractor, DeclaratorsAndSpellings)
 {
-    ExtractedHeader h("struct A { int a[0x10]; int b[]; int c[12]; unsigned x : 3; };");
+    ExtractedHeader h(
+        "struct A { int a[0x10]; int b[]; int c[4*4]; unsigned x : 3; char **argv; char g[2][3];\n"
+        "  int (*cb)(int); long int l; volatile int v; const char *s; unsigned long long q; signed s2; };\n"
+        "int f(struct A *a);\nstatic int g(void) { return 0; }\nextern int h;\n"
+        "struct M { int get() const { return 1; } int m; void set(int v); };\n");
     ASSERT_EQ(h.error, "");
     auto a = h.Top("A");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(a->members.size(), 12u);
     EXPECT_EQ(MemberAt(*a, 0).count, 16);
-    EXPECT_EQ(MemberAt(*a, 1).count, 1);
-    EXPECT_EQ(MemberAt(*a, 2).count, 12);
-    EXPECT_EQ(MemberAt(*a, 3).type->name, "x");
-    EXPECT_EQ(MemberAt(*a, 3).name, "");
+    EXPECT_EQ(MemberAt(*a, 1).ctype->count, -1);
+    EXPECT_EQ(MemberAt(*a, 2).count, 16);
+    EXPECT_EQ(MemberAt(*a, 3).name, "x");
+    EXPECT_EQ(MemberAt(*a, 3).bitWidth, 3);
     EXPECT_TRUE(MemberAt(*a, 3).isUnsigned);
+    EXPECT_EQ(MemberAt(*a, 4).ctype->kind, CType::Pointer);
+    EXPECT_EQ(MemberAt(*a, 4).ctype->element->kind, CType::Pointer);
+    EXPECT_EQ(MemberAt(*a, 5).ctype->count, 2);
+    EXPECT_EQ(MemberAt(*a, 5).ctype->element->count, 3);
+    EXPECT_EQ(MemberAt(*a, 6).ctype->kind, CType::Pointer);
+    EXPECT_EQ(MemberAt(*a, 6).ctype->element->kind, CType::Function);
+    EXPECT_EQ(MemberAt(*a, 7).ctype->builtin, Signed32Type);
+    EXPECT_EQ(MemberAt(*a, 10).ctype->builtin, Unsigned64Type);
+    EXPECT_EQ(MemberAt(*a, 11).ctype->builtin, Signed32Type);
+    ASSERT_TRUE(h.Top("M"));
+    EXPECT_EQ(h.Top("M")->members.size(), 1u) << "methods define no storage and are read past";
+    EXPECT_EQ(h.extractor->TopLevel().size(), 2u);
 }
 
 TEST(StructExtractor, NestedStructuresAndUnions)
 {
-    ExtractedHeader h("struct O { struct { int x; } pts[3]; union { int i; char c; } u; struct N { int y; }; };");
+    ExtractedHeader h("struct O { struct { int x; } pts[3]; union { int i; char c; } u; struct N { int y; };"
+                      " union { short s; char b; }; };");
     ASSERT_EQ(h.error, "");
     auto o = h.Top("O");
-    ASSERT_EQ(o->members.size(), 3u);
+    ASSERT_EQ(o->members.size(), 3u) << "a nested definition with a tag and no name declares no member";
     EXPECT_TRUE(MemberAt(*o, 0).isArray);
     EXPECT_EQ(MemberAt(*o, 0).count, 3);
-    EXPECT_EQ(MemberAt(*o, 0).type->name, "pts");
-    EXPECT_EQ(h.extractor->Nested().size(), 1u);
-    EXPECT_EQ(o->members[1]->GetKind(), StructObject::UnionKind);
-    EXPECT_EQ(static_cast<const Struct&>(*o->members[1]).name, "u");
+    EXPECT_EQ(MemberAt(*o, 1).name, "u");
+    EXPECT_TRUE(MemberAt(*o, 1).ctype->isUnion);
+    EXPECT_EQ(MemberAt(*o, 2).name, "") << "an anonymous union is a member without a name";
+    EXPECT_EQ(h.extractor->Nested().size(), 4u);
     EXPECT_TRUE(h.registry.HasStruct("N"));
     EXPECT_EQ(h.extractor->TopLevel().size(), 1u);
 }
@@ -126,15 +153,30 @@ TEST(StructExtractor, DuplicatesAndPrototypes)
     EXPECT_TRUE(prototypes.extractor->TopLevel().empty());
 }
 
-TEST(StructExtractor, FailuresKeepCompletedStructures)
+TEST(StructExtractor, FailuresCostOneDeclaration)
 {
-    ExtractedHeader member("struct A { int x; };\nstruct B { int f(); };");
-    EXPECT_EQ(member.error, "Expect := Unexpected TokenType");
-    ASSERT_EQ(member.extractor->TopLevel().size(), 1u);
-    EXPECT_EQ(member.extractor->TopLevel().front()->name, "A");
+    ExtractedHeader member("struct A { int x; };\nstruct B { int a[1/0]; int y; };\nstruct C { char c; };");
+    EXPECT_NE(member.error.find("line 2: "), std::string::npos) << member.error;
+    ASSERT_EQ(member.extractor->TopLevel().size(), 3u);
+    ASSERT_TRUE(member.Top("B"));
+    EXPECT_EQ(member.Top("B")->members.size(), 1u) << "y stays";
+    EXPECT_TRUE(member.Top("C"));
 
-    ExtractedHeader alias("struct A { int x; } arr[];");
-    EXPECT_EQ(alias.error, "Expect := Unexpected TokenType");
+    const char* const broken[] = {
+        "struct A { int x; } arr[;\nstruct Z { int z; };",
+        "struct { int x;\n",
+        "@@@ ;\nstruct Z { int z; };",
+        "struct A { int a[1/0]; };\nstruct Z { int z; };",
+        "typedef int T[-1];\nstruct Z { int z; };",
+        "struct A { int x : 99; };\nstruct Z { int z; };",
+        "}}}}\nstruct Z { int z; };",
+        "struct A { char s[\"x\"]; };\nstruct Z { int z; };",
+        "'unterminated\nstruct Z { int z; };",
+    };
+    for (const char* text : broken) {
+        ExtractedHeader h(text);
+        EXPECT_NE(h.error, "") << text;
+    }
 }
 
 TEST(StructExtractor, DeepChainsReleaseWithoutRecursion)
@@ -145,7 +187,7 @@ TEST(StructExtractor, DeepChainsReleaseWithoutRecursion)
     ASSERT_EQ(h.error, "");
     auto latest = h.registry.FindStruct("A");
     ASSERT_EQ(latest->members.size(), 1u);
-    EXPECT_EQ(latest->members[0]->GetKind(), StructObject::StructKind);
+    EXPECT_EQ(latest->members[0]->GetKind(), StructObject::MemberKind);
 
     auto chain = std::make_shared<Struct>();
     for (int i = 0; i < 1000000; ++i) {

@@ -121,7 +121,10 @@ TEST(HeaderRun, IncludesFromTheHeadersFolderAndReportsFailures)
     std::string main = WriteFile(dir, "main.h",
                                  "#include \"sub.h\"\r\n#include \"sub.h\"\r\n#if 0\nstruct Hidden { int x; };\n#endif\n"
                                  "struct Shown { U16 a; };\n");
-    std::string bad = WriteFile(dir, "bad.h", "struct Good { int x; };\nstruct Bad { int **p; };\n");
+    std::string bad = WriteFile(dir, "bad.h",
+                                "\xEF\xBB\xBFstruct Good { int x; };\n// caf\xC3\xA9\nstruct Bad { int x; int a[1/0]; char c; };\n"
+                                "class K : public B { int y; };\nstruct After { char \xC3\xA9; int y; };\n"
+                                "struct Last { char *p; };\n");
     std::string missing = dir.file("missing.h");
 
     TypeRegistry registry;
@@ -130,13 +133,19 @@ TEST(HeaderRun, IncludesFromTheHeadersFolderAndReportsFailures)
     RunHeader(main, registry, grid);
     RunHeader(bad, registry, grid);
     RunHeader(missing, registry, grid);
-    ASSERT_EQ(grid.Main().Children().size(), 1u) << "a parse error delivers nothing of the header";
-    EXPECT_EQ(grid.Main().Children()[0]->GetCaption(), "Shown");
-    EXPECT_EQ(grid.Main().Children()[0]->GetValue(), "struct(2)");
+    // One unreadable declaration costs that declaration: the rest of the header loads.
+    std::vector<std::string> captions;
+    for (const auto& row : grid.Main().Children())
+        captions.push_back(row->GetCaption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"After", "Bad", "Good", "Last", "Shown"}));
+    EXPECT_EQ(grid.Main().Children()[1]->GetValue(), "struct(8)") << "Bad keeps x and c";
+    EXPECT_EQ(grid.Main().Children()[4]->GetValue(), "struct(2)");
     auto diagnostics = grid.Diagnostics();
-    ASSERT_EQ(diagnostics.size(), 1u);
+    ASSERT_EQ(diagnostics.size(), 3u);
     EXPECT_EQ(diagnostics[0].path, bad);
-    EXPECT_EQ(diagnostics[0].message.substr(0, 17), "Wrong TokenType!\n");
+    EXPECT_EQ(diagnostics[0].message.substr(0, 8), "line 3: ") << diagnostics[0].message;
+    EXPECT_EQ(diagnostics[1].message.substr(0, 8), "line 4: ") << diagnostics[1].message;
+    EXPECT_EQ(diagnostics[2].message.substr(0, 8), "line 5: ") << diagnostics[2].message;
 }
 
 TEST(HeaderLoader, ThreadsDeliverOneAtATime)

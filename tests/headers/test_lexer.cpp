@@ -81,8 +81,8 @@ TEST(HeaderLexer, OffsetsAndLines)
 TEST(HeaderLexer, Diagnostics)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"int x; // no line break", "Scanner is out of bounds!"},
-        {"#define X", "Scanner is out of bounds!"},
+        {"int x; // no line break", ""},  // a last line needs no line break
+        {"#define X", ""},
         {"\"abc", "Found EOF before terminating the string"},
         {"\"", "Scanner is out of bounds!"},
         {"/* open", "TextScanner reached end"},

@@ -37,8 +37,13 @@ protected:
         return path;
     }
 
-    // Preprocesses text as the header main.h of a run, with its folder to search.
+    // Preprocesses text as the header main.h of a run, with its folder to search; the lines
+    // that carry text, without the empty lines and "#line" markers that keep line numbers.
     std::string Run(const std::string& text, HeaderPreprocessor* preprocessor = nullptr) const
+    {
+        return TextLines(RunRaw(text, preprocessor));
+    }
+    std::string RunRaw(const std::string& text, HeaderPreprocessor* preprocessor = nullptr) const
     {
         HeaderPreprocessor local;
         HeaderPreprocessor& pp = preprocessor ? *preprocessor : local;
@@ -46,6 +51,21 @@ protected:
         std::string output;
         pp.Preprocess(Write("main.h", text), output);
         return output;
+    }
+    static std::string TextLines(const std::string& output)
+    {
+        std::string lines;
+        size_t start = 0;
+        while (start < output.size()) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos)
+                end = output.size();
+            const std::string line = output.substr(start, end - start);
+            if (!line.empty() && line.compare(0, 6, "#line ") != 0)
+                lines += line + "\n";
+            start = end + 1;
+        }
+        return lines;
     }
 
     fs::path folder_;
@@ -68,18 +88,22 @@ TEST_F(PreprocessorTest, ActsOnDirectivesAndCopiesLines)
         {"#if 1\n#if 0\nA\n#elif 1\nB\n#endif\n#else\nC\n#endif\n", "B\n"},
         {"#else\n#elif 0\n#endif\nA\n", "A\n"},  // stray directives change nothing
         {"#if 0\nA\n", ""},
-        {"#define Z 0\n#ifdef Z\nA\n#endif\n", ""},  // defined as 0 counts as undefined
+        // #ifdef asks only whether the name is defined, whatever its value.
+        {"#define Z 0\n#ifdef Z\nA\n#endif\n", "A\n"},
+        {"#define ENABLE_LOG 1\n#ifdef ENABLE_LOG\nA\n#else\nB\n#endif\n", "A\n"},
         {"#define X\n#ifdef X\nA\n#endif\n#ifndef X\nB\n#endif\n", "A\n"},
         {"#define X\n#undef X\n#ifdef X\nA\n#endif\n", ""},
         {"#if 0\n#define X\n#endif\n#ifdef X\nA\n#endif\n", ""},  // the definition was skipped
-        {"# define X\n#ifdef X\nA\n#endif\n", ""},  // no space after '#'
-        {"#define V 1 + 2\n#if V == 1\nA\n#endif\n", "A\n"},
-        {"#if X +\nA\n#endif\n", "A\n"},  // a condition that fails holds
+        {"# define X\n#ifdef X\nA\n#endif\n", "A\n"},  // space after '#' is allowed
+        {"#define DEBUG 1\n#ifdef UG\nA\n#endif\n#ifdef DEBUG\nB\n#endif\n", "B\n"},
+        {"#define V 1 + 2\n#if V == 3\nA\n#endif\n", "A\n"},
+        {"#if X +\nA\n#endif\n", ""},  // a condition that cannot be evaluated is not taken
         {"#ifndef )\nA\n#endif\n", "A\n"},
-        {"#define FOO_H\n#ifndef FOO_H\nA\n#endif\n", "A\n"},  // 'F' is a number, always 0
-        {"#iffy\nA\n#endif\n", ""},  // '#if' with the argument "fy"
-        {"#ifdefX\nA\n#endif\n#defineX\n#ifdef X\nB\n#endif\n", "B\n"},
-        {"  #pragma pack(1)\n#error stop\n#line 4\n#\nB\n", "B\n"},
+        {"#define FOO_H\n#ifndef FOO_H\nA\n#endif\n", ""},
+        {"#iffy\nA\n#endif\n", "A\n"},  // no directive this program knows
+        {"#ifdefX\nA\n#endif\n#defineX\n#ifdef X\nB\n#endif\n", "A\n"},
+        {"  #pragma pack(1)\n#error stop\n#line 4\n#\nB\n", "#pragma pack(1)\nB\n"},
+        {"#if 0\n#pragma pack(1)\n#endif\n", ""},
         {"int a; // note\n\tint b;\n", "int a; // note\n\tint b;\n"},
         {"A\r\nB\r\n\r\n", "A\nB\n"},
         {"A\rB\n", "A\rB\n"},  // only a CR before a LF ends a line
@@ -87,26 +111,91 @@ TEST_F(PreprocessorTest, ActsOnDirectivesAndCopiesLines)
         {"last", "last\n"},
         {"\v#if 0\nA\n", "\v#if 0\nA\n"},  // vertical tab is not leading white space
         {"\f #if 0\nA\n#endif\n", ""},
+        {"/* a comment\n#if 0\n*/\nA\n", "/* a comment\n#if 0\n*/\nA\n"},  // no directive inside a comment
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.input), c.output) << c.input;
 }
 
-TEST_F(PreprocessorTest, StoresDefinitionsAsJoinedTokens)
+TEST_F(PreprocessorTest, ConditionsFollowC)
+{
+    const struct {
+        const char* input;
+        bool holds;
+    } cases[] = {
+        {"#define X 1\n#if !defined(X)\n", false},
+        {"#if !defined(X)\n", true},
+        {"#define X 1\n#if defined X && !defined Y\n", true},
+        {"#define WINVER 0x0600\n#if WINVER >= 0x0A00\n", false},
+        {"#define WINVER 0x0A00\n#if WINVER >= 0x0A00\n", true},
+        {"#if 10 - 3 - 2 == 5\n", true},  // left to right
+        {"#if 2 + 3 * 4 == 14\n", true},
+        {"#if 017 == 15 && 0x1F == 31 && 10UL == 10\n", true},
+        {"#if UNKNOWN == 0\n", true},  // names left after substitution are 0
+        {"#define A B\n#define B 7\n#if A == 7\n", true},
+        {"#define SELF SELF\n#if SELF == 0\n", true},  // no endless substitution
+        {"#if (1 ? 2 : 3) == 2 && -1 < 0 && ~0 == -1\n", true},
+        {"#if 1 || (1 / 0)\n", false},  // division by zero: reported, not taken
+        {"#if 'A' == 65\n", true},
+        {"#define F(x) x\n#if defined(F)\n", true},
+    };
+    for (const auto& c : cases) {
+        HeaderPreprocessor pp;
+        EXPECT_EQ(Run(std::string(c.input) + "YES\n#endif\n", &pp), c.holds ? "YES\n" : "") << c.input;
+    }
+    HeaderPreprocessor pp;
+    Run("\n#if 1 +\n#endif\n", &pp);
+    ASSERT_EQ(pp.Diagnostics().size(), 1u);
+    EXPECT_EQ(pp.Diagnostics()[0].line, 2);
+}
+
+TEST_F(PreprocessorTest, SubstitutesObjectLikeMacros)
+{
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"#define LEN 16\nchar name[LEN];\n", "char name[ 16 ];\n"},
+        {"#define U unsigned int\nU x; // LEN U\n", " unsigned int  x; // LEN U\n"},
+        {"#define N 4\n#define M (N*N)\nint a[M];\n", "int a[ ( 4 * 4 ) ];\n"},
+        {"#define F(x) x\nint F(y);\n", "int F(y);\n"},  // function-like: never substituted
+        {"#define S x\nchar *s = \"S\"; /* S */ char c = 'S';\n", "char *s = \"S\"; /* S */ char c = 'S';\n"},
+        {"#define L 1\nint v = 0x1L + L1;\n", "int v = 0x1L + L1;\n"},
+        {"#define A A B\n#define B A\nA;\n", " A  A  ;\n"},  // no name expands inside itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.input), c.output) << c.input;
+
+    // Macros that double at every level stop growing at a bound.
+    std::string chain;
+    for (int i = 0; i < 40; ++i)
+        chain += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + " M" + std::to_string(i + 1) + "\n";
+    EXPECT_LT(Run(chain + "M0\n").size(), size_t(8) << 20);
+}
+
+TEST_F(PreprocessorTest, KeepsLineNumbers)
+{
+    Write("inc.h", "#define Q 1\nINC\n");
+    const std::string output = RunRaw("A\n#if 0\nB\n#endif\n#include \"inc.h\"\nC\n");
+    const std::string inc = (folder_ / "inc.h").string();
+    const std::string main = (folder_ / "main.h").string();
+    EXPECT_EQ(output, "A\n\n\n\n#line 1 \"" + inc + "\"\n\nINC\n#line 6 \"" + main + "\"\nC\n");
+}
+
+TEST_F(PreprocessorTest, StoresDefinitions)
 {
     HeaderPreprocessor pp;
-    // 'A' to 'F' start numbers, so "#define DEBUG" defines UG; names here start later.
     Run("#define V 1 + 2\n#define X\n#define 1 2 Y 3 4\n#define W 9\n#define W\n#define K 0x10\n"
-        "#define L // note\n#undef 5 X Y\n#define\n#undef\n#define DEBUG\n",
+        "#define L // note\n#undef X\n#define\n#undef\n#define DEBUG\n#define T unsigned /* c */  int\n",
         &pp);
     const struct {
         const char* name;
         const char* text;  // nullptr: undefined
         uint32_t value;
     } cases[] = {
-        {"V", "1+2", 1},   {"W", "1", 1},     {"K", "0x10", 0},  {"L", "//note", 0},
-        {"X", nullptr, 0}, {"Y", "34", 34},   {"Q", nullptr, 0}, {"UG", "1", 1},
-        {"DEBUG", nullptr, 0},
+        {"V", "1 + 2", 3}, {"W", "", 0},          {"K", "0x10", 16}, {"L", "", 0},
+        {"X", nullptr, 0}, {"Y", nullptr, 0},     {"Q", nullptr, 0}, {"UG", nullptr, 0},
+        {"DEBUG", "", 0},  {"T", "unsigned int", 0},
     };
     for (const auto& c : cases) {
         const std::string* text = pp.MacroText(c.name);
@@ -124,14 +213,6 @@ TEST_F(PreprocessorTest, StoresDefinitionsAsJoinedTokens)
     EXPECT_FALSE(pp.LookupMacro("", value));
 }
 
-TEST(HeaderPreprocessorKey, HashesNamesWithSignedCharacters)
-{
-    EXPECT_EQ(HeaderPreprocessor::MacroKey(""), 382424u);
-    EXPECT_EQ(HeaderPreprocessor::MacroKey("A"), 382424u * 65u + 10u);
-    EXPECT_EQ(HeaderPreprocessor::MacroKey("AB"), (382424u * 65u + 10u) * 66u + 10u);
-    EXPECT_EQ(HeaderPreprocessor::MacroKey("\xFF"), 10u - 382424u);  // 0xFF is -1
-}
-
 TEST(HeaderPreprocessorDirective, RecognisesWordsAndIncludeNames)
 {
     const struct {
@@ -140,12 +221,12 @@ TEST(HeaderPreprocessorDirective, RecognisesWordsAndIncludeNames)
         const char* argument;
     } directives[] = {
         {"#ifndef X", DirectiveKind::Ifndef, " X"}, {"#ifdef X", DirectiveKind::Ifdef, " X"},
-        {"#if X", DirectiveKind::If, " X"},         {"#ifX", DirectiveKind::If, "X"},
-        {"#else", DirectiveKind::Else, ""},          {"#elsewhere", DirectiveKind::Else, "where"},
+        {"#if X", DirectiveKind::If, " X"},         {"#ifX", DirectiveKind::None, ""},
+        {"#else", DirectiveKind::Else, ""},          {"#elsewhere", DirectiveKind::None, ""},
         {"#elif 1", DirectiveKind::Elif, " 1"},      {"#endif // x", DirectiveKind::Endif, " // x"},
         {"#define A 1", DirectiveKind::Define, " A 1"}, {"#undef A", DirectiveKind::Undef, " A"},
-        {"#include <a.h>", DirectiveKind::Include, " <a.h>"}, {"#pragma once", DirectiveKind::None, ""},
-        {"# if 1", DirectiveKind::None, ""},         {"#", DirectiveKind::None, ""},
+        {"#include <a.h>", DirectiveKind::Include, " <a.h>"}, {"#pragma once", DirectiveKind::Pragma, " once"},
+        {"# if 1", DirectiveKind::If, " 1"},        {"#if(1)", DirectiveKind::If, "(1)"},         {"#", DirectiveKind::None, ""},
     };
     for (const auto& d : directives) {
         const HeaderDirective directive = ClassifyDirective(d.line, std::string(d.line).size());
@@ -204,7 +285,7 @@ TEST_F(PreprocessorTest, SearchesTheIncludeFoldersInOrder)
     pp.AddIncludeFolder((folder_ / "second").string());
     std::string output = "kept\n";
     pp.Preprocess(Write("main.h", "#include \"x.h\"\n#include \"y.h\"\n"), output);
-    EXPECT_EQ(output, "kept\nFIRST\nY\n");
+    EXPECT_EQ(TextLines(output), "kept\nFIRST\nY\n");
 }
 
 TEST_F(PreprocessorTest, EndsIncludeCyclesAndBlowUps)

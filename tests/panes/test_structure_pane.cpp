@@ -1,10 +1,13 @@
 // The structure pane: headers loaded on their threads join the tree under "Main", the rows
 // read the bytes at the caret, and selecting a field selects its bytes.
 #include "panes/CZqStructurePane.h"
+#include "hexview/CZqByteControl.h"
+#include "hexview/CZqView.h"
 #include "panes/StructureModel.h"
 #include "tests/panes/PaneTestSupport.h"
 #include "tests/support/TempDir.h"
 
+#include <QComboBox>
 #include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -13,7 +16,10 @@ using namespace orbvane;
 
 namespace {
 
+// Packed, as headers written for byte-by-byte records say; natural layouts are tested with
+// the header pipeline.
 const QByteArray kHeader(
+    "#pragma pack(1)\n"
     "struct S { char c; int i; short s; };\n"
     "union V { char c; int i; };\n"
     "struct N { char name[4]; };\n"
@@ -48,8 +54,8 @@ TEST(StructurePane, RowsReadTheBytesAtTheCaret)
         const char* structure;
         QStringList values;  // the structure's row, then its fields
     } cases[] = {
-        {kBytes, 0, false, false, "S", {"struct(7)", "65 ('A')", "305419896", "-21555 (\"??\")"}},
-        {kBytes, 0, true, false, "S", {"struct(7)", "65 ('A')", "2018915346", "-12885 (\"??\")"}},
+        {kBytes, 0, false, false, "S", {"struct(7)", "65 ('A')", "305419896", "-21555"}},
+        {kBytes, 0, true, false, "S", {"struct(7)", "65 ('A')", "2018915346", "-12885"}},
         {kBytes, 0, false, false, "V", {"union(4)", "65 ('A')", "878082113"}},  // both from the union's start
         {QByteArray("\x41\x42\x00\x43", 4), 0, false, false, "N", {"struct(4)", "\"AB?C\""}},
         {QByteArray("xxAB"), 2, false, false, "N", {"struct(4)", "\"AB\""}},  // two bytes before the end
@@ -86,7 +92,7 @@ TEST(StructurePane, MainHoldsTheStructuresSortedAndAnUnknownTypeKeepsTheRowsBefo
         << loaded.pane.Errors()[0].toStdString();
 }
 
-TEST(StructurePane, OnlyAClickedCaretMovesTheValues)
+TEST(StructurePane, KeyboardMovesAndEditsMoveTheValues)
 {
     Loaded loaded;
     PaneTarget target(QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
@@ -94,11 +100,80 @@ TEST(StructurePane, OnlyAClickedCaretMovesTheValues)
     loaded.pane.SetTarget(target.document.get(), target.view.get());
     const QModelIndex d = loaded.Field("S", 1);
     EXPECT_EQ(loaded.Value(d), "33554432");  // bytes 1 to 4
-    target.Caret(3);  // the keyboard's way: no refresh
-    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "1 ('?')");
-    emit target.view->CaretPlacedByClick();
-    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "0 ('?')");
+    EXPECT_EQ(loaded.pane.OffsetText(), "Structures read at offset 0h (0)");
+    target.Caret(3);  // the keyboard's way: the control reports a move that no click made
+    emit target.view->HexControl()->SelectionChanged(0);
+    QApplication::processEvents();
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "0");
     EXPECT_EQ(loaded.Value(loaded.Field("S", 1)), "2");
+    EXPECT_EQ(loaded.pane.OffsetText(), "Structures read at offset 3h (3)");
+
+    // An edit under the caret shows once the burst of changes is over.
+    target.document->Store().OverwriteByte(3, 'A');
+    target.document->Store().OverwriteByte(4, 7);
+    QApplication::processEvents();
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 0)), "65 ('A')");
+    EXPECT_EQ(loaded.Value(loaded.Field("S", 1)), "7");
+}
+
+TEST(StructurePane, NamesShowWholeWithTheirTypeAndOffset)
+{
+    TempDir dir;
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.ParseHeaderFiles({dir.write("long.h", "typedef struct { int x, y; } PT;\n"
+                                               "struct A_VERY_LONG_STRUCTURE_NAME_THAT_DOES_NOT_FIT { char c; PT bottomRight; };\n")});
+    pane.WaitForHeaders();
+    const QModelIndex top = pane.Model()->FindTopLevel("A_VERY_LONG_STRUCTURE_NAME_THAT_DOES_NOT_FIT");
+    ASSERT_TRUE(top.isValid());
+    EXPECT_TRUE(top.data(Qt::ToolTipRole).toString().startsWith("A_VERY_LONG_STRUCTURE_NAME_THAT_DOES_NOT_FIT"));
+    EXPECT_FALSE(pane.Tree()->isHeaderHidden()) << "the columns can be widened";
+    EXPECT_GE(pane.Tree()->columnWidth(StructureModel::CaptionColumn),
+              pane.Tree()->fontMetrics().horizontalAdvance("A_VERY_LONG_STRUCTURE_NAME_THAT_DOES_NOT_FIT"));
+    const QModelIndex member = pane.Model()->index(1, 0, top);
+    EXPECT_EQ(member.data().toString(), "bottomRight");
+    EXPECT_EQ(member.siblingAtColumn(StructureModel::TypeColumn).data().toString(), "PT");
+    EXPECT_EQ(member.siblingAtColumn(StructureModel::OffsetColumn).data().toString(), "+4h");
+    EXPECT_TRUE(GetSettings().LoadedHeaders.contains(dir.file("long.h"))) << "loaded again at the next start";
+}
+
+TEST(StructurePane, TheTargetChoiceLaysTheHeadersOutAgain)
+{
+    TempDir dir;
+    const int saved = GetSettings().StructureTarget;
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.SetLayoutTarget(0);
+    pane.ParseHeaderFiles({dir.write("p.h", "struct Q { char c; void *p; };\n")});
+    pane.WaitForHeaders();
+    const auto size = [&pane] {
+        return pane.Model()->FindTopLevel("Q").siblingAtColumn(StructureModel::ValueColumn).data().toString();
+    };
+    EXPECT_EQ(size(), "struct(8)");
+    pane.TargetBox()->setCurrentIndex(1);  // as the user picks it
+    pane.WaitForHeaders();
+    EXPECT_EQ(size(), "struct(16)") << "pointers of 64-bit Windows";
+    EXPECT_EQ(GetSettings().StructureTarget, 1);
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "read again, not added twice";
+    GetSettings().StructureTarget = saved;
+}
+
+TEST(StructurePane, AnUnknownNameIsReportedOnceAndIncludedFilesByTheirName)
+{
+    TempDir dir;
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    dir.write("inc.h", "struct I { int a[1/0]; };\n");
+    pane.ParseHeaderFiles({dir.write("one.h", "#include \"inc.h\"\nstruct A { Mystery m; };\n"),
+                           dir.write("two.h", "struct B { Mystery m; };\n")});
+    pane.WaitForHeaders();
+    int unknown = 0, included = 0;
+    for (const QString& error : pane.Errors()) {
+        unknown += error.endsWith("Unknown Type := Mystery");
+        included += error.startsWith(dir.file("inc.h") + ": line 1: ");
+    }
+    EXPECT_EQ(unknown, 1) << pane.Errors().join('\n').toStdString();
+    EXPECT_EQ(included, 1) << pane.Errors().join('\n').toStdString();
 }
 
 TEST(StructurePane, SelectingAFieldSelectsItsBytesUnlessItEndsAtTheEnd)

@@ -82,8 +82,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     ribbon_->UrlBox()->addItems(web.urls);
     ribbon_->UrlBox()->setCurrentIndex(web.url);
     ribbon_->ProxyModeBox()->setCurrentIndex(web.accessMode);
-    ribbon_->ProxyAddressBox()->addItems(web.proxies);
-    ribbon_->ProxyAddressBox()->setCurrentIndex(web.proxy);
+    ListProxies(web.proxies, web.proxy, web.proxyPasswords);
     ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);
     RebuildOpenButton();
 
@@ -275,8 +274,7 @@ void CMainFrame::StoreSettingsAtClose()
         web.urls.append(ribbon_->UrlBox()->itemText(i));
     web.url = ribbon_->UrlBox()->currentIndex();
     web.accessMode = ribbon_->ProxyModeBox()->currentIndex();
-    for (int i = 0; i < ribbon_->ProxyAddressBox()->count(); ++i)
-        web.proxies.append(ribbon_->ProxyAddressBox()->itemText(i));
+    web.proxies = ListedProxies();
     web.proxy = ribbon_->ProxyAddressBox()->currentIndex();
     WriteWebSettings(*store, web);
     Settings& s = GetSettings();

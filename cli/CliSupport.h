@@ -62,8 +62,8 @@ bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bo
 bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);
 
 // The whole content of a file or of standard input. A file named by path opens as a document
-// on the headless store; standard input is mapped when it is a regular file and read into
-// one buffer otherwise.
+// on the headless store; standard input is read into one buffer, never mapped, whatever it
+// is: another process may cut a file short while we use it, and a mapping would then fault.
 class LoadedBytes {
 public:
     LoadedBytes();
@@ -71,20 +71,16 @@ public:
     LoadedBytes(const LoadedBytes&) = delete;
     LoadedBytes& operator=(const LoadedBytes&) = delete;
 
-    // populate: every byte will be read, so fault a whole mapping in at once (standard input).
-    bool LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error);
+    bool LoadFile(const std::string& path, int64_t maxSize, std::string& error);
     bool LoadStandardInput(int64_t maxSize, std::string& error);
 
     const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
 
 private:
-    bool MapDescriptor(int fd, int64_t offset, int64_t length, bool populate, std::string& error);
     bool ReadDescriptor(int fd, int64_t maxSize, std::string& error);
     void Release();
 
-    void* mapping_ = nullptr;
-    size_t mappingSize_ = 0;
     uint8_t* buffer_ = nullptr;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;

@@ -33,18 +33,27 @@ public:
             if (!pendingCr_)
                 out += c;
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
+        Write(out);
     }
-    void Finish()
+    // False when a write failed (reported once, with its reason, when it happened).
+    bool Finish()
     {
         if (pendingCr_)
-            std::fputc('\r', stdout);
+            Write("\r");
         pendingCr_ = false;
+        return ok_;
     }
 
 private:
+    void Write(const std::string& text)
+    {
+        // Straight to the descriptor: the reason of a failure is the write's own.
+        if (ok_ && !text.empty())
+            ok_ = WriteStandardOutput(kName, text);
+    }
+
     bool pendingCr_ = false;
+    bool ok_ = true;
 };
 
 // "OFFSET:LENGTH", each a byte offset as the other subcommands take them.
@@ -183,7 +192,9 @@ int RunScript(const std::vector<std::string>& args)
     // Relative paths in -o are the caller's, not the script folder's.
     const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(QString::fromStdString(outPath)).absoluteFilePath();
     const ScriptOutcome outcome = host.RunAndWait({kind, absolute, env.ActiveDocument()});
-    output.Finish();
+    const bool printed = output.Finish();
+    if (!printed)
+        return CliUsage;
     if (listBookmarks && !WriteStandardOutput(kName, BookmarkLines(env)))
         return CliUsage;
 

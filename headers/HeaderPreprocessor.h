@@ -32,6 +32,10 @@ public:
     // Fails only for an empty name.
     bool LookupMacro(const std::string& name, uint32_t& value) const;
 
+    // Empty, or which bound of the run was reached and where, with the include chain: the
+    // includes it stopped are missing from the output, and the caller must say so.
+    const std::string& LimitReached() const { return limitReached_; }
+
 private:
     void PreprocessText(const std::string& text, std::string& output);
     void Define(const std::string& argument);
@@ -48,6 +52,8 @@ private:
     // ask for by including the same files over and over.
     int filesRead_ = 0;
     std::size_t bytesRead_ = 0;
+    std::string limitReached_;
+    void NoteLimit(const std::string& what, const std::string& path);
 };
 
 }  // namespace orbvane

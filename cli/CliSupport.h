@@ -15,6 +15,7 @@
 #include <vector>
 
 struct stat;
+class QString;
 
 namespace orbvane {
 
@@ -34,8 +35,14 @@ int InputError(const std::string& command, const std::string& message);
 // the options; CliOk, or the usage error for an unknown option or no file at all.
 int CollectFileOperands(const std::string& command, const std::vector<std::string>& args,
                         std::vector<std::string>& files);
-// "cannot read 'path': reason".
+// "cannot read 'path': reason", the path as ShownName shows it.
 std::string CannotRead(const std::string& path, const std::string& reason);
+// A file name as messages show it: valid UTF-8 kept, a backslash, control bytes and bytes of
+// no valid sequence escaped (\\, \n, \t, \xFF).
+std::string ShownName(const std::string& path);
+// The name as the program's documents take it; false when that text would name another
+// file (bytes that are not valid in the file system's encoding).
+bool NameFromBytes(const std::string& path, QString& name);
 
 // A byte offset: decimal digits, or hexadecimal digits after "0x". Nothing else (no sign,
 // no blanks), and no value beyond the signed 64-bit range.

@@ -149,12 +149,20 @@ int RunScript(const std::vector<std::string>& args)
     if (!QFileInfo(QString::fromStdString(script)).isFile())
         return InputError(kName, CannotRead(script, "no such file"));
 
+    // Documents are named by text: a name whose bytes are not valid UTF-8 would become the
+    // name of another file (U+FFFD in place of the bytes), so it is refused, saying why.
+    const std::string notText = "the name is not valid UTF-8, and scripts name documents by text; rename or link it";
     HeadlessScriptEnvironment env;
     for (const std::string& file : files) {
-        QString error;
-        if (env.AddFile(QString::fromStdString(file), &error) == kNoScriptDoc)
+        QString error, name;
+        if (!NameFromBytes(file, name))
+            return InputError(kName, CannotRead(file, notText));
+        if (env.AddFile(name, &error) == kNoScriptDoc)
             return InputError(kName, CannotRead(file, error.isEmpty() ? "cannot open" : error.toStdString()));
     }
+    QString outName;
+    if (!outPath.empty() && !NameFromBytes(outPath, outName))
+        return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + notText);
     if (!files.empty())
         env.ActivateDocument(0);
     if (select) {
@@ -190,7 +198,7 @@ int RunScript(const std::vector<std::string>& args)
     const std::string absolute = QFileInfo(QString::fromStdString(script)).absoluteFilePath().toStdString();
     const ScriptKind kind = language == Language::Python ? ScriptKind::PythonFile : ScriptKind::JavaScriptFile;
     // Relative paths in -o are the caller's, not the script folder's.
-    const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(QString::fromStdString(outPath)).absoluteFilePath();
+    const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(outName).absoluteFilePath();
     const ScriptOutcome outcome = host.RunAndWait({kind, absolute, env.ActiveDocument()});
     const bool printed = output.Finish();
     if (!printed)
@@ -213,7 +221,7 @@ int RunScript(const std::vector<std::string>& args)
             return InputError(kName, "no document is open at the end of the script: nothing to write to " + outPath);
         CZqDocument* doc = env.Find(id);
         if (!doc->DoSave(outAbsolute))
-            return InputError(kName, "cannot write '" + outPath + "': " + doc->LastError().toStdString());
+            return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + doc->LastError().toStdString());
     }
     return outcome == ScriptOutcome::Finished ? CliOk : CliNothing;
 }

@@ -70,3 +70,23 @@ TEST(CliStandardInput, AFileLargerThanTheLimitIsRefusedBeforeReading)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CliNames, ShownNamesEscapeWhatATerminalWouldActOn)
+{
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"plain.exe", "plain.exe"},
+        {"caf\xC3\xA9.bin", "caf\xC3\xA9.bin"},  // valid UTF-8 stays
+        {"we\nird\xFF\xFE.exe", "we\\nird\\xFF\\xFE.exe"},
+        {"a\\b\tc\x1B[2J", "a\\\\b\\tc\\x1B[2J"},
+        {"cut\xC3", "cut\\xC3"},  // a sequence cut short by the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;
+}
+
+}  // namespace

@@ -112,6 +112,22 @@ TEST_F(CliScriptTest, SavingKeepsTheFilesModeAndAFullOutputIsAnError)
     EXPECT_NE(run.err.find("standard output: No space left on device"), std::string::npos) << Describe(run);
 }
 
+TEST_F(CliScriptTest, ANameThatIsNotUtf8IsRefusedSayingWhyAndNoOtherFileIsMade)
+{
+    const std::string script = dir_.write("noop.py", "pass\n");
+    const std::string odd = dir_.write("we\nird\xFF\xFE.exe", "MZ");
+    CliRun run = RunCli({"script", script, odd});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("cannot read '" + dir_.path() + "/we\\nird\\xFF\\xFE.exe': the name is not valid UTF-8"),
+              std::string::npos)
+        << Describe(run);
+
+    run = RunCli({"script", script, Fixture(), "-o", dir_.file("o\nut\xFF.bin")});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("o\\nut\\xFF.bin': the name is not valid UTF-8"), std::string::npos) << Describe(run);
+    EXPECT_FALSE(std::ifstream(dir_.file("o\nut\xEF\xBF\xBD.bin")).good()) << "no file named with U+FFFD";
+}
+
 TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)
 {
     // A document the script makes becomes the current one and is what -o writes.

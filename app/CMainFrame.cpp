@@ -83,6 +83,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     ribbon_->UrlBox()->setCurrentIndex(web.url);
     ribbon_->ProxyModeBox()->setCurrentIndex(web.accessMode);
     ListProxies(web.proxies, web.proxy, web.proxyPasswords);
+    // Written when they change, not only at a clean exit: a crash must not lose them.
+    connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::StoreWebSettings);
     ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);
     RebuildOpenButton();
 
@@ -265,10 +267,9 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-void CMainFrame::StoreSettingsAtClose()
+void CMainFrame::StoreWebSettings()
 {
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-    store->setValue(QStringLiteral("Settings/DockingLayout"), saveState());
     WebSettings web;
     for (int i = 0; i < ribbon_->UrlBox()->count(); ++i)
         web.urls.append(ribbon_->UrlBox()->itemText(i));
@@ -277,6 +278,13 @@ void CMainFrame::StoreSettingsAtClose()
     web.proxies = ListedProxies();
     web.proxy = ribbon_->ProxyAddressBox()->currentIndex();
     WriteWebSettings(*store, web);
+}
+
+void CMainFrame::StoreSettingsAtClose()
+{
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    store->setValue(QStringLiteral("Settings/DockingLayout"), saveState());
+    StoreWebSettings();
     Settings& s = GetSettings();
     s.RibbonBarMinimized = ribbon_->IsMinimized() ? 1 : 0;
 }

@@ -135,6 +135,8 @@ public slots:
     void ListProxies(const QStringList& addresses, int selected, const QHash<QString, QString>& passwords);
     QStringList ListedProxies() const;
     QString ProxyForTransfer();
+    // The web boxes' lists and choices to the settings file (at each change, and at close).
+    void StoreWebSettings();
     void StartDownload(const std::function<void(DownloadRequest&)>& adjust = {});
     void CancelDownloads();
     int DownloadsRunning() const { return int(downloads_.size()); }

@@ -268,6 +268,7 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
     if (job.Request().access == ProxyAccess::Named)
         AddProxyUnlessListed(ribbon_->ProxyAddressBox(),
                              SplitProxyPassword(QString::fromStdString(job.Request().proxy)).address, true);
+    StoreWebSettings();
     if (!result.responseHeaders.empty()) {
         SetOutputText(QString::fromLatin1(result.responseHeaders.data(), qsizetype(result.responseHeaders.size())));
         ShowPane(PaneOutput);

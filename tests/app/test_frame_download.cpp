@@ -187,6 +187,10 @@ TEST(FrameDownload, AProxyPasswordIsUsedButNeverShownOrStored)
         EXPECT_EQ(ribbon->ProxyAddressBox()->currentText(),
                   QString("user:\u2022\u2022\u2022\u2022\u2022\u2022@127.0.0.1:%1").arg(proxy.Port()));
 
+        // Written at once, not only at a clean exit: a crash loses no list.
+        EXPECT_EQ(OpenUserSettingsFile()->value("Settings/ProxyList").toString(), listed);
+        EXPECT_NE(OpenUserSettingsFile()->value("Settings/UrlList").toByteArray().size(), 0);
+
         // The listed entry, picked again, still carries its password to the proxy.
         f.Enter("far.example/a.txt");
         ASSERT_TRUE(f.WaitIdle());

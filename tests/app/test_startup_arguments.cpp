@@ -49,6 +49,7 @@ TEST(StartupArguments, AWordThatNamesAFileIsAFileEvenWhenItSpellsAnOption)
     // them may be a file called "-run-script". It opens as a file; nothing is run.
     TempDir d;
     d.write("-run-script", "not an option");
+    d.write("-open-project", "not an option either");
     const QString script = d.write("aaa.py", "print('ran')");
     const QString sample = d.write("sample.exe", "MZ");
     const QString previous = QDir::currentPath();
@@ -63,7 +64,7 @@ TEST(StartupArguments, AWordThatNamesAFileIsAFileEvenWhenItSpellsAnOption)
     ASSERT_EQ(glob.notes.size(), 1);
     EXPECT_TRUE(glob.notes[0].contains("'-run-script' names a file")) << glob.notes[0].toStdString();
     EXPECT_TRUE(project.projectPath.isEmpty());
-    EXPECT_EQ(project.paths, QStringList({"aaa.py"}));
+    EXPECT_EQ(project.paths, QStringList({"-open-project", "aaa.py"}));
 
     // After "--" nothing is an option, whether or not it names a file.
     EXPECT_TRUE(ended.scriptPath.isEmpty());

@@ -191,8 +191,7 @@ TEST(UserSettings, TheFileIsTheOwnersAloneEvenWhenItWasNot)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << "made before the first write";
     EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
-    GetSettings().MatchCase = 1;
-    SaveSettings();
+    OpenUserSettingsFile()->setValue("Test/Written", 1);  // written back as the object goes
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, mode_t(0600)) << "each write replaces the file and must keep that";
 

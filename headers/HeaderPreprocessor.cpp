@@ -15,11 +15,12 @@ namespace {
 // Nesting of includes beyond any real header, and the files and bytes one run
 // may read; together with the open-file check they keep a hostile set of
 // headers from recursing or multiplying without end.
-// The bytes bound the memory of the whole run too: the extractor needs some tens of times
-// the text it reads.
+// The bytes bound the memory of the whole run too: the extractor needs about a hundred times
+// the text it reads (measured: 0.5 MiB of structures took 200 MB), so 8 MiB of headers, far
+// more than any real set, stays near a gigabyte.
 constexpr std::size_t kMaxIncludeDepth = 64;
 constexpr int kMaxFilesPerRun = 10000;
-constexpr std::size_t kMaxBytesPerRun = std::size_t(32) << 20;
+constexpr std::size_t kMaxBytesPerRun = std::size_t(8) << 20;
 // Longest joined include path that is tried.
 constexpr std::size_t kMaxIncludePath = 4096;
 

@@ -243,16 +243,16 @@ TEST_F(PreprocessorTest, SaysWhichBoundWasReachedWithTheIncludeChain)
     EXPECT_NE(message.find("d0.h', included from '" + (folder_ / "main.h").string() + "': the structures"), std::string::npos)
         << message;
 
-    // A header of 5 MiB included (without a guard) 8 times: 40 MiB asked for, 32 MiB allowed.
-    Write("big.h", std::string(5 << 20, 'x') + "\n");
+    // A header of 3 MiB included (without a guard) 4 times: 12 MiB asked for, 8 MiB allowed.
+    Write("big.h", std::string(3 << 20, 'x') + "\n");
     std::string includes;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 4; ++i)
         includes += "#include \"big.h\"\n";
     HeaderPreprocessor large;
     const std::string output = Run(includes, &large);
-    EXPECT_EQ(output.size(), 7u * ((5u << 20) + 1)) << "7 copies make 35 MiB, past the bound; the 8th is not read";
+    EXPECT_EQ(output.size(), 3u * ((3u << 20) + 1)) << "3 copies make 9 MiB, past the bound; the 4th is not read";
     EXPECT_EQ(large.LimitReached(), "stopped including at '" + (folder_ / "big.h").string() +
-                                        "' (more than 32 MiB of headers read), included from '" +
+                                        "' (more than 8 MiB of headers read), included from '" +
                                         (folder_ / "main.h").string() + "': the structures of the files not read are missing");
 
     HeaderPreprocessor plain;

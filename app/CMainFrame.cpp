@@ -81,8 +81,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     ribbon_->UrlBox()->addItems(web.urls);
     ribbon_->UrlBox()->setCurrentIndex(web.url);
     ribbon_->ProxyModeBox()->setCurrentIndex(web.accessMode);
-    ribbon_->ProxyAddressBox()->addItems(web.proxies);
-    ribbon_->ProxyAddressBox()->setCurrentIndex(web.proxy);
+    ListProxies(web.proxies, web.proxy, web.proxyPasswords);
+    // Written when they change, not only at a clean exit: a crash must not lose them.
+    connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::StoreWebSettings);
     ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);
     RebuildOpenButton();
 
@@ -266,19 +267,24 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-void CMainFrame::StoreSettingsAtClose()
+void CMainFrame::StoreWebSettings()
 {
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-    store->setValue(QStringLiteral("Settings/DockingLayout"), saveState());
     WebSettings web;
     for (int i = 0; i < ribbon_->UrlBox()->count(); ++i)
         web.urls.append(ribbon_->UrlBox()->itemText(i));
     web.url = ribbon_->UrlBox()->currentIndex();
     web.accessMode = ribbon_->ProxyModeBox()->currentIndex();
-    for (int i = 0; i < ribbon_->ProxyAddressBox()->count(); ++i)
-        web.proxies.append(ribbon_->ProxyAddressBox()->itemText(i));
+    web.proxies = ListedProxies();
     web.proxy = ribbon_->ProxyAddressBox()->currentIndex();
     WriteWebSettings(*store, web);
+}
+
+void CMainFrame::StoreSettingsAtClose()
+{
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    store->setValue(QStringLiteral("Settings/DockingLayout"), saveState());
+    StoreWebSettings();
     Settings& s = GetSettings();
     s.RibbonBarMinimized = ribbon_->IsMinimized() ? 1 : 0;
 }

@@ -146,6 +146,13 @@ public slots:
     void OnDownloadDone();
     // "Get": fetches the URL box's address on a worker thread; the result opens as a document.
     // The ribbon's address, proxy and access; adjust (a script's overrides) may change them.
+    // The proxy box: addresses listed without passwords, shown masked; the address of the
+    // box with its password put back, for a transfer.
+    void ListProxies(const QStringList& addresses, int selected, const QHash<QString, QString>& passwords);
+    QStringList ListedProxies() const;
+    QString ProxyForTransfer();
+    // The web boxes' lists and choices to the settings file (at each change, and at close).
+    void StoreWebSettings();
     void StartDownload(const std::function<void(DownloadRequest&)>& adjust = {});
     void CancelDownloads();
     int DownloadsRunning() const { return int(downloads_.size()); }

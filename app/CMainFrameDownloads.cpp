@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CZqRibbonBar.h"
+#include "app/ProxyCredentials.h"
 #include "app/StatusTexts.h"
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
@@ -10,10 +11,12 @@
 #include "net/FileDownload.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
+#include "settings/SecretStore.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
@@ -46,6 +49,19 @@ void AddUnlessListed(QComboBox* box, const QString& text, bool select)
     int index = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0) {
         box->insertItem(0, text);
+        index = 0;
+    }
+    if (select)
+        box->setCurrentIndex(index);
+}
+
+// The proxy box lists addresses without their passwords (item data) and shows each with its
+// password masked (item text).
+void AddProxyUnlessListed(QComboBox* box, const QString& address, bool select)
+{
+    int index = box->findData(address, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        box->insertItem(0, MaskedProxy(address), address);
         index = 0;
     }
     if (select)
@@ -88,16 +104,67 @@ void CMainFrame::ConnectWebBoxes()
     ribbon_->UrlBox()->lineEdit()->installEventFilter(filter);
 }
 
+void CMainFrame::ListProxies(const QStringList& addresses, int selected, const QHash<QString, QString>& passwords)
+{
+    for (auto it = passwords.begin(); it != passwords.end(); ++it)
+        SecretStore::Instance().Put(ProxySecretKey(it.key()), it.value());
+    QComboBox* box = ribbon_->ProxyAddressBox();
+    for (const QString& address : addresses)
+        box->addItem(MaskedProxy(address), address);
+    box->setCurrentIndex(selected);
+}
+
+QStringList CMainFrame::ListedProxies() const
+{
+    QStringList addresses;
+    const QComboBox* box = ribbon_->ProxyAddressBox();
+    for (int i = 0; i < box->count(); ++i) {
+        const QVariant address = box->itemData(i);
+        addresses.append(address.isValid() ? address.toString() : SplitProxyPassword(box->itemText(i)).address);
+    }
+    return addresses;
+}
+
+QString CMainFrame::ProxyForTransfer()
+{
+    QComboBox* box = ribbon_->ProxyAddressBox();
+    const QString text = box->currentText().trimmed().left(kMaxBoxText);
+    const int index = box->currentIndex();
+    ProxyParts parts;
+    if (index >= 0 && box->itemText(index) == text && box->itemData(index).isValid()) {
+        // A listed entry: its password comes from the secret store, or from the user once a
+        // session when no secret service keeps it.
+        parts = SplitProxyPassword(box->itemData(index).toString());
+        if (parts.hasUser)
+            parts.password = SecretStore::Instance().Get(ProxySecretKey(parts.address));
+        if (parts.password.isNull() && parts.hasUser) {
+            bool ok = false;
+            parts.password = QInputDialog::getText(this, QStringLiteral("Proxy Password"),
+                                                   QStringLiteral("Password for %1 (kept for this session only: no "
+                                                                  "secret service answered):")
+                                                       .arg(parts.address),
+                                                   QLineEdit::Password, QString(), &ok);
+            if (ok)
+                SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
+        }
+    } else {
+        parts = SplitProxyPassword(text);
+        if (!parts.password.isEmpty())
+            SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
+    }
+    return JoinProxyPassword(parts.address, parts.password);
+}
+
 void CMainFrame::StartDownload(const std::function<void(DownloadRequest&)>& adjust)
 {
     if (!ribbon_)
         return;
     QComboBox* urlBox = ribbon_->UrlBox();
-    QComboBox* proxyBox = ribbon_->ProxyAddressBox();
     DownloadRequest request;
     request.url = urlBox->currentText().trimmed().left(kMaxBoxText).toStdString();
-    request.proxy = proxyBox->currentText().trimmed().left(kMaxBoxText).toStdString();
     request.access = AccessForModeBox(ribbon_->ProxyModeBox()->currentIndex());
+    if (request.access == ProxyAccess::Named)
+        request.proxy = ProxyForTransfer().toStdString();
     request.verifyCertificates = GetSettings().WebIgnoreCertificateErrors == 0;
     if (adjust)
         adjust(request);
@@ -199,7 +266,9 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
 
     AddUnlessListed(ribbon_->UrlBox(), url, false);
     if (job.Request().access == ProxyAccess::Named)
-        AddUnlessListed(ribbon_->ProxyAddressBox(), QString::fromStdString(job.Request().proxy), true);
+        AddProxyUnlessListed(ribbon_->ProxyAddressBox(),
+                             SplitProxyPassword(QString::fromStdString(job.Request().proxy)).address, true);
+    StoreWebSettings();
     if (!result.responseHeaders.empty()) {
         SetOutputText(QString::fromLatin1(result.responseHeaders.data(), qsizetype(result.responseHeaders.size())));
         ShowPane(PaneOutput);

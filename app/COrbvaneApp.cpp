@@ -45,6 +45,8 @@ bool COrbvaneApp::InitInstance()
 
     const StartupArguments args = ParseStartupArguments(arguments());
     scriptPath_ = args.scriptPath;
+    for (const QString& note : args.notes)
+        frame_->AppendOutput(note.toLocal8Bit(), 3);
     ExitAfterFirstPaintIfAsked(frame_, !args.paths.isEmpty());
     frame_->OpenDocuments(args.paths);
 

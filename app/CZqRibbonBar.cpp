@@ -148,7 +148,7 @@ QWidget* CZqRibbonBar::BuildPage(int tabIndex)
                 break;
             case RibbonControlKind::ProxyModeBox:
                 widget = proxyModeBox_ = MakeWebBox(frame, false, QString());
-                proxyModeBox_->addItems({QStringLiteral("Use Internet Explorer Proxy"), QStringLiteral("Direct"),
+                proxyModeBox_->addItems({QStringLiteral("Use System Proxy"), QStringLiteral("Direct"),
                                          QStringLiteral("Use Custom Proxy")});
                 break;
             case RibbonControlKind::ProxyAddressBox:

@@ -40,23 +40,32 @@ void AddFolder(const QString& folder, QStringList& paths, QSet<QString>& visited
 StartupArguments ParseStartupArguments(const QStringList& arguments)
 {
     StartupArguments result;
-    bool anyFile = false;
-    for (int i = 1; i < arguments.size(); ++i)
-        anyFile = anyFile || !IsSwitch(arguments[i]);
-    if (!anyFile)
-        return result;
-
-    if (arguments.value(1) == QLatin1String("-open-project")) {
-        result.projectPath = arguments.value(2);
-        return result;
+    int first = 1;
+    const QString option = arguments.value(1);
+    if (option == QLatin1String("--")) {
+        first = 2;
+    } else if (option == QLatin1String("-open-project") || option == QLatin1String("-run-script")) {
+        if (QFileInfo::exists(option)) {
+            result.notes << QStringLiteral("'%1' names a file in the current folder, so it was opened as a file, not "
+                                           "taken as an option. Put \"--\" first to open files only; give a "
+                                           "file that spells an option as ./%1.")
+                                .arg(option);
+        } else {
+            // Nothing without an argument that is not a switch (the script or project path).
+            const QString path = arguments.value(2);
+            if (arguments.size() > 2 && (!IsSwitch(path) || QFileInfo::exists(path))) {
+                if (option == QLatin1String("-open-project"))
+                    result.projectPath = path;
+                else
+                    result.scriptPath = path;
+            }
+            return result;
+        }
     }
-    if (arguments.value(1) == QLatin1String("-run-script")) {
-        result.scriptPath = arguments.value(2);
-        return result;
-    }
 
+    // Every word from here on is a file name, whatever it looks like.
     QSet<QString> visited;
-    for (int i = 1; i < arguments.size(); ++i) {
+    for (int i = first; i < arguments.size(); ++i) {
         QString name = arguments[i];
         if (!QFileInfo::exists(name) && i + 1 < arguments.size()) {
             name += ' ' + arguments[i + 1];

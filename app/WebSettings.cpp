@@ -1,5 +1,7 @@
 #include "app/WebSettings.h"
 
+#include "app/ProxyCredentials.h"
+
 namespace orbvane {
 
 namespace {
@@ -51,6 +53,12 @@ WebSettings ReadWebSettings(QSettings& store)
     if (web.accessMode < 0 || web.accessMode > 2)
         web.accessMode = 0;
     web.proxies = store.value(QStringLiteral("Settings/ProxyList")).toString().split(',', Qt::SkipEmptyParts);
+    for (QString& proxy : web.proxies) {
+        const ProxyParts parts = SplitProxyPassword(proxy);
+        if (!parts.password.isEmpty())
+            web.proxyPasswords.insert(parts.address, parts.password);
+        proxy = parts.address;
+    }
     web.proxy = Selection(store, "Settings/WebProxy", int(web.proxies.size()));
     return web;
 }
@@ -60,7 +68,10 @@ void WriteWebSettings(QSettings& store, const WebSettings& web)
     store.setValue(QStringLiteral("Settings/UrlList"), EncodeUrlList(web.urls));
     store.setValue(QStringLiteral("Settings/WebUrl"), web.url);
     store.setValue(QStringLiteral("Settings/WebAccessType"), web.accessMode);
-    QString proxies = web.proxies.join(',');
+    QStringList addresses;
+    for (const QString& proxy : web.proxies)
+        addresses.append(SplitProxyPassword(proxy).address);
+    QString proxies = addresses.join(',');
     while (proxies.endsWith(','))
         proxies.chop(1);
     store.setValue(QStringLiteral("Settings/ProxyList"), proxies);

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,7 +87,58 @@ int InputError(const std::string& name, const std::string& message)
 
 std::string CannotRead(const std::string& path, const std::string& reason)
 {
-    return "cannot read '" + path + "': " + reason;
+    return "cannot read '" + ShownName(path) + "': " + reason;
+}
+
+std::string ShownName(const std::string& path)
+{
+    // A name may hold any byte but '/' and NUL: control bytes and invalid UTF-8 are shown as
+    // escapes, so a message never carries a line break or garbage a terminal acts on.
+    const std::string valid = ValidUtf8(path);
+    if (valid == path) {
+        bool plain = true;
+        for (unsigned char c : path)
+            plain = plain && c >= 0x20 && c != 0x7F && c != '\\';
+        if (plain)
+            return path;
+    }
+    std::string shown;
+    size_t i = 0;
+    while (i < path.size()) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        size_t length = 1;
+        if (c >= 0x80) {
+            // Kept when it starts a valid sequence; ValidUtf8 tells by leaving it alone.
+            length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const std::string piece = path.substr(i, length);
+            if (length > 1 && piece.size() == length && ValidUtf8(piece) == piece) {
+                shown += piece;
+                i += length;
+                continue;
+            }
+            length = 1;
+        }
+        char escaped[8];
+        if (c == '\\')
+            shown += "\\\\";
+        else if (c == '\n')
+            shown += "\\n";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c < 0x20 || c >= 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else
+            shown += char(c);
+        i += length;
+    }
+    return shown;
+}
+
+bool NameFromBytes(const std::string& path, QString& name)
+{
+    name = QFile::decodeName(QByteArray::fromStdString(path));
+    return QFile::encodeName(name).toStdString() == path;
 }
 
 bool ParseByteOffset(const std::string& text, int64_t& offset)
@@ -229,11 +279,7 @@ LoadedBytes::~LoadedBytes()
 
 void LoadedBytes::Release()
 {
-    if (mapping_)
-        ::munmap(mapping_, mappingSize_);
     std::free(buffer_);
-    mapping_ = nullptr;
-    mappingSize_ = 0;
     buffer_ = nullptr;
     data_ = nullptr;
     size_ = 0;
@@ -249,7 +295,7 @@ std::string TooLarge(int64_t maxSize)
 
 } // namespace
 
-bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, bool, std::string& error)
+bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, std::string& error)
 {
     Release();
     struct stat info {};
@@ -291,44 +337,17 @@ bool LoadedBytes::LoadStandardInput(int64_t maxSize, std::string& error)
     if (!StatStandardInput(info, error))
         return false;
     if (S_ISREG(info.st_mode)) {
-        // A file given with "<" is mapped from where the descriptor stands.
+        // The size only refuses what is too large early; the read itself goes to the end as
+        // it is then, so a file that shrinks or grows meanwhile gives what was there.
         off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
         if (position < 0)
             position = 0;
-        const int64_t length = int64_t(info.st_size) - int64_t(position);
-        if (length > maxSize) {
+        if (int64_t(info.st_size) - int64_t(position) > maxSize) {
             error = TooLarge(maxSize);
             return false;
         }
-        if (length > 0) {
-            if (!MapDescriptor(STDIN_FILENO, position, length, true, error))
-                return false;
-            ::lseek(STDIN_FILENO, 0, SEEK_END);
-            return true;
-        }
     }
     return ReadDescriptor(STDIN_FILENO, maxSize, error);
-}
-
-bool LoadedBytes::MapDescriptor(int fd, int64_t offset, int64_t length, bool populate, std::string& error)
-{
-    static const int64_t pageSize = ::sysconf(_SC_PAGESIZE);
-    const int64_t start = offset / pageSize * pageSize;
-    const size_t span = size_t(length + (offset - start));
-    void* p = ::mmap(nullptr, span, PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), fd, off_t(start));
-    if (p == MAP_FAILED) {
-        // Some file systems cannot map; reading works everywhere.
-        if (::lseek(fd, off_t(offset), SEEK_SET) < 0) {
-            error = std::strerror(errno);
-            return false;
-        }
-        return ReadDescriptor(fd, length, error);
-    }
-    mapping_ = p;
-    mappingSize_ = span;
-    data_ = static_cast<const uint8_t*>(p) + (offset - start);
-    size_ = size_t(length);
-    return true;
 }
 
 bool LoadedBytes::ReadDescriptor(int fd, int64_t maxSize, std::string& error)

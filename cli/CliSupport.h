@@ -15,6 +15,7 @@
 #include <vector>
 
 struct stat;
+class QString;
 
 namespace orbvane {
 
@@ -34,8 +35,14 @@ int InputError(const std::string& command, const std::string& message);
 // the options; CliOk, or the usage error for an unknown option or no file at all.
 int CollectFileOperands(const std::string& command, const std::vector<std::string>& args,
                         std::vector<std::string>& files);
-// "cannot read 'path': reason".
+// "cannot read 'path': reason", the path as ShownName shows it.
 std::string CannotRead(const std::string& path, const std::string& reason);
+// A file name as messages show it: valid UTF-8 kept, a backslash, control bytes and bytes of
+// no valid sequence escaped (\\, \n, \t, \xFF).
+std::string ShownName(const std::string& path);
+// The name as the program's documents take it; false when that text would name another
+// file (bytes that are not valid in the file system's encoding).
+bool NameFromBytes(const std::string& path, QString& name);
 
 // A byte offset: decimal digits, or hexadecimal digits after "0x". Nothing else (no sign,
 // no blanks), and no value beyond the signed 64-bit range.
@@ -57,8 +64,8 @@ bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bo
 bool ReadStandardInputInPieces(const std::function<void(const uint8_t*, size_t)>& take, std::string& error);
 
 // The whole content of a file or of standard input. A file named by path opens as a document
-// on the headless store; standard input is mapped when it is a regular file and read into
-// one buffer otherwise.
+// on the headless store; standard input is read into one buffer, never mapped, whatever it
+// is: another process may cut a file short while we use it, and a mapping would then fault.
 class LoadedBytes {
 public:
     LoadedBytes();
@@ -66,20 +73,16 @@ public:
     LoadedBytes(const LoadedBytes&) = delete;
     LoadedBytes& operator=(const LoadedBytes&) = delete;
 
-    // populate: every byte will be read, so fault a whole mapping in at once (standard input).
-    bool LoadFile(const std::string& path, int64_t maxSize, bool populate, std::string& error);
+    bool LoadFile(const std::string& path, int64_t maxSize, std::string& error);
     bool LoadStandardInput(int64_t maxSize, std::string& error);
 
     const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
 
 private:
-    bool MapDescriptor(int fd, int64_t offset, int64_t length, bool populate, std::string& error);
     bool ReadDescriptor(int fd, int64_t maxSize, std::string& error);
     void Release();
 
-    void* mapping_ = nullptr;
-    size_t mappingSize_ = 0;
     uint8_t* buffer_ = nullptr;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;

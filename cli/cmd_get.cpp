@@ -1,6 +1,7 @@
 // orbvane-cli get URL: the body of an address, fetched as the program's "Get" fetches it.
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
+#include "document/ReplacingFile.h"
 #include "net/FileDownload.h"
 
 #include <cerrno>
@@ -13,14 +14,6 @@ namespace orbvane {
 namespace {
 
 const char kName[] = "get";
-
-struct FileCloser {
-    void operator()(FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 int RunGet(const std::vector<std::string>& args)
 {
@@ -83,35 +76,40 @@ int RunGet(const std::vector<std::string>& args)
     if (!NormalizeUrl(request.url, normalized, error))
         return UsageError(kName, error);
 
-    std::unique_ptr<FILE, FileCloser> file;
-    if (!outPath.empty()) {
-        file.reset(std::fopen(outPath.c_str(), "wb"));
-        if (!file)
-            return InputError(kName, "cannot write '" + outPath + "': " + std::strerror(errno));
-    }
-    FILE* out = file ? file.get() : stdout;
-    // The body arrives in large pieces; write it in large pieces too.
-    std::setvbuf(out, nullptr, _IOFBF, size_t(1) << 20);
-    bool writeFailed = false;
+    // The body goes to a temporary file beside the target, which takes the target's place only
+    // when the transfer and every write succeeded: a failed fetch leaves the old file as it was.
+    ReplacingFile file;
+    if (!outPath.empty() && !file.Open(outPath, ReplacingFile::Special::WriteInPlace, error))
+        return InputError(kName, "cannot write '" + outPath + "': " + error);
+    if (outPath.empty())
+        std::setvbuf(stdout, nullptr, _IOFBF, size_t(1) << 20);  // the body comes in large pieces
+    std::string writeError;
     const DownloadResult result = CFileDownload::Run(request, [&](const uint8_t* data, size_t length) {
-        if (std::fwrite(data, 1, length, out) != length) {
-            writeFailed = true;
-            return false;
+        if (outPath.empty()) {
+            if (std::fwrite(data, 1, length, stdout) != length) {
+                writeError = std::strerror(errno);
+                return false;
+            }
+            return true;
         }
-        return true;
+        return file.Write(data, length, writeError);
     });
     if (!result.responseHeaders.empty())
         std::fwrite(result.responseHeaders.data(), 1, result.responseHeaders.size(), stderr);
-    if (file && std::fclose(file.release()) != 0)
-        writeFailed = true;
-    if (writeFailed)
+    if (writeError.empty() && outPath.empty() && std::fflush(stdout) != 0)
+        writeError = std::strerror(errno);
+    if (!writeError.empty())
         return InputError(kName, "cannot write '" + (outPath.empty() ? std::string("standard output") : outPath) +
-                                     "': " + std::strerror(errno));
+                                     "': " + writeError);
     if (!result.ok) {
+        // Nothing replaced: the file keeps what it held.
+        file.Discard();
         std::fprintf(stderr, "orbvane-cli get: %s: %s\n", result.url.empty() ? request.url.c_str() : result.url.c_str(),
                      result.error.c_str());
         return CliNothing;
     }
+    if (!outPath.empty() && !file.Commit(writeError))
+        return InputError(kName, "cannot write '" + outPath + "': " + writeError);
     if (!result.inflateError.empty())
         std::fprintf(stderr, "orbvane-cli get: the gzip body did not inflate completely: %s\n",
                      result.inflateError.c_str());

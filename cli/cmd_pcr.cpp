@@ -3,13 +3,9 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 #include "document/RegularFile.h"
+#include "document/ReplacingFile.h"
 #include "scripting/PcrCipher.h"
 #include "settings/Settings.h"
-
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <string>
@@ -59,22 +55,12 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string&
         }
         return true;
     }
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    const QFileInfo target(name);
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        // A device or a pipe is written to, never replaced by a file of the same name.
-        QFile direct(name);
-        if (!direct.open(QIODevice::WriteOnly) || direct.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-            error = "cannot write '" + path + "': " + direct.errorString().toStdString();
-            return false;
-        }
-        return true;
-    }
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit()) {
-        error = "cannot write '" + path + "': " + file.errorString().toStdString();
+    // Written beside the target and renamed over it only when complete, so a failed write
+    // leaves the old file; a device or a pipe is written into, never replaced by a file.
+    ReplacingFile file;
+    if (!file.Open(path, ReplacingFile::Special::WriteInPlace, error) || !file.Write(bytes.data(), bytes.size(), error) ||
+        !file.Commit(error)) {
+        error = "cannot write '" + path + "': " + error;
         return false;
     }
     return true;
@@ -120,7 +106,7 @@ int RunPcr(const std::vector<std::string>& args)
     LoadedBytes input;
     std::string error;
     const bool loaded = in == "-" ? input.LoadStandardInput(MaxDocumentSize, error)
-                                  : input.LoadFile(in, MaxDocumentSize, false, error);
+                                  : input.LoadFile(in, MaxDocumentSize, error);
     if (!loaded)
         return InputError(kName, CannotRead(in == "-" ? std::string("standard input") : in, error));
     std::string bytes(reinterpret_cast<const char*>(input.data()), input.size());

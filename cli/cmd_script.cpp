@@ -33,18 +33,27 @@ public:
             if (!pendingCr_)
                 out += c;
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
+        Write(out);
     }
-    void Finish()
+    // False when a write failed (reported once, with its reason, when it happened).
+    bool Finish()
     {
         if (pendingCr_)
-            std::fputc('\r', stdout);
+            Write("\r");
         pendingCr_ = false;
+        return ok_;
     }
 
 private:
+    void Write(const std::string& text)
+    {
+        // Straight to the descriptor: the reason of a failure is the write's own.
+        if (ok_ && !text.empty())
+            ok_ = WriteStandardOutput(kName, text);
+    }
+
     bool pendingCr_ = false;
+    bool ok_ = true;
 };
 
 // "OFFSET:LENGTH", each a byte offset as the other subcommands take them.
@@ -140,12 +149,20 @@ int RunScript(const std::vector<std::string>& args)
     if (!QFileInfo(QString::fromStdString(script)).isFile())
         return InputError(kName, CannotRead(script, "no such file"));
 
+    // Documents are named by text: a name whose bytes are not valid UTF-8 would become the
+    // name of another file (U+FFFD in place of the bytes), so it is refused, saying why.
+    const std::string notText = "the name is not valid UTF-8, and scripts name documents by text; rename or link it";
     HeadlessScriptEnvironment env;
     for (const std::string& file : files) {
-        QString error;
-        if (env.AddFile(QString::fromStdString(file), &error) == kNoScriptDoc)
+        QString error, name;
+        if (!NameFromBytes(file, name))
+            return InputError(kName, CannotRead(file, notText));
+        if (env.AddFile(name, &error) == kNoScriptDoc)
             return InputError(kName, CannotRead(file, error.isEmpty() ? "cannot open" : error.toStdString()));
     }
+    QString outName;
+    if (!outPath.empty() && !NameFromBytes(outPath, outName))
+        return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + notText);
     if (!files.empty())
         env.ActivateDocument(0);
     if (select) {
@@ -181,9 +198,11 @@ int RunScript(const std::vector<std::string>& args)
     const std::string absolute = QFileInfo(QString::fromStdString(script)).absoluteFilePath().toStdString();
     const ScriptKind kind = language == Language::Python ? ScriptKind::PythonFile : ScriptKind::JavaScriptFile;
     // Relative paths in -o are the caller's, not the script folder's.
-    const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(QString::fromStdString(outPath)).absoluteFilePath();
+    const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(outName).absoluteFilePath();
     const ScriptOutcome outcome = host.RunAndWait({kind, absolute, env.ActiveDocument()});
-    output.Finish();
+    const bool printed = output.Finish();
+    if (!printed)
+        return CliUsage;
     if (listBookmarks && !WriteStandardOutput(kName, BookmarkLines(env)))
         return CliUsage;
 
@@ -202,7 +221,7 @@ int RunScript(const std::vector<std::string>& args)
             return InputError(kName, "no document is open at the end of the script: nothing to write to " + outPath);
         CZqDocument* doc = env.Find(id);
         if (!doc->DoSave(outAbsolute))
-            return InputError(kName, "cannot write '" + outPath + "': " + doc->LastError().toStdString());
+            return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + doc->LastError().toStdString());
     }
     return outcome == ScriptOutcome::Finished ? CliOk : CliNothing;
 }

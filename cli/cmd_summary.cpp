@@ -125,7 +125,7 @@ int RunSummary(const std::vector<std::string>& args)
     {
         ProgressLine progress(kName);  // gone before anything else is written
         progress.Set("reading " + path);
-        loaded = data.LoadFile(path, MaxDocumentSize, false, error);
+        loaded = data.LoadFile(path, MaxDocumentSize, error);
         if (loaded) {
             progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
             result = BuildNavigationTree(BaseName(path), data.data(), data.size());

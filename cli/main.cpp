@@ -30,6 +30,7 @@ static void printUsage(FILE* out)
 static int Finish(const std::string& name, int status)
 {
     // A subcommand that failed (status 2) has said why already, a failed write included.
+    errno = 0;  // a stale one would be printed as the reason
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status != CliUsage) {
         std::fprintf(stderr, "orbvane-cli%s%s: standard output: %s\n", name.empty() ? "" : " ", name.c_str(),
                      errno ? std::strerror(errno) : "write error");

@@ -259,7 +259,10 @@ void OnCrashSignal(int sig, siginfo_t* info, void* context)
     int fd = open(g_state.dumpPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         struct stat st;
-        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        // One link only: a hard link to another file of ours (root's: any system file) must
+        // not be emptied.
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+            ftruncate(fd, 0) != 0) {
             close(fd);
             fd = -1;
         }
@@ -297,13 +300,49 @@ std::string CurrentExecutablePath()
     return std::string(buffer, size_t(n));
 }
 
+namespace {
+
+// A folder of ours alone: owned by us, no access for anyone else, not a link.
+bool IsPrivateFolder(const std::string& folder)
+{
+    struct stat st;
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Where the dump goes by default: a folder only this user can enter, so no one else can put a
+// link or a file in the dump's place. The session's runtime folder when there is one (it is
+// owner-only by definition), else a folder of ours in the temporary folder; should someone
+// else hold that name, a fresh folder with a random name.
+std::string PrivateCrashFolder()
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && IsPrivateFolder(runtime)) {
+        const std::string folder = std::string(runtime) + "/orbvane";
+        mkdir(folder.c_str(), 0700);
+        if (IsPrivateFolder(folder))
+            return folder;
+    }
+    const char* tmp = getenv("TMPDIR");
+    std::string base = tmp && *tmp ? tmp : "/tmp";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    const std::string folder = base + "/orbvane-crash-" + std::to_string(geteuid());
+    mkdir(folder.c_str(), 0700);
+    if (IsPrivateFolder(folder))
+        return folder;
+    std::string pattern = base + "/orbvane-crash-XXXXXX";
+    if (mkdtemp(pattern.data()))
+        return pattern;
+    return folder;  // nothing better: the checks at the crash still refuse a foreign file
+}
+
+}  // namespace
+
 std::string CrashDumpPath(const CrashHandlerConfig& config)
 {
     std::string folder = config.tempFolder;
-    if (folder.empty()) {
-        const char* tmp = getenv("TMPDIR");
-        folder = tmp && *tmp ? tmp : "/tmp";
-    }
+    if (folder.empty())
+        folder = PrivateCrashFolder();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder + "/CrashReport.dmp";

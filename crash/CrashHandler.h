@@ -23,7 +23,8 @@
 namespace orbvane {
 
 struct CrashHandlerConfig {
-    // The folder that receives CrashReport.dmp; empty: $TMPDIR, else /tmp.
+    // The folder that receives CrashReport.dmp; empty: a folder only this user may enter
+    // ($XDG_RUNTIME_DIR/orbvane, else orbvane-crash-<uid> in $TMPDIR or /tmp, made 0700).
     std::string tempFolder;
     std::string version;
     // The program started after the dump is written, with the arguments below followed by

@@ -24,6 +24,13 @@ MailSettings LoadMailSettings(QSettings& store)
     return s;
 }
 
+bool CanMailReports(const MailSettings& settings)
+{
+    const QString domain = settings.domain.toLower();
+    return !settings.relay.isEmpty() ||
+           (!domain.isEmpty() && domain != QLatin1String("example.com") && !domain.endsWith(QLatin1String(".example.com")));
+}
+
 namespace {
 
 QByteArray HeaderText(const QString& text)

@@ -34,6 +34,9 @@ struct MailSettings {
     int timeoutSeconds = 30;                              // TimeoutSeconds: per connection and reply
 };
 MailSettings LoadMailSettings(QSettings& store);
+// Whether reports can go anywhere: a relay, or a mail domain other than the placeholder
+// example.com (reserved: it receives no mail).
+bool CanMailReports(const MailSettings& settings);
 
 // The complete message text (headers and body, CRLF line ends), before dot-stuffing. Each
 // line stays within 78 characters: the body goes quoted-printable, attachments base64 in

@@ -3,13 +3,18 @@
 #include "crash/SmtpClient.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
@@ -79,14 +84,51 @@ void CZqCrashList::AddFile(const QString& path)
 
 QString CZqCrashDialog::Headline()
 {
-    return QStringLiteral("Orbvane has encountered a problem and needs to close.\nWe are sorry for the inconvience.");
+    return QStringLiteral("Orbvane has encountered a problem and needs to close.\nWe are sorry for the inconvenience.");
 }
 
 QString CZqCrashDialog::Explanation()
 {
-    return QStringLiteral("If you were in the middle of something, the information you were working on might be "
-                          "lost.\n\nPlease tell us about this problem.\nWe've created an error report that you can "
-                          "send to us. We'll treat this report as confidential and anonymous.");
+    return QStringLiteral("If you were in the middle of something, your unsaved documents were kept: the next "
+                          "start offers to restore them.\n\nPlease tell us about this problem.\nWe've created an "
+                          "error report that you can send to us. It holds where the program stopped and the list "
+                          "of files the program had loaded, which may name the files you were analysing.");
+}
+
+QString CZqCrashDialog::NoMailServerText()
+{
+    return QStringLiteral("No mail server is set for crash reports (the CrashReport section of the settings "
+                          "file), so the report cannot be sent from here. Save it and send it yourself.");
+}
+
+bool CZqCrashDialog::SaveReport(const QString& path, QString* error) const
+{
+    QByteArray report = BuildCrashReportBody(version_, crashSummary_, Description()).toUtf8();
+    if (!dumpPath_.isEmpty()) {
+        QFile dump(dumpPath_);
+        if (dump.open(QIODevice::ReadOnly))
+            report += "\n--- " + QFileInfo(dumpPath_).fileName().toUtf8() + " ---\n" + dump.readAll();
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(report) != report.size() || !out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+void CZqCrashDialog::AskAndSaveReport()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Report"),
+                                                      QDir::home().filePath(QStringLiteral("CrashReport.txt")));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!SaveReport(path, &error)) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("The report could not be saved to '%1':\n%2").arg(path, error));
+        return;
+    }
+    accept();
 }
 
 CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSummary, const MailSettings& mail,
@@ -128,7 +170,7 @@ CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSumm
     layout->addWidget(list_);
     layout->addSpacing(6);
 
-    layout->addWidget(new QLabel(QStringLiteral("Describe what you were doing when the error occured:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Describe what you were doing when the error occurred:"), this));
     description_ = new QPlainTextEdit(this);
     description_->setTabChangesFocus(true);
     // A little air above and below the text, as in a bordered edit box.
@@ -145,7 +187,16 @@ CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSumm
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
 
-    connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::Send);
+    if (CanMailReports(mail_)) {
+        connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::Send);
+    } else {
+        // Send would try a domain that takes no mail and fail without a word.
+        auto* note = new QLabel(NoMailServerText(), this);
+        note->setWordWrap(true);
+        layout->insertWidget(layout->count() - 1, note);
+        send_->setText(QStringLiteral("Save Report..."));
+        connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::AskAndSaveReport);
+    }
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
     description_->setFocus();
 }

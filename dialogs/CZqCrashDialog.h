@@ -40,6 +40,12 @@ public:
 
     static QString Headline();
     static QString Explanation();
+    // Shown, with "Save Report..." in place of "Send", when no mail server is set.
+    static QString NoMailServerText();
+
+    // The report as it would be mailed (the body, then the dump's text) in a file of the
+    // user's choice; false with the reason.
+    bool SaveReport(const QString& path, QString* error) const;
 
 signals:
     void SendFinished(bool sent);
@@ -50,6 +56,7 @@ protected:
 
 private:
     void Send();
+    void AskAndSaveReport();
 
     QString dumpPath_;
     QString crashSummary_;

@@ -5,6 +5,7 @@
 #include "document/ContentSniffer.h"
 #include "document/PathHash.h"
 #include "document/RegularFile.h"
+#include "document/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,19 +154,17 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
     // Written run by run straight from the store to a temporary file that replaces the target
     // only when complete, so the old file (which a store may still show in place) is never
     // written over.
-    // A device or a pipe in the target's place would be replaced by a plain file.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile()) {
-        *error = QStringLiteral("It is not a regular file (a folder, device or pipe).");
+    // A device or a pipe in the target's place would be replaced by a plain file: refused. The
+    // new file keeps the old one's owner, group and mode, or nothing is written.
+    ReplacingFile out;
+    std::string reason;
+    if (!out.Open(QFile::encodeName(path).toStdString(), ReplacingFile::Special::Refuse, reason)) {
+        *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
-    const int fd = out.handle();
+    const int fd = out.Descriptor();
     bool written = true;
+    errno = 0;
     {
         std::lock_guard<DocumentLock> guard(store_->Lock());
         const Offset length = store_->GetLength();
@@ -182,12 +181,12 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
             written = ::ftruncate(fd, off_t(length)) == 0;  // the content may end in a hole
     }
     if (!written) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        out.cancelWriting();
+        *error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        out.Discard();
         return false;
     }
-    if (!out.commit()) {
-        *error = out.errorString();
+    if (!out.Commit(reason)) {
+        *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
     return true;

@@ -14,9 +14,12 @@ namespace {
 // Nesting of includes beyond any real header, and the files and bytes one run
 // may read; together with the open-file check they keep a hostile set of
 // headers from recursing or multiplying without end.
+// The bytes bound the memory of the whole run too: the extractor needs about a hundred times
+// the text it reads (measured: 0.5 MiB of structures took 200 MB), so 8 MiB of headers, far
+// more than any real set, stays near a gigabyte.
 constexpr std::size_t kMaxIncludeDepth = 64;
 constexpr int kMaxFilesPerRun = 10000;
-constexpr std::size_t kMaxBytesPerRun = std::size_t(256) << 20;
+constexpr std::size_t kMaxBytesPerRun = std::size_t(8) << 20;
 // Longest joined include path that is tried.
 constexpr std::size_t kMaxIncludePath = 4096;
 // Macros that expand into macros: nesting and growth beyond any real header end the
@@ -147,9 +150,20 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     if (!IsRegularFile(path))  // devices and pipes could be read for ever
         return;
     const std::string canonical = CanonicalPath(path);
-    if (openFiles_.size() >= kMaxIncludeDepth || filesRead_ >= kMaxFilesPerRun || bytesRead_ >= kMaxBytesPerRun
-        || std::find(openFiles_.begin(), openFiles_.end(), canonical) != openFiles_.end())
+    if (std::find(openFiles_.begin(), openFiles_.end(), canonical) != openFiles_.end())
+        return;  // an include guard's work, done for headers without one: not a limit
+    if (openFiles_.size() >= kMaxIncludeDepth) {
+        NoteLimit("includes nested more than " + std::to_string(kMaxIncludeDepth) + " deep", path);
         return;
+    }
+    if (filesRead_ >= kMaxFilesPerRun) {
+        NoteLimit("more than " + std::to_string(kMaxFilesPerRun) + " files read", path);
+        return;
+    }
+    if (bytesRead_ >= kMaxBytesPerRun) {
+        NoteLimit("more than " + std::to_string(kMaxBytesPerRun >> 20) + " MiB of headers read", path);
+        return;
+    }
     std::string text;
     if (!ReadFile(path, text))
         return;
@@ -159,6 +173,16 @@ void HeaderPreprocessor::Preprocess(const std::string& path, std::string& output
     output.reserve(output.size() + text.size());
     PreprocessText(path, text, output);
     openFiles_.pop_back();
+}
+
+void HeaderPreprocessor::NoteLimit(const std::string& what, const std::string& path)
+{
+    if (!limitReached_.empty())
+        return;  // the first says where it began; the rest follow from it
+    limitReached_ = "stopped including at '" + path + "' (" + what + ")";
+    for (auto it = openFiles_.rbegin(); it != openFiles_.rend(); ++it)
+        limitReached_ += ", included from '" + *it + "'";
+    limitReached_ += ": the structures of the files not read are missing";
 }
 
 void HeaderPreprocessor::PreprocessText(const std::string& path, const std::string& text, std::string& output)

@@ -48,6 +48,10 @@ public:
     // comment that runs over several lines.
     std::string SubstituteLine(const std::string& line, bool& inBlockComment) const;
 
+    // Empty, or which bound of the run was reached and where, with the include chain: the
+    // includes it stopped are missing from the output, and the caller must say so.
+    const std::string& LimitReached() const { return limitReached_; }
+
 private:
     struct Macro {
         std::string text;
@@ -76,6 +80,8 @@ private:
     // ask for by including the same files over and over.
     int filesRead_ = 0;
     std::size_t bytesRead_ = 0;
+    std::string limitReached_;
+    void NoteLimit(const std::string& what, const std::string& path);
 };
 
 }  // namespace orbvane

@@ -26,14 +26,26 @@ Struct::~Struct()
 {
     // Structures may contain structures many levels deep (a header can chain definitions);
     // releasing them through one queue keeps the stack flat.
+    // The queue needs memory, and this runs while a failed allocation unwinds too: when none
+    // is left, a member is released here, on the stack, rather than ending the program.
     static thread_local std::vector<std::shared_ptr<StructObject>>* pending = nullptr;
     if (pending) {
-        for (auto& member : members)
-            pending->push_back(std::move(member));
+        for (auto& member : members) {
+            try {
+                pending->push_back(std::move(member));
+            } catch (...) {
+                member.reset();
+            }
+        }
         return;
     }
-    std::vector<std::shared_ptr<StructObject>> queue(std::make_move_iterator(members.begin()),
-                                                     std::make_move_iterator(members.end()));
+    std::vector<std::shared_ptr<StructObject>> queue;
+    try {
+        queue.assign(std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
+    } catch (...) {
+        members.clear();
+        return;
+    }
     pending = &queue;
     while (!queue.empty()) {
         auto last = std::move(queue.back());

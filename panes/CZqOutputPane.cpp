@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -218,9 +219,11 @@ void CZqOutputPane::SaveResult()
         return;
     const QString path = dialog.selectedFiles().first();
     s.SaveScriptResultPath = QFileInfo(path).absolutePath();
-    QFile file(path);
+    // Beside the target and renamed over it when complete, every step checked: a full disk
+    // leaves the old file and says so.
+    QSaveFile file(path);
     const QByteArray bytes = GetOutputText();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         QMessageBox::critical(this, QStringLiteral("Orbvane"), file.errorString());
 }
 

@@ -13,6 +13,7 @@ PACKAGES=(
   libssl-dev openssl
   libcurl4-openssl-dev
   nlohmann-json3-dev
+  qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xauth xvfb
 )

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace orbvane {
 
 namespace {
@@ -144,10 +148,34 @@ static_assert(std::size(kColorEntries) == ColorTableSize && ListedInRoleOrder(),
 
 }  // namespace
 
+void MakeOwnerOnly(const QString& path)
+{
+    // The settings name the files and addresses the user works with: only the user reads them.
+    // The file is made (empty) with no access for others before the first write; each write
+    // replaces it by a new file that takes the old one's permissions, so they stay.
+    const QByteArray name = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) != 0)
+        ::chmod(name.constData(), info.st_mode & 0700);
+}
+
 std::unique_ptr<QSettings> OpenUserSettingsFile()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
-                                       QStringLiteral("Orbvane"));
+    auto store = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veltrane"),
+                                             QStringLiteral("Orbvane"));
+    MakeOwnerOnly(store->fileName());
+    return store;
 }
 
 QString ProfileFilePath()

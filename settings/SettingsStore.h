@@ -25,6 +25,9 @@ private:
 // The user's settings file: INI, organisation "Veltrane", application "Orbvane". The only
 // place that names it; everything that reads or writes the user's settings opens it here.
 std::unique_ptr<QSettings> OpenUserSettingsFile();
+// The settings file at path readable and writable by its owner only, made empty if missing
+// (its folder too, owner-only); done by OpenUserSettingsFile.
+void MakeOwnerOnly(const QString& path);
 // "Profile.ini" beside the settings file, holding "Settings"/"Style".
 QString ProfileFilePath();
 // The colour preset named by "Settings"/"Style" of the profile file at that path; 0 when absent.

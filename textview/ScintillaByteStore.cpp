@@ -7,19 +7,19 @@
 #include <cstring>
 #include <utility>
 
-namespace orbvane {
-
-// The component's loader, as its documentation describes the interface (the library ships
-// no header for it): three virtual functions in this order, released rather than deleted.
-class ScintillaByteStore::Loader {
+// The component's loader interface. The library ships no header for it, so it is declared here
+// exactly as the component declares it: same name, same (global) scope, the same three virtual
+// functions in the same order. The name matters as much as the layout: the pointer the component
+// hands out is its document seen through this base, and the call is well defined only when our
+// type is that base (the type identity is the mangled name). Released, never deleted.
+class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
-
-protected:
-    ~Loader() = default;
 };
+
+namespace orbvane {
 
 namespace {
 
@@ -116,7 +116,7 @@ bool ScintillaByteStore::BeginBackgroundLoad(Offset length)
     // Making the loader allocates (and so first touches) the whole buffer: that is why this
     // runs on the loading thread too. It only builds a document; no window is involved.
     const long options = styled_ ? 0 : long(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
-    loader_ = reinterpret_cast<Loader*>(Send(QsciScintillaBase::SCI_CREATELOADER,
+    loader_ = reinterpret_cast<::ILoader*>(Send(QsciScintillaBase::SCI_CREATELOADER,
                                              static_cast<unsigned long>(std::min(length + InsertionRoom(length), MaxLength())),
                                              options));
     return loader_ != nullptr;
@@ -132,7 +132,7 @@ Offset ScintillaByteStore::EndBackgroundLoad(bool keep)
 {
     if (!loader_)
         return -1;
-    Loader* loader = std::exchange(loader_, nullptr);
+    ::ILoader* loader = std::exchange(loader_, nullptr);
     if (!keep) {
         loader->Release();
         return -1;

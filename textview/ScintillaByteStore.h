@@ -9,6 +9,7 @@
 #include <vector>
 
 class QsciScintillaBase;
+class ILoader;  // the component's own loader interface (see the .cpp)
 
 namespace orbvane {
 
@@ -66,8 +67,7 @@ private:
 
     std::unique_ptr<QsciScintillaBase> engine_;
     bool styled_ = true;
-    class Loader;
-    Loader* loader_ = nullptr;
+    ::ILoader* loader_ = nullptr;
     DocumentLock lock_;
     std::vector<IByteStoreListener*> listeners_;
 };

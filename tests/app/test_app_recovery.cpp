@@ -39,9 +39,8 @@ void LeaveCopies(const QString& folder, const QString& file)
     keeper->Watch(untitled.get());
     untitled->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("scratch"), 7);
     keeper->FlushPending();
-    // Dies: neither the documents nor the keeper clean up.
-    edited.release();
-    untitled.release();
+    // Dies: the keeper goes without its clean exit (no Clear()), and the documents after it, so
+    // their closing is never seen as the user's choice and the copies stay as a crash leaves them.
     keeper.reset();
 }
 

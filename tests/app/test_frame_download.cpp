@@ -6,6 +6,7 @@
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqView.h"
+#include "settings/SecretStore.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/GzipFixture.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -166,6 +168,46 @@ TEST(FrameDownload, NamedProxySeesTheRequestAndJoinsItsBox)
     EXPECT_EQ(proxy.Requests()[0].rfind("GET http://far.example/doc.txt HTTP/1.0\r\n", 0), 0u);
     EXPECT_EQ(ribbon->ProxyAddressBox()->count(), 1);
     EXPECT_EQ(ribbon->ProxyAddressBox()->currentText(), address);
+}
+
+TEST(FrameDownload, AProxyPasswordIsUsedButNeverShownOrStored)
+{
+    // No secret service here: the session's memory keeps the password.
+    SecretStore::Instance().SetServiceEnabled(false);
+    LocalHttpServer proxy;
+    proxy.Route("http://far.example/a.txt", LocalHttpServer::Response("200 OK", "a"));
+    const QString listed = QString("user@127.0.0.1:%1").arg(proxy.Port());
+    {
+        Frame f;
+        CZqRibbonBar* ribbon = f.frame->Ribbon();
+        ribbon->ProxyModeBox()->setCurrentIndex(2);
+        ribbon->ProxyAddressBox()->setEditText(QString("user:s3cret@127.0.0.1:%1").arg(proxy.Port()));
+        f.Enter("far.example/a.txt");
+        ASSERT_TRUE(f.WaitIdle());
+        ASSERT_EQ(proxy.Requests().size(), 1u);
+        // base64("user:s3cret"), as Python's base64.b64encode gives it.
+        EXPECT_NE(proxy.Requests()[0].find("Proxy-Authorization: Basic dXNlcjpzM2NyZXQ=\r\n"), std::string::npos)
+            << proxy.Requests()[0];
+        ASSERT_EQ(ribbon->ProxyAddressBox()->count(), 1);
+        EXPECT_EQ(ribbon->ProxyAddressBox()->currentText(),
+                  QString("user:\u2022\u2022\u2022\u2022\u2022\u2022@127.0.0.1:%1").arg(proxy.Port()));
+
+        // Written at once, not only at a clean exit: a crash loses no list.
+        EXPECT_EQ(OpenUserSettingsFile()->value("Settings/ProxyList").toString(), listed);
+        EXPECT_NE(OpenUserSettingsFile()->value("Settings/UrlList").toByteArray().size(), 0);
+
+        // The listed entry, picked again, still carries its password to the proxy.
+        f.Enter("far.example/a.txt");
+        ASSERT_TRUE(f.WaitIdle());
+        ASSERT_EQ(proxy.Requests().size(), 2u);
+        EXPECT_NE(proxy.Requests()[1].find("Proxy-Authorization: Basic dXNlcjpzM2NyZXQ=\r\n"), std::string::npos);
+        f.frame->close();
+    }
+    std::unique_ptr<QSettings> store(OpenUserSettingsFile());
+    EXPECT_EQ(store->value("Settings/ProxyList").toString(), listed);
+    QFile file(store->fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("s3cret")) << "the settings file holds no password";
 }
 
 TEST(FrameDownload, FailureShowsTheReasonAndOpensNothing)

@@ -127,3 +127,34 @@ TEST(CliPcr, APipeInTheOutputsPlaceIsWrittenToNotReplaced)
     ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced by a file";
 }
+
+TEST(CliPcr, AFailedWriteIsAnErrorWithItsReasonAndLeavesTheOldFile)
+{
+    ScratchDir dir;
+    const std::string script = dir.write("main.py", kScript);
+    // A full device takes the open but not the bytes (ENOSPC at the write).
+    CliRun run = RunCli({"pcr", "encrypt", script, "/dev/full"});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("orbvane-cli pcr: cannot write '/dev/full': No space left on device"), std::string::npos)
+        << Describe(run);
+    // A full standard output: the same, with the write's own reason.
+    CliOptions full;
+    full.stdoutFile = "/dev/full";
+    run = RunCli({"pcr", "encrypt", script, "-"}, full);
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("standard output: No space left on device"), std::string::npos) << Describe(run);
+
+    // An output that exists keeps its bytes when the input cannot be read, and keeps its mode
+    // when it is replaced.
+    const std::string out = dir.write("out.pcr", "the user's data");
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    run = RunCli({"pcr", "encrypt", dir.file("missing.py"), out});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_EQ(ReadAll(out), "the user's data");
+    run = RunCli({"pcr", "encrypt", script, out});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(out), kSealed);
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0640));
+}

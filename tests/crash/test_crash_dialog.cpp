@@ -29,15 +29,20 @@ TEST(CrashDialog, CaptionTextsListAndButtons)
     QTemporaryDir dir;
     const QString dump = dir.filePath(QStringLiteral("CrashReport.dmp"));
     QFile(dump).open(QIODevice::WriteOnly);
-    CZqCrashDialog dialog(dump, QString(), MailSettings(), QStringLiteral("0.1"));
+    MailSettings mail;
+    mail.relay = QStringLiteral("relay.lab.internal:25");
+    CZqCrashDialog dialog(dump, QString(), mail, QStringLiteral("0.1"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Orbvane CrashReport"));
     const QStringList texts = LabelTexts(dialog);
     EXPECT_TRUE(texts.contains(QStringLiteral(
-        "Orbvane has encountered a problem and needs to close.\nWe are sorry for the inconvience.")));
+        "Orbvane has encountered a problem and needs to close.\nWe are sorry for the inconvenience.")));
     EXPECT_TRUE(texts.contains(CZqCrashDialog::Explanation()));
     EXPECT_TRUE(CZqCrashDialog::Explanation().startsWith(QStringLiteral("If you were in the middle of something")));
+    // Recovery exists, and the report is not anonymous: the dialog says both.
+    EXPECT_TRUE(CZqCrashDialog::Explanation().contains(QStringLiteral("the next start offers to restore them")));
+    EXPECT_FALSE(CZqCrashDialog::Explanation().contains(QStringLiteral("anonymous")));
     EXPECT_TRUE(texts.contains(QStringLiteral("This report contains following file(s):")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Describe what you were doing when the error occured:")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Describe what you were doing when the error occurred:")));
 
     ASSERT_EQ(dialog.FileList()->count(), 1);
     EXPECT_EQ(dialog.FileList()->item(0)->data(Qt::UserRole).toString(), dump);
@@ -46,6 +51,34 @@ TEST(CrashDialog, CaptionTextsListAndButtons)
     EXPECT_EQ(dialog.ExitButton()->text(), QStringLiteral("Exit"));
     EXPECT_TRUE(dialog.ExitButton()->isDefault());
     EXPECT_FALSE(dialog.SendButton()->isDefault());
+}
+
+TEST(CrashDialog, WithNoMailServerSetItSaysSoAndSavesTheReport)
+{
+    QTemporaryDir dir;
+    const QString dump = dir.filePath(QStringLiteral("CrashReport.dmp"));
+    {
+        QFile f(dump);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("OrbvaneCrashDump 1\nsignal 11 SIGSEGV\n");
+    }
+    // The defaults name example.com, which takes no mail.
+    CZqCrashDialog dialog(dump, QStringLiteral("Signal 11 (SIGSEGV)\n"), MailSettings(), QStringLiteral("0.1"));
+    EXPECT_TRUE(LabelTexts(dialog).contains(CZqCrashDialog::NoMailServerText()));
+    EXPECT_EQ(dialog.SendButton()->text(), QStringLiteral("Save Report..."));
+
+    dialog.DescriptionBox()->setPlainText(QStringLiteral("opened a sample"));
+    QString error;
+    const QString saved = dir.filePath(QStringLiteral("report.txt"));
+    ASSERT_TRUE(dialog.SaveReport(saved, &error)) << error.toStdString();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("opened a sample"));
+    EXPECT_TRUE(text.contains("Signal 11 (SIGSEGV)"));
+    EXPECT_TRUE(text.contains("--- CrashReport.dmp ---\nOrbvaneCrashDump 1\nsignal 11 SIGSEGV\n"));
+    EXPECT_FALSE(dialog.SaveReport(dir.filePath(QStringLiteral("no/such/folder/r.txt")), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(CrashDialog, ExitClosesWithoutSending)

@@ -1,4 +1,5 @@
 #include "crash/CrashDump.h"
+#include "crash/CrashHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +204,67 @@ TEST(CrashHandler, PlantedLinkIsNotFollowed)
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(CrashHandler, AHardLinkInTheDumpsPlaceIsNotEmptied)
+{
+    // Run as root, a link to any system file would be "a file of ours" by its owner.
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(victim).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("CrashReport.dmp"))).constData()),
+              0);
+    const ChildResult result = RunChild(QStringLiteral("segv"), dir.path());
+    EXPECT_TRUE(result.diedOfSignal);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(CrashHandler, TheDefaultDumpFolderIsTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldTmp = qgetenv("TMPDIR");
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+    // The session's runtime folder (owner-only) holds it when there is one.
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    const std::string inRuntime = CrashDumpPath({});
+    EXPECT_EQ(inRuntime, runtime.toStdString() + "/orbvane/CrashReport.dmp");
+    EXPECT_EQ(modeOf(runtime.toStdString() + "/orbvane"), 0700u);
+
+    // Without one, a folder of ours in the temporary folder; if that name is taken by a folder
+    // others may enter, a fresh one.
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const std::string own = tmp.toStdString() + "/orbvane-crash-" + std::to_string(::geteuid());
+    EXPECT_EQ(CrashDumpPath({}), own + "/CrashReport.dmp");
+    EXPECT_EQ(modeOf(own), 0700u);
+    ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+    const std::string fresh = CrashDumpPath({});
+    EXPECT_NE(fresh, own + "/CrashReport.dmp");
+    EXPECT_EQ(fresh.rfind(tmp.toStdString() + "/orbvane-crash-", 0), 0u) << fresh;
+    const std::string freshFolder = fresh.substr(0, fresh.rfind('/'));
+    EXPECT_EQ(modeOf(freshFolder), 0700u);
+
+    if (oldTmp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+    if (!oldRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(CrashHandler, RestoredHandlersLeaveTheDefault)

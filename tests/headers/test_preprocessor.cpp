@@ -301,9 +301,44 @@ TEST_F(PreprocessorTest, EndsIncludeCyclesAndBlowUps)
         Write("l" + std::to_string(i) + ".h", "x\n" + next + next);
     }
     Write("l" + std::to_string(levels) + ".h", "end\n");
-    const std::string output = Run("#include \"l0.h\"\n");
+    HeaderPreprocessor pp;
+    const std::string output = Run("#include \"l0.h\"\n", &pp);
     EXPECT_FALSE(output.empty());
     EXPECT_LT(output.size(), 100000u);
+    // Stopped, and said so: the run is short of what the headers asked for.
+    EXPECT_NE(pp.LimitReached().find("(more than 10000 files read)"), std::string::npos) << pp.LimitReached();
+}
+
+TEST_F(PreprocessorTest, SaysWhichBoundWasReachedWithTheIncludeChain)
+{
+    // 70 files, each including the next: the 65th is one too deep.
+    for (int i = 0; i < 70; ++i)
+        Write("d" + std::to_string(i) + ".h", "#include \"d" + std::to_string(i + 1) + ".h\"\n");
+    HeaderPreprocessor deep;
+    Run("#include \"d0.h\"\n", &deep);
+    const std::string& message = deep.LimitReached();
+    EXPECT_EQ(message.find("stopped including at '" + (folder_ / "d63.h").string() + "' (includes nested more than 64 deep), "
+                           "included from '" + (folder_ / "d62.h").string() + "', included from '"),
+              0u)
+        << message;
+    EXPECT_NE(message.find("d0.h', included from '" + (folder_ / "main.h").string() + "': the structures"), std::string::npos)
+        << message;
+
+    // A header of 3 MiB included (without a guard) 4 times: 12 MiB asked for, 8 MiB allowed.
+    Write("big.h", std::string(3 << 20, 'x') + "\n");
+    std::string includes;
+    for (int i = 0; i < 4; ++i)
+        includes += "#include \"big.h\"\n";
+    HeaderPreprocessor large;
+    const std::string output = Run(includes, &large);
+    EXPECT_EQ(output.size(), 3u * ((3u << 20) + 1)) << "3 copies make 9 MiB, past the bound; the 4th is not read";
+    EXPECT_EQ(large.LimitReached(), "stopped including at '" + (folder_ / "big.h").string() +
+                                        "' (more than 8 MiB of headers read), included from '" +
+                                        (folder_ / "main.h").string() + "': the structures of the files not read are missing");
+
+    HeaderPreprocessor plain;
+    Run("#include \"d69.h\"\n", &plain);
+    EXPECT_EQ(plain.LimitReached(), "") << "a run within the bounds says nothing";
 }
 
 TEST_F(PreprocessorTest, UnreadablePathsAddNothing)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <cstdlib>
@@ -72,6 +73,20 @@ TEST(CliGet, BodyHeadersAndStatuses)
         EXPECT_EQ(run.file, c.file) << c.arguments;
         EXPECT_TRUE(run.err.contains(c.errHas)) << c.arguments << "\n" << run.err.toStdString();
     }
+}
+
+TEST(CliGet, AFailedFetchLeavesTheOutputFileAsItWas)
+{
+    TempDir dir;
+    const QString keep = dir.write(QStringLiteral("keep.bin"), "the user's data");
+    const std::string command = std::string(ORBVANE_CLI) + " get --direct http://127.0.0.1:1/x -o '" +
+                                keep.toStdString() + "' 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    QFile f(keep);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's data"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
 }
 
 TEST(CliGet, HelpDescribesTheOptions)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <sstream>
 
 using namespace orbvane;
@@ -72,6 +73,42 @@ TEST_F(CliScriptTest, ChangesStayInMemoryUnlessSaved)
     std::string expected = original;
     expected[0] = 'Z';
     EXPECT_EQ(ReadFileBytes(copy), expected);
+}
+
+TEST_F(CliScriptTest, SavingKeepsTheFilesModeAndAFullOutputIsAnError)
+{
+    const std::string copy = dir_.write("copy.bin", ReadAll(Fixture()));
+    ASSERT_EQ(::chmod(copy.c_str(), 0604), 0);
+    const std::string script = dir_.write("patch.py", "setByteAt(0, 0x5A)\nprint('done')\n");
+    CliRun run = RunCli({"script", script, copy, "--save"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadAll(copy).substr(0, 1), "Z");
+    struct stat info {};
+    ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0604));
+
+    // Standard output that takes nothing: the reason is the write's, and the exit is not 0.
+    CliOptions full;
+    full.stdoutFile = "/dev/full";
+    run = RunCli({"script", script, Fixture()}, full);
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("standard output: No space left on device"), std::string::npos) << Describe(run);
+}
+
+TEST_F(CliScriptTest, ANameThatIsNotUtf8IsRefusedSayingWhyAndNoOtherFileIsMade)
+{
+    const std::string script = dir_.write("noop.py", "pass\n");
+    const std::string odd = dir_.write("we\nird\xFF\xFE.exe", "MZ");
+    CliRun run = RunCli({"script", script, odd});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("cannot read '" + dir_.path() + "/we\\nird\\xFF\\xFE.exe': the name is not valid UTF-8"),
+              std::string::npos)
+        << Describe(run);
+
+    run = RunCli({"script", script, Fixture(), "-o", dir_.file("o\nut\xFF.bin")});
+    EXPECT_EQ(run.status, 2) << Describe(run);
+    EXPECT_NE(run.err.find("o\\nut\\xFF.bin': the name is not valid UTF-8"), std::string::npos) << Describe(run);
+    EXPECT_FALSE(std::ifstream(dir_.file("o\nut\xEF\xBF\xBD.bin")).good()) << "no file named with U+FFFD";
 }
 
 TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace orbvane;
 
@@ -180,6 +181,26 @@ TEST(UserSettings, TheRecordReachesTheUserFileWhenSaved)
     EXPECT_EQ(next.ByteOrder, 1);
     EXPECT_EQ(next.FindFolderPath.toStdString(), "/cases/2024");
     EXPECT_EQ(next.ShowLineNumbers, 0);
+}
+
+TEST(UserSettings, TheFileIsTheOwnersAloneEvenWhenItWasNot)
+{
+    ScratchHome home;
+    const mode_t mask = ::umask(022);  // a usual mask: new files readable by all
+    const QString path = OpenUserSettingsFile()->fileName();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << "made before the first write";
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+    OpenUserSettingsFile()->setValue("Test/Written", 1);  // written back as the object goes
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0600)) << "each write replaces the file and must keep that";
+
+    // A file left readable by an earlier version is closed to others on the next start.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    OpenUserSettingsFile();
+    ::umask(mask);
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
 }
 
 TEST(UserSettings, OnlyAChangedRecordIsWrittenAgain)

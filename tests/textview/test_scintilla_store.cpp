@@ -28,7 +28,7 @@ TEST(TextControlOverAStore, APlainStoreHasNoStyleBytesAndStillShowsBookmarks)
     // Binary and large documents keep no style byte per byte; the marks over bookmarked bytes
     // are indicators and must not need them.
     CZqDocument document(CreateScintillaByteStore(false));
-    contract::Load(document.Store(), std::string("MZ\x90\0 plain bytes", 19));
+    contract::Load(document.Store(), std::string("MZ\x90\0 plain bytes", 16));  // 16 bytes, the NUL included
     CZqTextControl text{TextAppearance()};
     text.ShowStore(document.Store());
     EXPECT_EQ(text.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS) & QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE,

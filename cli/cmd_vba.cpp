@@ -38,7 +38,7 @@ int RunVba(const std::vector<std::string>& args)
 
     LoadedBytes data;
     std::string error;
-    if (!data.LoadFile(path, MaxDocumentSize, false, error))
+    if (!data.LoadFile(path, MaxDocumentSize, error))
         return InputError(kName, CannotRead(path, error));
     const VbaExtraction found = ExtractVbaModules(data.data(), data.size());
     if (!found.compoundFile)

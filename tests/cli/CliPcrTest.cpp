@@ -150,10 +150,10 @@ TEST(CliPcr, AFailedWriteIsAnErrorWithItsReasonAndLeavesTheOldFile)
     ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
     run = RunCli({"pcr", "encrypt", dir.file("missing.py"), out});
     EXPECT_EQ(run.status, 2) << Describe(run);
-    EXPECT_EQ(ReadAll(out), "the user's data");
+    EXPECT_EQ(ReadFileBytes(out), "the user's data");
     run = RunCli({"pcr", "encrypt", script, out});
     ASSERT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(out), kSealed);
+    EXPECT_EQ(ReadFileBytes(out), kSealed);
     struct stat info {};
     ASSERT_EQ(::stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0640));

@@ -77,12 +77,12 @@ TEST_F(CliScriptTest, ChangesStayInMemoryUnlessSaved)
 
 TEST_F(CliScriptTest, SavingKeepsTheFilesModeAndAFullOutputIsAnError)
 {
-    const std::string copy = dir_.write("copy.bin", ReadAll(Fixture()));
+    const std::string copy = dir_.write("copy.bin", ReadFileBytes(Fixture()));
     ASSERT_EQ(::chmod(copy.c_str(), 0604), 0);
     const std::string script = dir_.write("patch.py", "setByteAt(0, 0x5A)\nprint('done')\n");
     CliRun run = RunCli({"script", script, copy, "--save"});
     EXPECT_EQ(run.status, 0) << Describe(run);
-    EXPECT_EQ(ReadAll(copy).substr(0, 1), "Z");
+    EXPECT_EQ(ReadFileBytes(copy).substr(0, 1), "Z");
     struct stat info {};
     ASSERT_EQ(::stat(copy.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0604));

@@ -6,18 +6,21 @@ namespace {
 
 std::optional<LineLink> Bracketed(const QByteArray& text)
 {
-    const int close = text.lastIndexOf(']');
-    const int open = text.lastIndexOf('[');
-    const int colon = text.lastIndexOf(':');
-    if (open < 0 || !(open < colon && colon < close))
-        return std::nullopt;
-    LineLink link;
-    link.path = text.mid(open + 1, colon - open - 1);
-    bool ok = false;
-    link.line = text.mid(colon + 1, close - colon - 1).trimmed().toInt(&ok);
-    if (!ok || link.path.isEmpty())
-        return std::nullopt;
-    return link;
+    // From the last '[' back: the first one that a ']' closes with "path:number" between
+    // them. A message after the link may hold colons and brackets of its own.
+    for (int open = text.lastIndexOf('['); open >= 0; open = open > 0 ? text.lastIndexOf('[', open - 1) : -1) {
+        const int close = text.indexOf(']', open);
+        const int colon = close < 0 ? -1 : text.lastIndexOf(':', close);
+        if (close < 0 || !(open < colon && colon < close))
+            continue;
+        LineLink link;
+        link.path = text.mid(open + 1, colon - open - 1);
+        bool ok = false;
+        link.line = text.mid(colon + 1, close - colon - 1).trimmed().toInt(&ok);
+        if (ok && !link.path.isEmpty())
+            return link;
+    }
+    return std::nullopt;
 }
 
 std::optional<LineLink> CompilerStyle(const QByteArray& text)

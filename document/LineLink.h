@@ -1,9 +1,10 @@
 #pragma once
 // A line of text that names a place in a file, as the output pane and text views offer to
 // open on a double click. Two spellings:
-//   "... [path:line] ..."    the program's own diagnostics: the last '[', the last ':' and
-//                            the last ']' in that order; the last colon separates the line
-//                            number, so Windows paths with a drive letter work;
+//   "... [path:line] ..."    the program's own diagnostics: from the last '[' back, the
+//                            first that a ']' closes with "path:number" between them (the
+//                            last ':' separates the number, so Windows drive letters work;
+//                            a message after the link may hold brackets and colons);
 //   "path(line): message"    compilers' and interpreters' lines.
 // A line holding both is one link, the bracketed one: a double click opens one place.
 #include <QByteArray>

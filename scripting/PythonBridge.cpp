@@ -54,6 +54,16 @@ auto Unlocked(F&& work) -> decltype(work())
 // The interface of the running job.
 ScriptInterface& Face() { return *face; }
 
+// After a call that waited (a transfer): a stop that came meanwhile ends the script here, as
+// its KeyboardInterrupt would a moment later. True with the exception set.
+bool StoppedWhileWaiting()
+{
+    if (!Face().StopRequested())
+        return false;
+    py->PyErr_SetString(py->PyExc_KeyboardInterrupt, "the script was stopped");
+    return true;
+}
+
 PyObject* Bytes(const void* data, size_t size)
 {
     return py->PyBytes_FromStringAndSize(static_cast<const char*>(data), Py_ssize_t(size));
@@ -236,6 +246,8 @@ PyObject* Download(PyObject*, PyObject* args)
         download.followRedirects = follow != 0;
     }
     Unlocked([&] { Face().StartDownload(download); });
+    if (StoppedWhileWaiting())
+        return nullptr;
     return ReturnNone();
 }
 
@@ -440,6 +452,10 @@ PyObject* DocInit(PyObject*, PyObject* args)
         if (source == "__internal__")  // App.getDocuments binds the instance itself
             return ReturnNone();
         id = Unlocked([&] { return Face().OpenBoundDocument(source); });
+        // A stop while the transfer was waited for cancels it; the script must not go on
+        // with its next line before the interrupt arrives.
+        if (StoppedWhileWaiting())
+            return nullptr;
     }
     if (id != kNoScriptDoc && !Bind(self, id))
         return nullptr;

@@ -79,5 +79,6 @@ TEST(FrameBookmarks, TwoBookmarksComeBackAfterSaveCloseAndReopenAndF2WalksThem)
         QTest::keyClick(view->HexControl(), Qt::Key_F2);
         starts.push_back(view->GetSelectionRange().first);
     }
-    EXPECT_EQ(starts, (std::vector<int64_t>{51, 11, 51}));
+    // F2 is Next: forward in offset order from no current bookmark, round to the first.
+    EXPECT_EQ(starts, (std::vector<int64_t>{11, 51, 11}));
 }

@@ -31,6 +31,7 @@ TEST(LineLink, BracketedAndCompilerStyleLines)
         // Both spellings on one line: the bracketed one, once.
         {"main.py(3): see [other.h:7]", true, "other.h", 7},
         {"[/x/a.h:12] parse error (unexpected ')'): here", true, "/x/a.h", 12},
+        {"[/x/a.h:3] 'int a[4]' is not understood: skipped", true, "/x/a.h", 3},
     };
     for (const Case& c : cases) {
         const auto link = ParseLineLink(c.line);

@@ -1,4 +1,5 @@
 #include "formats/CompoundFile.h"
+#include "formats/Utf8.h"
 
 #include "formats/ByteSpanReader.h"
 
@@ -15,25 +16,6 @@ constexpr size_t kHeaderFatEntries = 109;
 constexpr size_t kEntrySize = 128;
 constexpr uint32_t kMiniSectorSize = 64;
 constexpr uint32_t kMaxRegularSector = 0xFFFFFFFA;
-
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
 
 // Windows Installer packs two name characters of "0-9A-Za-z._" into one character of
 // U+3800..U+47FF (the first in the low six bits), one into U+4800..U+483F, and marks the

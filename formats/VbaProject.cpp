@@ -1,4 +1,5 @@
 #include "formats/VbaProject.h"
+#include "formats/Utf8.h"
 
 #include "formats/ByteSpanReader.h"
 #include "formats/CompoundFile.h"
@@ -33,25 +34,6 @@ enum : uint16_t {
     kModuleStreamNameUnicode = 0x0032,
     kModuleNameUnicode = 0x0047,
 };
-
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
 
 std::string Utf16ToUtf8(const uint8_t* p, size_t bytes)
 {

@@ -4,6 +4,7 @@
 #include "app/AnalysisPanes.h"
 
 #include "app/CZqChildFrame.h"
+#include "app/DownloadJobs.h"
 #include "app/CZqRibbonBar.h"
 #include "app/CZqScriptRunner.h"
 #include "app/CZqTabClientWnd.h"
@@ -13,7 +14,7 @@
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqEmptyPane.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
@@ -53,6 +54,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
 
+    CreateBackgroundLoads();
     tabClient_ = new CZqTabClientWnd(this);
     setCentralWidget(tabClient_);
     connect(tabClient_, &CZqTabClientWnd::ActiveFrameChanged, this, [this](CZqChildFrame* frame) {
@@ -107,7 +109,8 @@ CMainFrame::~CMainFrame()
     delete scripts_;
     scripts_ = nullptr;
     activeView_ = nullptr;
-    downloads_.clear();  // cancels them and waits for their threads
+    delete downloads_;  // cancels them and waits for their threads
+    downloads_ = nullptr;
     for (CZqView* view : Views())
         delete ChildFrameOf(view);
     if (busyCount_ > 0)

@@ -6,7 +6,7 @@
 #include "commands/CommandId.h"
 #include "document/DocumentPrompts.h"
 #include "document/StoreChoice.h"
-#include "hexview/ViewHost.h"
+#include "docview/ViewHost.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -23,7 +23,6 @@ class QTimer;
 class QToolButton;
 class QAction;
 class QDockWidget;
-class QFileSystemWatcher;
 class QMenu;
 class QLabel;
 class QProgressBar;
@@ -40,7 +39,9 @@ class IViewPane;
 class CZqOutputPane;
 class CFileDownloadJob;
 struct DownloadRequest;
-class DocumentLoader;
+class BackgroundLoads;
+class DownloadJobs;
+class PluginCatalogue;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -61,7 +62,7 @@ public:
     // loaded (or it never does, when the user cancels or the file fails).
     CZqDocument* OpenDocument(const QString& path);
     // Files being loaded in the background.
-    int PendingLoads() const { return int(loads_.size()); }
+    int PendingLoads() const;
     void CancelLoads();
     // Opens path (or finds it open) and puts its text caret on line, counted from 1.
     void OpenAtLine(const QString& path, int line);
@@ -155,7 +156,7 @@ public slots:
     void StoreWebSettings();
     void StartDownload(const std::function<void(DownloadRequest&)>& adjust = {});
     void CancelDownloads();
-    int DownloadsRunning() const { return int(downloads_.size()); }
+    int DownloadsRunning() const;
     // The status bar panes for the active view and the focus.
     void UpdateStatusPanes();
 
@@ -165,7 +166,7 @@ public slots:
     void SizePluginGallery();
     void RunPlugin(const QString& name);
     void FillPluginMenu(QMenu& popup) override;
-    const QStringList& Plugins() const { return plugins_; }
+    const QStringList& Plugins() const;
     void SetPluginsFolder(const QString& folder);
     void SetScriptsFolder(const QString& folder);
 
@@ -190,20 +191,21 @@ private:
     void CreateStatusBar();
     void CreatePanes();
     void StartFolderWatch();
+    // The catalogue's list in the gallery (or the notice that Python is missing).
+    void ShowPlugins();
     void StoreSettingsAtClose();
     void ConnectWebBoxes();
-    void OnDownloadFinished(CFileDownloadJob* job);
+    void OnDownloadFinished(CFileDownloadJob& job);
     void OpenDownloadResult(CFileDownloadJob& job);
     void ShowDownloadProgress();
     void StartBackgroundLoad(std::unique_ptr<CZqDocument> document, const QString& path);
-    void OnLoadFinished(DocumentLoader* loader, bool ok, const QString& error);
+    void CreateBackgroundLoads();
+    void OnLoadFinished(const QString& path, std::unique_ptr<CZqDocument> document, const QString& error);
     void ShowLoadProgress();
     // False when the user cancels (or a chosen save fails).
     bool AskToSave(CZqView* view);
     bool SaveModifiedDocuments();
     void CloseAllDocuments();
-    // New and downloaded documents get the text store with style bytes.
-    std::unique_ptr<CZqDocument> CreateDocument(StoreKind kind = StoreKind::StyledText);
     // Gives the document its tab and view; the view's control takes the focus.
     CZqView* AttachDocument(std::unique_ptr<CZqDocument> document);
     // The title with the "*" of a modified document.
@@ -252,8 +254,8 @@ private:
     CZqFindDialog* findDialog_ = nullptr;
     std::function<bool(const QUrl&)> urlOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     CZqFindDirDialog* findDirDialog_ = nullptr;
-    QLabel* position_ = nullptr;   // pane 61446
-    QLabel* overwrite_ = nullptr;  // pane 59140
+    QLabel* position_ = nullptr;
+    QLabel* overwrite_ = nullptr;
     bool commandUpdatePending_ = false;
     CZqMruFileManager mru_;
     QPointer<CZqView> activeView_;
@@ -263,19 +265,15 @@ private:
     int statusMessageId_ = 0;
     int busyCount_ = 0;
     CZqScriptRunner* scripts_ = nullptr;
-    std::vector<std::shared_ptr<CFileDownloadJob>> downloads_;
+    DownloadJobs* downloads_ = nullptr;
     QTimer* downloadTimer_ = nullptr;
     QToolButton* cancelDownloads_ = nullptr;
-    std::vector<DocumentLoader*> loads_;
+    BackgroundLoads* loads_ = nullptr;
     QTimer* loadTimer_ = nullptr;
     QProgressBar* loadProgress_ = nullptr;
     QToolButton* cancelLoads_ = nullptr;
     int untitledCount_ = 0;
-    QFileSystemWatcher* folderWatch_ = nullptr;
-    QTimer* pluginRefresh_ = nullptr;
-    QString pluginsFolder_;
-    QString scriptsFolder_;
-    QStringList plugins_;
+    PluginCatalogue* plugins_ = nullptr;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };

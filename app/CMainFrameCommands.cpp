@@ -7,14 +7,14 @@
 #include "app/CZqPathToolbar.h"
 #include "app/CZqRibbonBar.h"
 #include "app/CZqTabClientWnd.h"
-#include "app/TabContextMenu.h"
+#include "app/TabCommands.h"
 #include "commands/CommandId.h"
 #include "dialogs/CZqFindDialog.h"
 #include "dialogs/CZqFindDirDialog.h"
 #include "dialogs/CZqHelpWindow.h"
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIcons.h"
 #include "panes/PaneIds.h"
@@ -124,9 +124,11 @@ bool CMainFrame::IsCommandEnabled(CommandId id) const
     const auto it = handlers_.constFind(Id(id));
     if (it != handlers_.constEnd())
         return it->enabled();
-    // Everything else belongs to the active view: the tab commands, viewing, editing,
-    // bookmarks, decode.
+    // Everything else belongs to the active view's tab or to the view itself: viewing,
+    // editing, bookmarks, decode.
     CZqView* view = ActiveView();
+    if (view && IsTabCommand(id))
+        return IsTabCommandEnabled(id, *view, *this);
     return view && view->IsCommandEnabled(id);
 }
 
@@ -149,9 +151,10 @@ void CMainFrame::ExecuteCommand(CommandId id)
 
 void CMainFrame::ExecuteViewCommand(CZqView* view, CommandId id)
 {
-    // The view carries the tab commands (close, close others, path, folder, properties) as
-    // the tab menu and the path bar ask them of a view that need not be the active one.
-    if (view && view->IsCommandEnabled(id))
+    // The tab menu and the path bar ask for a view that need not be the active one.
+    if (view && IsTabCommand(id))
+        RunTabCommand(id, *view, *this, this, urlOpener_);
+    else if (view && view->IsCommandEnabled(id))
         view->ExecuteCommand(id);
 }
 

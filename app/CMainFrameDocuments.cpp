@@ -1,22 +1,21 @@
 // The frame's documents: creating, opening, saving and closing them with their tabs.
 #include "app/CMainFrame.h"
 
+#include "app/BackgroundLoads.h"
 #include "app/CZqChildFrame.h"
+#include "app/DocumentStores.h"
 #include "app/FileDialogs.h"
 #include "app/CZqPathToolbar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
 #include "document/CZqDocument.h"
-#include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
 #include "formats/VbaProject.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/PaneIds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "textview/CZqTextControl.h"
-#include "textview/DocumentLoader.h"
-#include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,19 +29,6 @@
 #include <mutex>
 
 namespace orbvane {
-
-std::unique_ptr<CZqDocument> CMainFrame::CreateDocument(StoreKind kind)
-{
-    std::unique_ptr<IByteStore> store;
-    if (kind == StoreKind::Mapped)
-        store = std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map);
-    else
-        store = CreateScintillaByteStore(kind == StoreKind::StyledText);
-    auto document = std::make_unique<CZqDocument>(std::move(store));
-    document->SetPrompts(this);
-    document->SetBookmarksFolder(GetSettings().BookmarksFolder);
-    return document;
-}
 
 CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
 {
@@ -205,7 +191,7 @@ QStringList CMainFrame::OpenPaths() const
 
 CZqDocument* CMainFrame::NewDocument()
 {
-    std::unique_ptr<CZqDocument> document = CreateDocument();
+    std::unique_ptr<CZqDocument> document = MakeDocument(StoreKind::StyledText, this);
     document->OnNewDocument(QStringLiteral("Untitled %1").arg(++untitledCount_));
     return AttachDocument(std::move(document))->Document();
 }
@@ -253,7 +239,7 @@ QList<CZqView*> CMainFrame::ExtractVbaScripts()
         const QString name = QString::fromStdString(module.name);
         if (!module.problem.empty())
             report << tr("%1, module %2: %3").arg(title, name, QString::fromStdString(module.problem));
-        std::unique_ptr<CZqDocument> document = CreateDocument(StoreKind::StyledText);
+        std::unique_ptr<CZqDocument> document = MakeDocument(StoreKind::StyledText, this);
         document->Store().LoadBytes(reinterpret_cast<const uint8_t*>(module.source.data()), Offset(module.source.size()));
         document->SetTitle(tr("%1 - %2").arg(name, title));
         document->SetModifiedFlag(false);
@@ -280,17 +266,13 @@ CZqDocument* CMainFrame::OpenDocument(const QString& path)
         }
     }
     // The store fits the file: its size and head decide (an unreadable file fails below).
-    Offset size = 0;
-    ViewMode sniffed = ViewMode::Text;
-    const StoreKind kind = PeekFile(full, &size, &sniffed) ? ChooseStore(size, sniffed) : StoreKind::StyledText;
-    std::unique_ptr<CZqDocument> document = CreateDocument(kind);
-    if (kind != StoreKind::Mapped && size > kBackgroundLoadAbove) {
-        for (const DocumentLoader* pending : loads_)
-            if (pending->Path() == full)
-                return nullptr;  // already on its way
-        StartBackgroundLoad(std::move(document), full);
+    const OpenPlan plan = PlanOpen(full);
+    if (plan.inBackground) {
+        if (!loads_->IsLoading(full))  // else already on its way
+            StartBackgroundLoad(MakeDocument(plan.kind, this), full);
         return nullptr;
     }
+    std::unique_ptr<CZqDocument> document = MakeDocument(plan.kind, this);
     if (!document->OnOpenDocument(full))
         return nullptr;
     CZqView* added = AttachDocument(std::move(document));

@@ -3,11 +3,13 @@
 #include "app/CMainFrame.h"
 
 #include "app/CZqRibbonBar.h"
+#include "app/DocumentStores.h"
+#include "app/DownloadJobs.h"
 #include "app/ProxyCredentials.h"
 #include "app/StatusTexts.h"
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "net/FileDownload.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
@@ -168,15 +170,9 @@ void CMainFrame::StartDownload(const std::function<void(DownloadRequest&)>& adju
     request.verifyCertificates = GetSettings().WebIgnoreCertificateErrors == 0;
     if (adjust)
         adjust(request);
-    // The worker's last act hands the job back to this thread; a job whose frame is gone
-    // was cancelled and joined by then.
-    auto holder = std::make_shared<CFileDownloadJob*>(nullptr);
-    auto started = std::make_shared<CFileDownloadJob>(std::move(request), [this, holder] {
-        CFileDownloadJob* done = *holder;
-        QMetaObject::invokeMethod(this, [this, done] { OnDownloadFinished(done); }, Qt::QueuedConnection);
-    });
-    *holder = started.get();
-    downloads_.push_back(started);
+    if (!downloads_)
+        downloads_ = new DownloadJobs([this](const std::shared_ptr<CFileDownloadJob>& job) { OnDownloadFinished(*job); },
+                                      this);
 
     BeginBusy();
     SetStatusMessage(MsgConnecting);
@@ -194,49 +190,46 @@ void CMainFrame::StartDownload(const std::function<void(DownloadRequest&)>& adju
     }
     cancelDownloads_->show();
     downloadTimer_->start();
-    started->Start();
+    downloads_->Start(std::move(request));
 }
 
 void CMainFrame::CancelDownloads()
 {
-    for (const auto& job : downloads_)
-        job->Cancel();
+    if (downloads_)
+        downloads_->Cancel();
+}
+
+int CMainFrame::DownloadsRunning() const
+{
+    return downloads_ ? downloads_->Count() : 0;
 }
 
 void CMainFrame::ShowDownloadProgress()
 {
-    if (downloads_.empty() || statusMessageId_ != MsgConnecting)
+    if (DownloadsRunning() == 0 || statusMessageId_ != MsgConnecting)
         return;
-    int64_t received = 0;
-    for (const auto& job : downloads_)
-        received += job->Received();
+    const int64_t received = downloads_->Received();
     if (received > 0)
         message_->setText(StatusMessageText(MsgConnecting) + QStringLiteral("  %1 bytes received")
                                                                  .arg(QLocale::system().toString(qlonglong(received))));
 }
 
-void CMainFrame::OnDownloadFinished(CFileDownloadJob* job)
+void CMainFrame::OnDownloadFinished(CFileDownloadJob& finished)
 {
-    auto it = std::find_if(downloads_.begin(), downloads_.end(),
-                           [job](const std::shared_ptr<CFileDownloadJob>& j) { return j.get() == job; });
-    if (it == downloads_.end())
-        return;
-    std::shared_ptr<CFileDownloadJob> finished = *it;
-    downloads_.erase(it);
-    if (downloads_.empty()) {
+    if (downloads_->Count() == 0) {
         downloadTimer_->stop();
         cancelDownloads_->hide();
     }
-    const DownloadResult& result = finished->Result();
+    const DownloadResult& result = finished.Result();
     if (!result.ok) {
         // A cancel is the user's own doing: nothing to report.
         if (!result.cancelled)
             QMessageBox::warning(this, QStringLiteral("Orbvane"),
                                  QStringLiteral("The download of %1 failed:\n%2")
-                                     .arg(QString::fromStdString(result.url.empty() ? finished->Request().url : result.url),
+                                     .arg(QString::fromStdString(result.url.empty() ? finished.Request().url : result.url),
                                           QString::fromStdString(result.error)));
     } else {
-        OpenDownloadResult(*finished);
+        OpenDownloadResult(finished);
     }
     OnDownloadDone();
 }
@@ -253,7 +246,7 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
     // shown in hex and needs none.
     const bool styled = text && body.Size() <= kStyledUpTo;
     // Block by block from the received body into the store.
-    std::unique_ptr<CZqDocument> document = CreateDocument(styled ? StoreKind::StyledText : StoreKind::PlainText);
+    std::unique_ptr<CZqDocument> document = MakeDocument(styled ? StoreKind::StyledText : StoreKind::PlainText, this);
     document->Store().LoadFrom(Offset(body.Size()), [&body](uint8_t* out, Offset count) {
         return Offset(body.Take(out, size_t(count)));
     });

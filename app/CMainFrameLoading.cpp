@@ -1,34 +1,40 @@
-// The frame's background loads: large files read on a thread of their own, with their
-// progress and a Cancel in the status bar, and their tab added once they are complete.
+// The frame's view of the background loads: their progress and a Cancel in the status bar,
+// and the tab of each document once it is loaded.
 #include "app/CMainFrame.h"
 
+#include "app/BackgroundLoads.h"
 #include "document/CZqDocument.h"
-#include "textview/DocumentLoader.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace orbvane {
+
+void CMainFrame::CreateBackgroundLoads()
+{
+    loads_ = new BackgroundLoads(
+        [this](const QString& path, std::unique_ptr<CZqDocument> document, const QString& error) {
+            OnLoadFinished(path, std::move(document), error);
+        },
+        this);
+}
+
+int CMainFrame::PendingLoads() const
+{
+    return loads_->Count();
+}
 
 void CMainFrame::StartBackgroundLoad(std::unique_ptr<CZqDocument> document, const QString& path)
 {
-    auto* loader = new DocumentLoader(std::move(document), path, this);
     QString error;
-    if (!loader->Start(&error)) {
-        delete loader;
+    if (!loads_->Start(std::move(document), path, &error)) {
         ShowError(QStringLiteral("Failed to open file '%1'").arg(path) + QStringLiteral("\n") + error);
         return;
     }
-    connect(loader, &DocumentLoader::Finished, this,
-            [this, loader](bool ok, const QString& failure) { OnLoadFinished(loader, ok, failure); });
-    loads_.push_back(loader);
     if (!loadTimer_) {
         loadTimer_ = new QTimer(this);
         loadTimer_->setInterval(100);
@@ -54,34 +60,26 @@ void CMainFrame::StartBackgroundLoad(std::unique_ptr<CZqDocument> document, cons
 
 void CMainFrame::CancelLoads()
 {
-    for (DocumentLoader* loader : loads_)
-        loader->Cancel();
+    loads_->Cancel();
 }
 
 void CMainFrame::ShowLoadProgress()
 {
-    if (loads_.empty())
+    if (loads_->Count() == 0)
         return;
-    Offset done = 0, total = 0;
-    for (const DocumentLoader* loader : loads_) {
-        done += loader->BytesRead();
-        total += loader->BytesTotal();
-    }
+    const BackgroundLoads::Progress progress = loads_->CurrentProgress();
     // Until the first bytes arrive the component is still preparing its buffer: busy.
-    loadProgress_->setRange(0, done > 0 ? 1000 : 0);
-    loadProgress_->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    const QString name = QFileInfo(loads_.front()->Path()).fileName();
-    message_->setText(loads_.size() == 1 ? QStringLiteral("Loading %1...").arg(name)
-                                         : QStringLiteral("Loading %1 and %2 more...").arg(name).arg(loads_.size() - 1));
+    loadProgress_->setRange(0, progress.done > 0 ? 1000 : 0);
+    loadProgress_->setValue(progress.total > 0 ? int(progress.done * 1000 / progress.total) : 0);
+    const QString name = QFileInfo(progress.firstPath).fileName();
+    message_->setText(loads_->Count() == 1
+                          ? QStringLiteral("Loading %1...").arg(name)
+                          : QStringLiteral("Loading %1 and %2 more...").arg(name).arg(loads_->Count() - 1));
 }
 
-void CMainFrame::OnLoadFinished(DocumentLoader* loader, bool ok, const QString& error)
+void CMainFrame::OnLoadFinished(const QString& path, std::unique_ptr<CZqDocument> document, const QString& error)
 {
-    loads_.erase(std::remove(loads_.begin(), loads_.end(), loader), loads_.end());
-    const QString path = loader->Path();
-    std::unique_ptr<CZqDocument> document = ok ? loader->TakeDocument() : nullptr;
-    loader->deleteLater();
-    if (loads_.empty()) {
+    if (loads_->Count() == 0) {
         loadTimer_->stop();
         loadProgress_->hide();
         cancelLoads_->hide();

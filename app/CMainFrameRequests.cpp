@@ -7,7 +7,7 @@
 #include "app/StatusTexts.h"
 #include "dialogs/CZqFindDialog.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
 #include "panes/ViewPane.h"

@@ -10,7 +10,7 @@
 #include "app/StartupGuard.h"
 #include "app/TypingModes.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 

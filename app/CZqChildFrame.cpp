@@ -2,7 +2,7 @@
 
 #include "app/CZqPathToolbar.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include <QVBoxLayout>
 

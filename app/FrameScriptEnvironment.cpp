@@ -4,7 +4,7 @@
 #include "app/CZqChildFrame.h"
 #include "app/CZqTabClientWnd.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "scripting/ScriptDownloads.h"
 #include "settings/Settings.h"
 #include "textview/CZqTextControl.h"

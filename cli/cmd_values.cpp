@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 
-#include "headers/ValueRows.h"
+#include "values/ValueRows.h"
 
 #include <nlohmann/json.hpp>
 

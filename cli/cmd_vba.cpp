@@ -18,23 +18,9 @@ int RunVba(const std::vector<std::string>& args)
     if (WantsHelp(args))
         return PrintCommandHelp(kName);
     bool json = false;
-    bool operandsOnly = false;
-    std::vector<std::string> files;
-    for (const std::string& a : args) {
-        if (!operandsOnly && a == "--")
-            operandsOnly = true;
-        else if (!operandsOnly && a == "--json")
-            json = true;
-        else if (!operandsOnly && a.size() > 1 && a[0] == '-')
-            return UsageError(kName, "unknown option '" + a + "'");
-        else
-            files.push_back(a);
-    }
-    if (files.empty())
-        return UsageError(kName, "missing FILE");
-    if (files.size() > 1)
-        return UsageError(kName, "one FILE at a time ('" + files[1] + "' is one too many)");
-    const std::string& path = files[0];
+    std::string path;
+    if (const int status = ParseJsonAndOneFile(kName, args, json, path); status != CliOk)
+        return status;
 
     LoadedBytes data;
     std::string error;

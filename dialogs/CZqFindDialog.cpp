@@ -1,7 +1,7 @@
 #include "dialogs/CZqFindDialog.h"
 
 #include "document/find/FindTextPattern.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 

@@ -4,7 +4,7 @@
 // in the setting "FindDialog"/"FindWhat".
 #include "document/find/FindHistory.h"
 #include "document/find/FindParameters.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include <QDialog>
 #include <QPointer>

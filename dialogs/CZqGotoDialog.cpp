@@ -1,7 +1,7 @@
 #include "dialogs/CZqGotoDialog.h"
 
 #include "document/find/GoToReading.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // The rows of the structure pane, free of any window: a tree of caption, value, description,
 // type, offset and size that lays a structure over document bytes. Offsets and sizes come
 // from the compiler's layout when the rows are built; reading a row never moves them.
-#include "headers/ValueReaders.h"
+#include "values/ValueReaders.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "document/BookmarkList.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqBookmarkDialog.h"
 
 #include <QAction>

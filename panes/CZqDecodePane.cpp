@@ -2,7 +2,7 @@
 
 #include "decode/DecodeKey.h"
 #include "decode/DecodeOperation.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/NavigationItemDelegate.h"
 #include "panes/NavigationModel.h"
 

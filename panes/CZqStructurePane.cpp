@@ -6,7 +6,7 @@
 #include "headers/StructureGrid.h"
 #include "headers/TypeRegistry.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/ReadingOffset.h"
 #include "panes/StructureModel.h"
 #include "settings/Settings.h"

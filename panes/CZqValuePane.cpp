@@ -1,9 +1,9 @@
 #include "panes/CZqValuePane.h"
 
 #include "document/CZqDocument.h"
-#include "headers/ValueRows.h"
+#include "values/ValueRows.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/ReadingOffset.h"
 #include "settings/Settings.h"
 

@@ -3,7 +3,7 @@
 // status bar's offset, or the caret when nothing is selected (the caret of a selection made
 // forwards sits at its end).
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 namespace orbvane {
 

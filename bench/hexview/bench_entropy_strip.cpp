@@ -7,7 +7,7 @@
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "hexview/CZqEntropyStrip.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

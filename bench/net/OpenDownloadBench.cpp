@@ -5,7 +5,7 @@
 #include "app/CZqRibbonBar.h"
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include <QApplication>
 #include <QComboBox>

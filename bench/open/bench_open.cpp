@@ -9,7 +9,7 @@
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "textview/ScintillaByteStore.h"
 
 #include <QApplication>

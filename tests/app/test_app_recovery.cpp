@@ -5,7 +5,7 @@
 #include "document/CZqDocument.h"
 #include "document/CZqRecoveryKeeper.h"
 #include "document/HeadlessByteStore.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
 

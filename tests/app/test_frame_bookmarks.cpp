@@ -5,7 +5,7 @@
 #include "document/BookmarkList.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqBookmarkPane.h"
 #include "panes/PaneIds.h"
 #include "settings/Settings.h"

@@ -5,7 +5,7 @@
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
 #include "tests/support/ModalAnswer.h"

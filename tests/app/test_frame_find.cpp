@@ -6,10 +6,11 @@
 #include "dialogs/CZqFindDirDialog.h"
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
+#include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -33,21 +34,7 @@ namespace {
 
 using Range = std::pair<int64_t, int64_t>;
 
-struct Frame {
-    CMainFrame frame;
-    Frame()
-    {
-        frame.resize(1000, 700);
-        frame.show();
-        QApplication::setActiveWindow(&frame);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-    }
-    void Run(CommandId id)
-    {
-        frame.UpdateCommandStates();
-        ASSERT_TRUE(frame.Action(id)->isEnabled()) << Id(id);
-        frame.Action(id)->trigger();
-    }
+struct Frame : ShownFrame {
     CZqFindDirDialog* StartFolderSearch(const QString& folder, const QString& text, bool open)
     {
         Run(CommandId::FindInFolders);

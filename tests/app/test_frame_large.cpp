@@ -7,7 +7,7 @@
 #include "document/StoreChoice.h"
 #include "document/find/FindParameters.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ShownFrame.h"

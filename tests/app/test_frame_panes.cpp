@@ -4,7 +4,7 @@
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqNavigationPane.h"
 #include "panes/CZqStructurePane.h"
 #include "panes/CZqValuePane.h"

@@ -6,7 +6,7 @@
 #include "app/CZqScriptRunner.h"
 #include "app/PluginGallerySizing.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqScriptingPane.h"
 #include "textview/CZqTextControl.h"
 #include "settings/Settings.h"

@@ -3,7 +3,7 @@
 // without macros says so in the Output pane.
 #include "app/CMainFrame.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqNavigationPane.h"
 #include "panes/NavigationModel.h"
 #include "panes/PaneIds.h"

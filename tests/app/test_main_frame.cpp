@@ -3,7 +3,7 @@
 #include "app/TypingModes.h"
 #include "document/CZqDocument.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
 #include "textview/CZqTextControl.h"
@@ -140,10 +140,10 @@ TEST(MainFrame, ViewKeysAndCommandsReachTheFrame)
     QTest::keyClick(view->TextControl(), Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
 
-    // A view closing itself (its own menu command) goes through the frame's tab rules,
-    // and its window lives until the command has returned.
+    // Closing a tab from its own menu goes through the frame's tab rules, and the view's
+    // window lives until the command has returned.
     QPointer<CZqView> guard(view);
-    view->ExecuteCommand(CommandId::CloseTab);
+    frame.ExecuteViewCommand(view, CommandId::CloseTab);
     EXPECT_EQ(frame.Tabs()->count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

@@ -160,28 +160,6 @@ std::string Describe(const CliRun& run)
     return text + "\n--- stdout:\n" + run.out.substr(0, 2000) + "\n--- stderr:\n" + run.err.substr(0, 2000);
 }
 
-ScratchDir::ScratchDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbvane-cli-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::write(const std::string& name, const std::string& bytes) const
-{
-    const std::string path = file(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
 std::string SourcePath(const std::string& relative)
 {
     return std::string(ORBVANE_SOURCE_DIR) + "/" + relative;

@@ -2,6 +2,8 @@
 // Runs the built orbvane-cli as a user would: arguments, standard input from a file or a pipe,
 // standard error on a pipe or a terminal, and a time limit, so that a run that hangs fails
 // the test instead of stopping it.
+#include "tests/support/ScratchDir.h"
+
 #include <string>
 #include <vector>
 
@@ -28,23 +30,6 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = 
 
 // Exit status, standard output and standard error, for failure messages.
 std::string Describe(const CliRun& run);
-
-// A scratch folder removed with the test that made it.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Writes the file (and the folders before it) and returns its path.
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
 
 // The source tree, for the shipped headers and the sample files.
 std::string SourcePath(const std::string& relative);

@@ -5,7 +5,7 @@
 #include "hexview/CZqByteControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
-#include "tests/hexview/ViewFixture.h"
+#include "tests/docview/ViewFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

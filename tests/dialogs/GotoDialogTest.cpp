@@ -3,7 +3,7 @@
 #include "dialogs/CZqGotoDialog.h"
 #include "hexview/CZqByteControl.h"
 #include "settings/Settings.h"
-#include "tests/hexview/ViewFixture.h"
+#include "tests/docview/ViewFixture.h"
 #include "textview/CZqTextControl.h"
 
 #include <QComboBox>

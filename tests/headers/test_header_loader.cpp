@@ -3,6 +3,7 @@
 #include "headers/HeaderRun.h"
 #include "headers/StructExtractor.h"
 #include "headers/StructureGrid.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +21,7 @@ using namespace CodeAnalyzer;
 
 namespace {
 
-// A scratch folder removed with the test.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orbvane-headers-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string WriteFile(const ScratchFolder& dir, const std::string& name, const std::string& text)
+std::string WriteFile(const ScratchDir& dir, const std::string& name, const std::string& text)
 {
     std::string path = dir.file(name);
     std::ofstream(path, std::ios::binary) << text;
@@ -116,7 +97,7 @@ TEST(HeaderLoader, DosHeaderOverBytes)
 
 TEST(HeaderRun, IncludesFromTheHeadersFolderAndReportsFailures)
 {
-    ScratchFolder dir;
+    ScratchDir dir;
     WriteFile(dir, "sub.h", "#ifndef SUB_H\n#define SUB_H\ntypedef unsigned short U16;\n#endif\n");
     std::string main = WriteFile(dir, "main.h",
                                  "#include \"sub.h\"\r\n#include \"sub.h\"\r\n#if 0\nstruct Hidden { int x; };\n#endif\n"
@@ -163,7 +144,7 @@ TEST(HeaderLoader, ThreadsDeliverOneAtATime)
         size_t count = 0;
         std::set<std::string> errors;
     };
-    ScratchFolder dir;
+    ScratchDir dir;
     std::vector<std::string> paths;
     for (int i = 0; i < 16; ++i) {
         std::string text;

@@ -3,7 +3,7 @@
 // a burst of edits that makes the picture again once, and the setting that hides it.
 #include "hexview/CZqByteControl.h"
 #include "hexview/CZqEntropyStrip.h"
-#include "tests/hexview/ViewFixture.h"
+#include "tests/docview/ViewFixture.h"
 
 #include "settings/Settings.h"
 

@@ -2,7 +2,7 @@
 // A shown view over a new document for the analysis panes to follow, and the display
 // switches set for one test and put back after it.
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
 #include "textview/ScintillaByteStore.h"
 

@@ -1,7 +1,7 @@
 // The bookmark, decode and calculator panes on a real view.
 #include "decode/DecodeOperation.h"
 #include "document/BookmarkList.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/CZqBookmarkDialog.h"
 #include "panes/CZqBookmarkPane.h"
 #include "panes/CZqCalculatorPane.h"

@@ -2,7 +2,7 @@
 // read the bytes at the caret, and selecting a field selects its bytes.
 #include "panes/CZqStructurePane.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "panes/StructureModel.h"
 #include "tests/panes/PaneTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -5,7 +5,7 @@
 #include "app/CZqScriptRunner.h"
 #include "app/FrameScriptEnvironment.h"
 #include "document/CZqDocument.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "scripting/ScriptHost.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RequireOnCi.h"

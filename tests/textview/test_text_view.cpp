@@ -2,7 +2,7 @@
 // keys, highlights, go to line and the context menu with the document's entries.
 #include "commands/CommandId.h"
 #include "document/BookmarkList.h"
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "textview/CZqTextControl.h"
 #include "textview/ScintillaByteStore.h"
 

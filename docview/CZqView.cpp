@@ -1,4 +1,4 @@
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
@@ -9,14 +9,12 @@
 #include "hexview/CZqByteControl.h"
 #include "hexview/CZqEntropyStrip.h"
 #include "settings/Settings.h"
-#include "hexview/FilePropertiesDialog.h"
-#include "hexview/ViewHost.h"
+#include "docview/ViewHost.h"
 #include "textview/CZqTextControl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QDir>
@@ -25,7 +23,6 @@
 #include <QMimeData>
 #include <QMessageBox>
 #include <QStackedLayout>
-#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -258,11 +255,6 @@ void CZqView::ZoomBoth(int wheelDelta)
     update();
 }
 
-bool CZqView::PathIsExistingFile() const
-{
-    return !document_.GetPathName().isEmpty() && QFileInfo(document_.GetPathName()).isFile();
-}
-
 bool CZqView::IsEditCommandEnabled(CommandId command) const
 {
     const QMimeData* clipboard = QApplication::clipboard()->mimeData();
@@ -308,30 +300,14 @@ bool CZqView::IsCommandEnabled(CommandId command) const
     case CommandId::Undo: case CommandId::Redo: case CommandId::Cut: case CommandId::Copy: case CommandId::Paste: case CommandId::SelectAll:
     case CommandId::Erase:
         return IsEditCommandEnabled(command);
-    case CommandId::CloseTab: case CommandId::ViewAsHex: case CommandId::ViewAsText: case CommandId::SetBookmark:
+    case CommandId::ViewAsHex: case CommandId::ViewAsText: case CommandId::SetBookmark:
         return true;
-    case CommandId::CloseAllButThis: case CommandId::CloseAll:
-        return host_ && host_->OpenViews().size() > 1;
-    case CommandId::FileProperties: case CommandId::OpenContainingFolder: case CommandId::CopyFullPath:
-        return PathIsExistingFile();
     case CommandId::RemoveAllBookmarks: case CommandId::PreviousBookmark: case CommandId::NextBookmark:
         return !Bookmarks().IsEmpty();
     default:
         // Commands nobody here handles stay disabled, so their keys do not vanish silently.
         return DecodeOperationForCommand(Id(command)) >= 0 && HasSelection();
     }
-}
-
-void CZqView::CloseOthers(bool includingThis)
-{
-    if (!host_)
-        return;
-    const QList<CZqView*> views = host_->OpenViews();
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-        if (*it != this)
-            host_->CloseView(*it);
-    if (includingThis)
-        host_->CloseView(this);  // last: this view goes with its tab
 }
 
 void CZqView::ExecuteCommand(CommandId command)
@@ -343,17 +319,6 @@ void CZqView::ExecuteCommand(CommandId command)
     case CommandId::Erase:
         RunEditCommand(command);
         break;
-    case CommandId::CloseTab:
-        if (host_)
-            host_->CloseView(this);
-        break;
-    case CommandId::CloseAllButThis: CloseOthers(false); break;
-    case CommandId::CloseAll: CloseOthers(true); break;
-    case CommandId::FileProperties: ShowFileProperties(this, document_.GetPathName()); break;
-    case CommandId::OpenContainingFolder:
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(document_.GetPathName()).absolutePath()));
-        break;
-    case CommandId::CopyFullPath: QApplication::clipboard()->setText(document_.GetPathName()); break;
     case CommandId::ViewAsHex: SetViewMode(ViewMode::Hex); break;
     case CommandId::ViewAsText: SetViewMode(ViewMode::Text); break;
     case CommandId::SetBookmark: SetBookmark(); break;

@@ -1,9 +1,8 @@
 #include "commands/CommandId.h"
 #include "document/BookmarkList.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
-#include "hexview/ViewHost.h"
-#include "tests/hexview/ViewFixture.h"
+#include "docview/CZqView.h"
+#include "tests/docview/ViewFixture.h"
 #include "tests/support/TempDir.h"
 #include "textview/CZqTextControl.h"
 
@@ -19,18 +18,6 @@
 using namespace orbvane;
 
 namespace {
-class TabsHost : public IViewHost {
-public:
-    QList<CZqView*> OpenViews() const override { return views; }
-    bool CloseView(CZqView* view) override
-    {
-        closed.append(view);
-        views.removeAll(view);
-        return true;
-    }
-    QList<CZqView*> views, closed;
-};
-
 QByteArray Counting(int n)
 {
     QByteArray bytes(n, '\0');
@@ -109,40 +96,6 @@ TEST_F(ViewTest, HexTypingGoesThroughTheTextControlsUndoHistory)
     EXPECT_EQ(store->GetLength(), 32);
     EXPECT_EQ(store->GetByteAt(3), 0x03);
     EXPECT_TRUE(view->Document()->IsModified() == false);
-}
-
-TEST_F(ViewTest, CloseCommandsAndTheirEnabling)
-{
-    TabsHost host;
-    view->SetViewHost(&host);
-    host.views = {view.get()};
-    EXPECT_TRUE(view->IsCommandEnabled(CommandId::CloseTab));
-    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CloseAllButThis));
-    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CloseAll));
-
-    CZqDocument otherDocument(CreateScintillaByteStore());
-    CZqView other(otherDocument);
-    host.views = {&other, view.get()};
-    EXPECT_TRUE(view->IsCommandEnabled(CommandId::CloseAllButThis));
-    view->ExecuteCommand(CommandId::CloseAllButThis);
-    EXPECT_EQ(host.closed, QList<CZqView*>{&other});
-    host.views = {&other, view.get()};
-    host.closed.clear();
-    view->ExecuteCommand(CommandId::CloseAll);
-    EXPECT_EQ(host.closed, (QList<CZqView*>{&other, view.get()}));
-}
-
-TEST_F(ViewTest, PathCommandsNeedAnExistingFile)
-{
-    EXPECT_FALSE(view->IsCommandEnabled(CommandId::CopyFullPath));
-    EXPECT_FALSE(view->IsCommandEnabled(CommandId::FileProperties));
-    TempDir dir;
-    const QString path = dir.write("sample.bin", QByteArray("MZ\x90\x00", 4));
-    ASSERT_TRUE(view->Document()->OnOpenDocument(path));
-    EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
-    EXPECT_TRUE(view->IsCommandEnabled(CommandId::OpenContainingFolder));
-    view->ExecuteCommand(CommandId::CopyFullPath);
-    EXPECT_EQ(QApplication::clipboard()->text(), path);
 }
 
 TEST_F(ViewTest, CtrlWheelZoomsBothControlsOnePointPerMessage)

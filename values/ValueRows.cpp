@@ -1,4 +1,6 @@
-#include "headers/ValueRows.h"
+#include "values/ValueRows.h"
+
+#include "formats/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -186,25 +188,6 @@ std::string GuidRow(const ValueInput& in)
     const uint8_t* b = in.buffer;
     return Format("{%08" PRIX64 "-%04" PRIX64 "-%04" PRIX64 "-%02X%02X-%02X%02X%02X%02X%02X%02X}", in.Number(4, 0),
                   in.Number(2, 4), in.Number(2, 6), b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-}
-
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
 }
 
 // The one character that starts at the caret, strictly: no overlong forms, no surrogates,

@@ -1,6 +1,6 @@
 // A numeric value row: narrowing to its size, the range that leaves it unchanged, and the
 // texts of either number format.
-#include "headers/ValueRows.h"
+#include "values/ValueRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A shown view with a new document whose prompts answer nothing, filled as opening a file does.
-#include "hexview/CZqView.h"
+#include "docview/CZqView.h"
 #include "textview/CZqTextControl.h"
 #include "textview/ScintillaByteStore.h"
 

@@ -117,8 +117,6 @@ private:
     // Undo, redo, clipboard and select-all on the visible control.
     bool IsEditCommandEnabled(CommandId command) const;
     void RunEditCommand(CommandId command);
-    bool PathIsExistingFile() const;
-    void CloseOthers(bool includingThis);
     // The text control's context menu entries that act on the document.
     void AddDocumentEntries(QMenu& menu, Offset clicked);
     void FillPluginMenu(QMenu& popup);

@@ -1,4 +1,4 @@
-#include "hexview/FilePropertiesDialog.h"
+#include "dialogs/FilePropertiesDialog.h"
 
 #include <QDateTime>
 #include <QFileInfo>

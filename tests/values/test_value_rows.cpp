@@ -3,7 +3,7 @@
 // datetime(1601,1,1) + timedelta(microseconds=t//10) with the 100 ns digit appended, Unix time
 // from 1970, DOS fields through datetime.date/time, "invalid" where they raise), uuid.UUID
 // (bytes_le for little-endian, bytes for big-endian) and bytes.decode('utf-8').
-#include "headers/ValueRows.h"
+#include "values/ValueRows.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // WORD, DWORD, ASCII, Unicode) first, then integers of every width, floating point, a UTF-8
 // character, dates, a GUID and the bits of the byte. Shared by the pane and
 // `orbvane-cli values`, so both show the same rows under the same captions.
-#include "headers/ValueReaders.h"
+#include "values/ValueReaders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // replaces the selection, is selected, and one undo brings the old bytes back.
 #include "commands/CommandId.h"
 #include "hexview/CZqByteControl.h"
-#include "hexview/CZqView.h"
-#include "tests/hexview/ViewFixture.h"
+#include "docview/CZqView.h"
+#include "tests/docview/ViewFixture.h"
 #include "tests/support/ModalAnswer.h"
 #include "textview/CZqTextControl.h"
 

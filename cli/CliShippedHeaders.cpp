@@ -1,0 +1,48 @@
+#include "cli/CliShippedHeaders.h"
+
+#include "settings/SettingsStore.h"
+
+#include <QFile>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace orbvane {
+
+namespace {
+
+std::string ExecutableFolder()
+{
+    std::vector<char> target(PATH_MAX);
+    const ssize_t n = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size())
+        return std::string();
+    const std::string path(target.data(), size_t(n));
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The program's own rule (settings), from the folder of this executable.
+std::string ProgramFolder()
+{
+    const std::string executable = ExecutableFolder();
+    if (executable.empty())
+        return executable;
+    return QFile::encodeName(ProgramFolderFor(QFile::decodeName(executable.c_str()))).toStdString();
+}
+
+}  // namespace
+
+std::string ShippedTypesHeader(std::string& lookedAt)
+{
+    const std::string folder = ProgramFolder();
+    lookedAt = (folder.empty() ? std::string(".") : folder) + "/structs/Types.h";
+    struct stat info {};
+    if (folder.empty() || ::stat(lookedAt.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::string();
+    return lookedAt;
+}
+
+}  // namespace orbvane

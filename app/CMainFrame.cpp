@@ -5,6 +5,7 @@
 
 #include "app/CZqChildFrame.h"
 #include "app/DownloadJobs.h"
+#include "app/WebBoxes.h"
 #include "app/CZqRibbonBar.h"
 #include "app/CZqScriptRunner.h"
 #include "app/CZqTabClientWnd.h"
@@ -80,10 +81,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
     mru_.Read(*store);
     const WebSettings web = ReadWebSettings(*store);
-    ribbon_->UrlBox()->addItems(web.urls);
-    ribbon_->UrlBox()->setCurrentIndex(web.url);
-    ribbon_->ProxyModeBox()->setCurrentIndex(web.accessMode);
-    ListProxies(web.proxies, web.proxy, web.proxyPasswords);
+    web_->Fill(web);
     // Written when they change, not only at a clean exit: a crash must not lose them.
     connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::StoreWebSettings);
     ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);
@@ -273,14 +271,7 @@ void CMainFrame::changeEvent(QEvent* event)
 void CMainFrame::StoreWebSettings()
 {
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
-    WebSettings web;
-    for (int i = 0; i < ribbon_->UrlBox()->count(); ++i)
-        web.urls.append(ribbon_->UrlBox()->itemText(i));
-    web.url = ribbon_->UrlBox()->currentIndex();
-    web.accessMode = ribbon_->ProxyModeBox()->currentIndex();
-    web.proxies = ListedProxies();
-    web.proxy = ribbon_->ProxyAddressBox()->currentIndex();
-    WriteWebSettings(*store, web);
+    WriteWebSettings(*store, web_->Current());
 }
 
 void CMainFrame::StoreSettingsAtClose()

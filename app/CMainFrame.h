@@ -42,6 +42,7 @@ struct DownloadRequest;
 class BackgroundLoads;
 class DownloadJobs;
 class PluginCatalogue;
+class WebBoxes;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -274,6 +275,7 @@ private:
     QToolButton* cancelLoads_ = nullptr;
     int untitledCount_ = 0;
     PluginCatalogue* plugins_ = nullptr;
+    std::unique_ptr<WebBoxes> web_;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };

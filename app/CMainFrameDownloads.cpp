@@ -1,26 +1,22 @@
-// The frame's downloads: "Get" and Enter in the URL box fetch the address on a worker
-// thread; the body opens as a new document and its headers go to the output pane.
+// The frame's downloads: "Get" and Enter in the URL box fetch the address of the web boxes on
+// a worker thread; the body opens as a new document and its headers go to the output pane.
 #include "app/CMainFrame.h"
 
 #include "app/CZqRibbonBar.h"
 #include "app/DocumentStores.h"
 #include "app/DownloadJobs.h"
-#include "app/ProxyCredentials.h"
 #include "app/StatusTexts.h"
+#include "app/WebBoxes.h"
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
 #include "docview/CZqView.h"
 #include "net/FileDownload.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
-#include "settings/SecretStore.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -32,141 +28,32 @@
 
 namespace orbvane {
 
-namespace {
-
-// The boxes hold at most this much of an address or a proxy.
-constexpr int kMaxBoxText = 1023;
-
-ProxyAccess AccessForModeBox(int index)
-{
-    switch (index) {
-    case 1: return ProxyAccess::Direct;
-    case 2: return ProxyAccess::Named;
-    default: return ProxyAccess::System;
-    }
-}
-
-void AddUnlessListed(QComboBox* box, const QString& text, bool select)
-{
-    int index = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        box->insertItem(0, text);
-        index = 0;
-    }
-    if (select)
-        box->setCurrentIndex(index);
-}
-
-// The proxy box lists addresses without their passwords (item data) and shows each with its
-// password masked (item text).
-void AddProxyUnlessListed(QComboBox* box, const QString& address, bool select)
-{
-    int index = box->findData(address, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        box->insertItem(0, MaskedProxy(address), address);
-        index = 0;
-    }
-    if (select)
-        box->setCurrentIndex(index);
-}
-
-// Enter in the URL box means "Get". The key is taken here: a line edit lets Return travel on
-// to its combo box, which hands it back to the line edit, and the press would count twice.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                onEnter_();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> onEnter_;
-};
-
-}  // namespace
-
 void CMainFrame::ConnectWebBoxes()
 {
-    // The boxes list what was fetched, not every line typed.
-    ribbon_->UrlBox()->setInsertPolicy(QComboBox::NoInsert);
-    ribbon_->ProxyAddressBox()->setInsertPolicy(QComboBox::NoInsert);
-    // The key reaches the combo box when it holds the focus, the line edit when it does.
-    auto* filter = new EnterFilter(ribbon_->UrlBox(), [this] { ExecuteCommand(CommandId::WebGet); });
-    ribbon_->UrlBox()->installEventFilter(filter);
-    ribbon_->UrlBox()->lineEdit()->installEventFilter(filter);
+    web_ = std::make_unique<WebBoxes>(ribbon_->UrlBox(), ribbon_->ProxyModeBox(), ribbon_->ProxyAddressBox(), this);
+    web_->OnEnter([this] { ExecuteCommand(CommandId::WebGet); });
 }
 
 void CMainFrame::ListProxies(const QStringList& addresses, int selected, const QHash<QString, QString>& passwords)
 {
-    for (auto it = passwords.begin(); it != passwords.end(); ++it)
-        SecretStore::Instance().Put(ProxySecretKey(it.key()), it.value());
-    QComboBox* box = ribbon_->ProxyAddressBox();
-    for (const QString& address : addresses)
-        box->addItem(MaskedProxy(address), address);
-    box->setCurrentIndex(selected);
+    web_->ListProxies(addresses, selected, passwords);
 }
 
 QStringList CMainFrame::ListedProxies() const
 {
-    QStringList addresses;
-    const QComboBox* box = ribbon_->ProxyAddressBox();
-    for (int i = 0; i < box->count(); ++i) {
-        const QVariant address = box->itemData(i);
-        addresses.append(address.isValid() ? address.toString() : SplitProxyPassword(box->itemText(i)).address);
-    }
-    return addresses;
+    return web_->ListedProxies();
 }
 
 QString CMainFrame::ProxyForTransfer()
 {
-    QComboBox* box = ribbon_->ProxyAddressBox();
-    const QString text = box->currentText().trimmed().left(kMaxBoxText);
-    const int index = box->currentIndex();
-    ProxyParts parts;
-    if (index >= 0 && box->itemText(index) == text && box->itemData(index).isValid()) {
-        // A listed entry: its password comes from the secret store, or from the user once a
-        // session when no secret service keeps it.
-        parts = SplitProxyPassword(box->itemData(index).toString());
-        if (parts.hasUser)
-            parts.password = SecretStore::Instance().Get(ProxySecretKey(parts.address));
-        if (parts.password.isNull() && parts.hasUser) {
-            bool ok = false;
-            parts.password = QInputDialog::getText(this, QStringLiteral("Proxy Password"),
-                                                   QStringLiteral("Password for %1 (kept for this session only: no "
-                                                                  "secret service answered):")
-                                                       .arg(parts.address),
-                                                   QLineEdit::Password, QString(), &ok);
-            if (ok)
-                SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
-        }
-    } else {
-        parts = SplitProxyPassword(text);
-        if (!parts.password.isEmpty())
-            SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
-    }
-    return JoinProxyPassword(parts.address, parts.password);
+    return web_->ProxyForTransfer();
 }
 
 void CMainFrame::StartDownload(const std::function<void(DownloadRequest&)>& adjust)
 {
     if (!ribbon_)
         return;
-    QComboBox* urlBox = ribbon_->UrlBox();
-    DownloadRequest request;
-    request.url = urlBox->currentText().trimmed().left(kMaxBoxText).toStdString();
-    request.access = AccessForModeBox(ribbon_->ProxyModeBox()->currentIndex());
-    if (request.access == ProxyAccess::Named)
-        request.proxy = ProxyForTransfer().toStdString();
+    DownloadRequest request = web_->Request();
     request.verifyCertificates = GetSettings().WebIgnoreCertificateErrors == 0;
     if (adjust)
         adjust(request);
@@ -257,10 +144,7 @@ void CMainFrame::OpenDownloadResult(CFileDownloadJob& job)
     CZqView* view = AttachDocument(std::move(document));
     view->SetViewMode(text ? ViewMode::Text : ViewMode::Hex);
 
-    AddUnlessListed(ribbon_->UrlBox(), url, false);
-    if (job.Request().access == ProxyAccess::Named)
-        AddProxyUnlessListed(ribbon_->ProxyAddressBox(),
-                             SplitProxyPassword(QString::fromStdString(job.Request().proxy)).address, true);
+    web_->Remember(job.Request(), url);
     StoreWebSettings();
     if (!result.responseHeaders.empty()) {
         SetOutputText(QString::fromLatin1(result.responseHeaders.data(), qsizetype(result.responseHeaders.size())));

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -92,6 +95,7 @@ CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent
     : QsciScintilla(parent), appearance_(appearance)
 {
     ApplyCreationSettings();
+    ReleaseComponentKeys();
     ApplyAppearance(appearance);
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { UpdateHighlights(); });
     connect(this, &QsciScintillaBase::SCN_MARGINCLICK, this, [this](int position, int, int margin) {
@@ -110,6 +114,38 @@ CZqTextControl::CZqTextControl(const TextAppearance& appearance, QWidget* parent
 }
 
 CZqTextControl::~CZqTextControl() = default;
+
+void CZqTextControl::ReleaseComponentKeys()
+{
+    QsciCommandSet* commands = standardCommands();
+    auto unbind = [](QsciCommand* command) {
+        command->setKey(0);
+        command->setAlternateKey(0);
+    };
+    // A key the component binds is claimed before the window's shortcuts are matched: Ctrl+T
+    // would transpose two lines instead of switching views. The command table's keys win.
+    for (const CommandInfo& info : Commands()) {
+        if (!info.keys[0])
+            continue;
+        const int key = QKeySequence(QString::fromLatin1(info.keys))[0].toCombined();
+        while (QsciCommand* bound = commands->boundTo(key)) {
+            if (bound->key() == key)
+                bound->setKey(0);
+            if (bound->alternateKey() == key)
+                bound->setAlternateKey(0);
+            if (bound->key() == key || bound->alternateKey() == key)
+                break;  // the component refused to let go; nothing more to do
+        }
+    }
+    // Line and case commands rewrite bytes on one chord, with nothing on screen to say so.
+    for (const QsciCommand::Command edit :
+         {QsciCommand::LineTranspose, QsciCommand::LineCut, QsciCommand::LineDelete, QsciCommand::LineCopy,
+          QsciCommand::LineDuplicate, QsciCommand::SelectionDuplicate, QsciCommand::SelectionLowerCase,
+          QsciCommand::SelectionUpperCase, QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown}) {
+        if (QsciCommand* command = commands->find(edit))
+            unbind(command);
+    }
+}
 
 void CZqTextControl::ApplyCreationSettings()
 {

@@ -107,6 +107,9 @@ protected:
 private:
     bool opensLinks_ = true;
     void ApplyCreationSettings();
+    // Gives up the component's keys that the program's commands use, and those of its
+    // commands that change text the user did not ask to change.
+    void ReleaseComponentKeys();
     void ShowMargins();
     void ResizeMargins();
     void ApplyLexerColours(TextStyleSet set);

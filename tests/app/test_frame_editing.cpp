@@ -253,3 +253,44 @@ TEST(FrameEditing, FileLineOfAMissingFileChangesNothing)
     QApplication::processEvents();  // the open of a line's file is queued: let it run
     EXPECT_EQ(f.frame.ActiveView(), nullptr) << "no document, and no error box waiting";
 }
+
+// The text control's own default chords (transpose, cut or duplicate a line, change case)
+// must neither shadow the window's commands nor edit bytes on their own.
+TEST(FrameEditing, TheTextViewKeysRunTheWindowsCommandsAndNeverEditOnTheirOwn)
+{
+    TempDir dir;
+    ShownFrame f;
+    const QByteArray text = "first line\r\nSecond Line\r\nthird\r\n";
+    CZqDocument* document = f.frame.OpenDocument(dir.write("notes.txt", text));
+    ASSERT_TRUE(document);
+    CZqView* view = f.frame.ActiveView();
+    view->SetViewMode(ViewMode::Text);
+    CZqTextControl* edit = view->TextControl();
+    edit->setFocus();
+    edit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 14UL);  // on the second line
+    edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, 12UL, 18L);  // "Second"
+
+    QTest::keyClick(edit, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text) << "View as Text: stays in text";
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_L, Qt::ControlModifier},
+             {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier},
+             {Qt::Key_D, Qt::ControlModifier},
+             {Qt::Key_U, Qt::ControlModifier},
+             {Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier},
+             {Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier},
+             {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier}}) {
+        QTest::keyClick(edit, key, modifiers);
+        EXPECT_EQ(Content(document), text) << QKeySequence(int(key) | int(modifiers)).toString().toStdString();
+    }
+    EXPECT_FALSE(document->IsModified());
+
+    QTest::keyClick(edit, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
+    QTest::keyClick(view->HexControl(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(view->GetViewMode(), ViewMode::Text);
+    QTest::keyClick(view->TextControl(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->GetViewMode(), ViewMode::Text);
+    EXPECT_EQ(Content(document), text);
+    EXPECT_FALSE(document->IsModified());
+}

@@ -1,13 +1,17 @@
 // The document's text control in a shown view: the lexer chosen from the content, margins,
 // keys, highlights, go to line and the context menu with the document's entries.
 #include "commands/CommandId.h"
+#include "commands/CommandTable.h"
 #include "document/BookmarkList.h"
 #include "docview/CZqView.h"
 #include "textview/CZqTextControl.h"
 #include "textview/ScintillaByteStore.h"
+#include "textview/TextAppearance.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,5 +336,21 @@ TEST(ScriptEditorText, LexerFollowsTheFileExtension)
         text.ChooseLexerForFileName(QString::fromLatin1(c.name));
         EXPECT_EQ(text.SendScintilla(QsciScintillaBase::SCI_GETLEXER), c.lexer);
         EXPECT_EQ(text.StyleSet(), c.set);
+    }
+}
+
+// Every key of the command table reaches the window's shortcut: the text control does not
+// claim it first (a claimed chord never becomes a shortcut).
+TEST(TextControlKeys, NoCommandKeyIsClaimedByTheTextControl)
+{
+    CZqTextControl control(TextAppearance{});
+    for (const CommandInfo& info : Commands()) {
+        if (!info.keys[0])
+            continue;
+        const QKeyCombination chord = QKeySequence(QString::fromLatin1(info.keys))[0];
+        QKeyEvent override(QEvent::ShortcutOverride, chord.key(), chord.keyboardModifiers());
+        override.ignore();
+        QApplication::sendEvent(&control, &override);
+        EXPECT_FALSE(override.isAccepted()) << info.keys;
     }
 }

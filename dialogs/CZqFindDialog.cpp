@@ -21,6 +21,9 @@ namespace orbvane {
 
 namespace {
 
+// Longer selections are not put in the search box: nobody searches for them by hand.
+constexpr int64_t kMaxSelectionToFind = 4096;
+
 // The replacement is used literally and never read as hexadecimal.
 constexpr int kMaxReplacementLength = 259;
 
@@ -110,14 +113,13 @@ void CZqFindDialog::ShowFor(CZqView* view)
     SetTargetView(view);
     if (view && view->HasSelection()) {
         const auto [start, end] = view->GetSelectionRange();
-        const std::vector<uint8_t> bytes = view->Document()->Store().GetBytes(start, end - start);
-        QByteArray text(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        // A zero byte ends the text the dialog can hold.
-        const qsizetype zero = text.indexOf('\0');
-        if (zero >= 0)
-            text.truncate(zero);
-        if (!text.isEmpty())
-            search_->setEditText(QString::fromLocal8Bit(text));
+        // The selected bytes exactly, as text when they are text, else as their hexadecimal
+        // pattern; a selection too long to type stays out of the box.
+        if (end - start <= kMaxSelectionToFind) {
+            const std::vector<uint8_t> bytes = view->Document()->Store().GetBytes(start, end);
+            const QByteArray selected(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            search_->setEditText(QString::fromLocal8Bit(FindTextForBytes(selected)));
+        }
     }
     show();
     raise();

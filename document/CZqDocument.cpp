@@ -195,9 +195,13 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
 bool CZqDocument::DoSave(const QString& requestedPath)
 {
     QString path = requestedPath;
-    // Read-only means the owner's write permission is off (root may write anyway).
+    // Read-only means the owner's write permission is off (root may write anyway). Saving over
+    // it takes the user's yes; a no, or protection that cannot be removed, leads to Save As:
+    // nothing is written to a protected file without the user's word.
     const QFileInfo current(path_);
-    if (!path_.isEmpty() && current.exists() && !(current.permissions() & QFileDevice::WriteOwner)) {
+    const bool overCurrent = requestedPath.isEmpty() || requestedPath == path_;
+    if (overCurrent && !path_.isEmpty() && current.exists() && !(current.permissions() & QFileDevice::WriteOwner)) {
+        path.clear();
         if (prompts_ && prompts_->AskRemoveWriteProtection(path_)) {
             QFile file(path_);
             if (file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))

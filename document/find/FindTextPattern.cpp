@@ -2,6 +2,8 @@
 
 #include "document/HexDigits.h"
 
+#include <QString>
+
 #include <cctype>
 
 namespace orbvane {
@@ -46,6 +48,22 @@ QByteArray HexFindTextToBytes(const QByteArray& text)
         i += 2;
     }
     return bytes;
+}
+
+QByteArray FindTextForBytes(const QByteArray& bytes)
+{
+    bool printable = !bytes.isEmpty();
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t') || u == 0x7F)
+            printable = false;
+    }
+    // Text the dialog holds as a string must come back byte for byte.
+    if (printable && QString::fromLocal8Bit(bytes).toLocal8Bit() == bytes && !IsHexFindText(bytes))
+        return bytes;
+    const QByteArray hex = bytes.toHex(' ').toUpper();
+    // Two bytes or fewer have fewer than two blanks between them: the "0x" form says "bytes".
+    return bytes.size() > 2 ? hex : QByteArray("0x") + bytes.toHex().toUpper();
 }
 
 FindParameters MakeFindParameters(const QByteArray& searchText, bool matchCase, bool matchWord)

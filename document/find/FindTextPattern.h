@@ -19,6 +19,11 @@ namespace orbvane {
 bool IsHexFindText(const QByteArray& text);
 QByteArray HexFindTextToBytes(const QByteArray& text);
 
+// The search text that stands for exactly these bytes: the bytes themselves when they are
+// printable text in the locale's encoding (UTF-8) that would not read as a hexadecimal
+// pattern, else their hexadecimal pattern ("4D 5A 90", or "0x4D5A" for one or two bytes).
+QByteArray FindTextForBytes(const QByteArray& bytes);
+
 // The parameters for one search: hexadecimal patterns always match case.
 FindParameters MakeFindParameters(const QByteArray& searchText, bool matchCase, bool matchWord);
 

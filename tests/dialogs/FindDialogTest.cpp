@@ -142,16 +142,34 @@ TEST_F(FindDialogTest, MatchWordFollowsTheCheckBoxAndBothAreStoredAtOnce)
     GetSettings().MatchCase = 0;
 }
 
-TEST_F(FindDialogTest, TheSelectionUpToItsFirstZeroByteBecomesTheSearchText)
+TEST_F(FindDialogTest, TheSelectionsBytesBecomeTheSearchTextExactly)
 {
-    Load(QByteArray("xxab\0cdyy", 9), ViewMode::Hex);
-    view->SelectRange(2, 7);
-    dialog->SearchBox()->setEditText(QString());
-    EXPECT_FALSE(dialog->FindButton()->isEnabled());
-    dialog->ShowFor(view.get());
-    EXPECT_EQ(dialog->SearchBox()->currentText(), "ab");
-    EXPECT_TRUE(dialog->FindButton()->isEnabled());
-    dialog->hide();
+    // Binary bytes were passed through UTF-8 ("MZ\uFFFD") or cut at a zero byte, and the
+    // search then missed the very bytes the user had selected.
+    Load(QByteArray("MZ\x90\0ab\0cd hello ca fe ba", 24), ViewMode::Hex);
+    const struct {
+        int64_t start, end;
+        const char* shown;
+    } cases[] = {
+        {0, 3, "4D 5A 90"},
+        {4, 9, "61 62 00 63 64"},
+        {10, 15, "hello"},
+        {2, 3, "0x90"},
+        {16, 24, "63 61 20 66 65 20 62 61"},  // the text "ca fe ba" would read as three bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        view->SelectRange(c.start, c.end);
+        ASSERT_EQ(view->GetSelectionRange(), Range(c.start, c.end));
+        dialog->SearchBox()->setEditText(QString());
+        dialog->ShowFor(view.get());
+        EXPECT_EQ(dialog->SearchBox()->currentText(), c.shown);
+        EXPECT_TRUE(dialog->FindButton()->isEnabled());
+        view->SelectRange(0, 0);
+        dialog->FindNext();
+        EXPECT_EQ(view->GetSelectionRange(), Range(c.start, c.end));
+        dialog->hide();
+    }
 }
 
 TEST_F(FindDialogTest, ReplaceAndReplaceAllAreUndoneAsTheyWereDone)

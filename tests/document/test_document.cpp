@@ -229,20 +229,39 @@ TEST_F(Fixture, FailedWriteLeavesTargetAndStateUntouched)
 
 TEST_F(Fixture, ReadOnlyFileAsksBeforeSavingInPlace)
 {
+    // Save reaches the document both ways: with no path, and with its own path (the window's Save).
+    for (const bool ownPath : {false, true}) {
+        SCOPED_TRACE(ownPath ? "DoSave(own path)" : "DoSave()");
+        TempDir scratch;
+        const QString path = scratch.write("ro.txt", "abc");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        FakePrompts asked;
+        auto owned = MakeDocument(asked);
+        ASSERT_TRUE(owned->OnOpenDocument(path));
+        owned->Store().OverwriteByte(0, 'X');
+        const QString target = ownPath ? path : QString();
+
+        asked.removeProtection = false;
+        EXPECT_FALSE(owned->DoSave(target)) << "No leads to Save As, here cancelled";
+        EXPECT_EQ(asked.asked, QStringList({"protect:" + path, "saveas:ro.txt"}));
+        EXPECT_EQ(Read(path), "abc") << "nothing written to the protected file";
+        EXPECT_FALSE(QFileInfo(path).permissions() & QFileDevice::WriteOwner) << "its mode kept";
+        EXPECT_TRUE(owned->IsModified());
+
+        asked.asked.clear();
+        asked.saveAsPath = scratch.file("copy.txt");
+        EXPECT_TRUE(owned->DoSave(target)) << "No, then a Save As path, saves there";
+        EXPECT_EQ(Read(scratch.file("copy.txt")), "Xbc");
+        EXPECT_EQ(Read(path), "abc");
+        EXPECT_EQ(owned->GetPathName(), scratch.file("copy.txt"));
+    }
+
+    prompts.removeProtection = true;
     const QString path = dir.write("ro.txt", "abc");
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser);
     ASSERT_TRUE(doc->OnOpenDocument(path));
     store.OverwriteByte(0, 'X');
-
-    prompts.removeProtection = false;
-    prompts.saveAsPath.clear();
-    EXPECT_FALSE(doc->DoSave(QString())) << "No leads to Save As, here cancelled";
-    EXPECT_EQ(prompts.asked, QStringList({"protect:" + path, "saveas:ro.txt"}));
-    EXPECT_TRUE(doc->IsModified());
-
-    prompts.asked.clear();
-    prompts.removeProtection = true;
-    EXPECT_TRUE(doc->DoSave(QString())) << "Yes saves in place without a dialog";
+    EXPECT_TRUE(doc->DoSave(path)) << "Yes saves in place without a dialog";
     EXPECT_EQ(prompts.asked, QStringList({"protect:" + path}));
     EXPECT_EQ(Read(path), "Xbc");
     EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);

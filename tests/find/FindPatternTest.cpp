@@ -14,6 +14,30 @@ struct FindTextCase {
     const char* bytesHex;  // the pattern, as hex digits
 };
 
+TEST(FindTextPattern, TheTextForABytesSelectionReadsBackAsThoseBytes)
+{
+    const struct {
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {"hello world", "hello world"},
+        {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 text stays text
+        {"tab\there", "tab\there"},
+        {QByteArray("MZ\x90", 3), "4D 5A 90"},
+        {QByteArray("a\0b", 3), "61 00 62"},
+        {QByteArray("\x90", 1), "0x90"},
+        {"\r\n", "0x0D0A"},
+        {"ca fe ba", "63 61 20 66 65 20 62 61"},  // would read as the bytes CA FE BA
+        {"cafeh", "63 61 66 65 68"},
+        {"\x7F", "0x7F"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text = FindTextForBytes(c.bytes);
+        EXPECT_EQ(text, QByteArray(c.text)) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(MakeFindParameters(text, false, false).Pattern, c.bytes) << c.text;
+    }
+}
+
 TEST(FindTextPattern, ReadsTextsAndHexadecimalPatterns)
 {
     const FindTextCase cases[] = {

@@ -217,7 +217,11 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     }
 
     QString error;
-    if (!WriteBuffer(path, &error)) {
+    // Only the bookmarks changed: the file itself is left as it is (a sample is never
+    // rewritten to keep a bookmark).
+    const bool bytesUnchanged = bytesAtSavePoint_ && QFileInfo(path).absoluteFilePath() == path_ &&
+                                QFileInfo(path_).isFile() && !store_->LostFileBytes();
+    if (!bytesUnchanged && !WriteBuffer(path, &error)) {
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
         return false;
     }
@@ -251,8 +255,18 @@ int CZqDocument::AddBookmark(std::unique_ptr<CZqBookmark> bookmark)
         bookmark->Preview = QByteArray(reinterpret_cast<const char*>(head.data()), int(head.size())) + "...";
     }
     const int index = bookmarks_.Insert(std::move(bookmark));
-    emit BookmarksChanged();
+    if (loadingBookmarks_)
+        emit BookmarksChanged();
+    else
+        BookmarksEdited();
     return index;
+}
+
+void CZqDocument::BookmarksEdited()
+{
+    bookmarksEdited_ = true;
+    SetModifiedFlag(true);
+    emit BookmarksChanged();
 }
 
 QString CZqDocument::BookmarkFilePath() const
@@ -285,6 +299,7 @@ void CZqDocument::LoadBookmarks()
     const auto records = ReadBookmarkRecords(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     {
         const QSignalBlocker quiet(this);  // one notification for the whole list
+        loadingBookmarks_ = true;
         // The file holds the list from last to first: reading it backwards appends in list
         // order, which keeps bookmarks at equal offsets in their order and each insertion cheap.
         for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -297,6 +312,7 @@ void CZqDocument::LoadBookmarks()
             bookmark->Name = QString::fromUtf16(r.Name.data(), qsizetype(r.Name.size()));
             AddBookmark(std::move(bookmark));  // what no longer fits the bytes is dropped
         }
+        loadingBookmarks_ = false;
         bookmarks_.CurrentIndex = -1;
     }
     emit BookmarksChanged();
@@ -347,6 +363,8 @@ void CZqDocument::SaveBookmarks()
 
 void CZqDocument::SetModifiedFlag(bool modified)
 {
+    if (!modified)
+        bookmarksEdited_ = false;  // saved, loaded, or declared unchanged by its maker
     if (modified == modified_)
         return;
     modified_ = modified;
@@ -387,7 +405,9 @@ void CZqDocument::BytesDeleted(Offset position, Offset count, ChangeOrigin origi
 
 void CZqDocument::SavePointChanged(bool atSavePoint)
 {
-    SetModifiedFlag(!atSavePoint);
+    bytesAtSavePoint_ = atSavePoint;
+    // Undoing every byte edit does not undo a bookmark edit.
+    SetModifiedFlag(!atSavePoint || bookmarksEdited_);
 }
 
 }  // namespace orbvane

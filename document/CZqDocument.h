@@ -25,8 +25,12 @@ public:
     const IByteStore& Store() const { return *store_; }
     BookmarkList& Bookmarks() { return bookmarks_; }
     const BookmarkList& Bookmarks() const { return bookmarks_; }
-    // Tell listeners after changing the bookmark list directly.
+    // Tell listeners after changing the bookmark list directly. A change the user made (a
+    // bookmark added, named, recoloured or removed) is BookmarksEdited: it is part of the
+    // document's unsaved state, so closing asks and Save keeps it; a change of which bookmark
+    // is current only refreshes.
     void NotifyBookmarksChanged() { emit BookmarksChanged(); }
+    void BookmarksEdited();
     // Inserts in offset order and builds the preview; returns the index, or -1 (and drops the
     // bookmark) when it is empty, reaches past the end, or the same range is already marked.
     int AddBookmark(std::unique_ptr<CZqBookmark> bookmark);
@@ -102,6 +106,10 @@ private:
     QString bookmarksFolder_;
     ViewMode initialMode_ = ViewMode::Text;
     bool modified_ = false;
+    // The store's bytes are as last saved or loaded; bookmarks edited since then.
+    bool bytesAtSavePoint_ = true;
+    bool bookmarksEdited_ = false;
+    bool loadingBookmarks_ = false;
     bool askBeforeClose_ = true;
     bool bookmarkLimitReported_ = false;
     bool lostBytesReported_ = false;

@@ -326,7 +326,7 @@ void CZqView::ExecuteCommand(CommandId command)
     case CommandId::NextBookmark: StepBookmark(1); break;
     case CommandId::RemoveAllBookmarks:
         Bookmarks().Clear();
-        document_.NotifyBookmarksChanged();
+        document_.BookmarksEdited();
         break;
     default:
         if (const int operation = DecodeOperationForCommand(Id(command)); operation >= 0)
@@ -400,7 +400,7 @@ void CZqView::AddDocumentEntries(QMenu& menu, Offset clicked)
         connect(action, &QAction::triggered, this, [this, clicked] {
             if (CZqBookmark* bookmark = Bookmarks().FindBookmarkAt(clicked)) {
                 Bookmarks().Remove(bookmark);
-                document_.NotifyBookmarksChanged();
+                document_.BookmarksEdited();
             }
         });
     } else {

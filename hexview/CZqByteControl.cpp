@@ -83,7 +83,10 @@ CZqByteControl::CZqByteControl(CZqDocument& document, const HexAppearance& appea
         QToolTip::showText(viewport()->mapToGlobal(lastMouse_), text, viewport());
     });
     // Changes from anywhere (the text view, decode, scripts, undo) resize the rows shown.
-    connect(&document_, &CZqDocument::BytesChanged, this, [this] {
+    connect(&document_, &CZqDocument::BytesChanged, this, [this](Offset position) {
+        ++changeCount_;
+        if (trackingChanges_)
+            firstChange_ = firstChange_ < 0 ? int64_t(position) : std::min(firstChange_, int64_t(position));
         if (isVisible())
             RecomputeRows();
     });

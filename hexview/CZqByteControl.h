@@ -137,6 +137,20 @@ private:
     HexSelection selection_;
     CaretHit caret_;
     bool overwrite_ = true;
+    // The high nibble just typed into the hex column: the low nibble that follows replaces
+    // that step with one that writes the whole byte, so one undo takes back one typed byte.
+    struct TypedHighNibble {
+        int64_t offset = -1;
+        int64_t deletedStart = 0;  // the selection the typing replaced
+        int64_t deletedLength = 0;
+        bool inserted = false;
+        uint64_t changeCount = 0;  // no other change may come between the two nibbles
+    } typedHigh_;
+    uint64_t changeCount_ = 0;
+    // Where the bytes changed during an undo or redo: the caret goes there.
+    bool trackingChanges_ = false;
+    int64_t firstChange_ = -1;
+    void UndoOrRedo(bool undo);
     bool caretShown_ = false;
     bool caretBlinkOn_ = true;
     QTimer caretBlink_;

@@ -64,23 +64,31 @@ void CZqByteControl::ExecuteCommand(CommandId command)
 
 void CZqByteControl::Undo()
 {
-    store_.SetCurrentPosition(Offset(std::min(caret_.Offset(), Length())));
-    if (store_.CanUndo())
-        store_.Undo();
-    RecomputeRows();
-    caret_.Area = AreaHex;
-    MoveCaret(std::clamp<int64_t>(store_.CurrentPosition(), 0, Length()), true);
-    emit SelectionChanged(0);
+    UndoOrRedo(true);
 }
 
 void CZqByteControl::Redo()
 {
+    UndoOrRedo(false);
+}
+
+void CZqByteControl::UndoOrRedo(bool undo)
+{
     store_.SetCurrentPosition(Offset(std::min(caret_.Offset(), Length())));
-    if (store_.CanRedo())
-        store_.Redo();
+    // The caret goes where the bytes changed, whatever the store reports as its position.
+    trackingChanges_ = true;
+    firstChange_ = -1;
+    if (undo ? store_.CanUndo() : store_.CanRedo()) {
+        if (undo)
+            store_.Undo();
+        else
+            store_.Redo();
+    }
+    trackingChanges_ = false;
     RecomputeRows();
     caret_.Area = AreaHex;
-    MoveCaret(std::clamp<int64_t>(store_.CurrentPosition(), 0, Length()), true);
+    const int64_t at = firstChange_ >= 0 ? firstChange_ : caret_.Offset();
+    MoveCaret(std::clamp<int64_t>(at, 0, Length()), true);
     emit SelectionChanged(0);
 }
 
@@ -150,7 +158,7 @@ void CZqByteControl::DeleteBookmarkUnderClick()
         return;
     bookmarks_.Remove(contextBookmark_);
     contextBookmark_ = nullptr;
-    document_.NotifyBookmarksChanged();
+    document_.BookmarksEdited();
 }
 
 std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPos)

@@ -160,8 +160,46 @@ void CZqByteControl::TypeCharacter(char c)
     if (caret_.Area == AreaHex && digit < 0)
         return;  // only hex digits type into the hex column
 
+    // The low nibble of the byte whose high nibble was just typed: that step is taken back
+    // and the whole byte written as one.
+    const bool lowAfterHigh = caret_.Area == AreaHex && caret_.Column % 2 == 1 && selection_.IsEmpty() &&
+                              typedHigh_.offset == caret_.Offset() && typedHigh_.changeCount == changeCount_ &&
+                              store_.CanUndo();
+    if (lowAfterHigh) {
+        const uint8_t high = store_.GetByteAt(Offset(typedHigh_.offset)) & 0xF0;
+        const TypedHighNibble typed = typedHigh_;
+        typedHigh_ = {};
+        store_.Undo();
+        store_.BeginUndoGroup();
+        if (typed.deletedLength > 0)
+            store_.DeleteRange(Offset(typed.deletedStart), Offset(typed.deletedLength));
+        const uint8_t value = uint8_t(high | digit);
+        if (typed.inserted)
+            store_.InsertBytes(Offset(typed.offset), &value, 1);
+        else
+            store_.OverwriteByte(Offset(typed.offset), value);
+        store_.EndUndoGroup();
+        CaretHit at = caret_;
+        at.Column += 1;
+        if (at.Column >= 32) {
+            at.Column = 0;
+            at.Row += 1;
+        }
+        selection_.Collapse(typed.offset);
+        caret_ = at;
+        RecomputeRows();
+        ScrollCaretIntoView();
+        caretShown_ = true;
+        UpdateCaret();
+        emit SelectionChanged(0);
+        return;
+    }
+    typedHigh_ = {};
+
     store_.BeginUndoGroup();
     CaretHit at = caret_;
+    const int64_t deletedStart = selection_.Start;
+    const int64_t deletedLength = selection_.IsEmpty() ? 0 : selection_.End - selection_.Start;
     // A typed byte replaces a selection at its start, so it is inserted there in either mode
     // rather than overwriting the first byte after the selection.
     const bool insert = !overwrite_ || !selection_.IsEmpty();
@@ -177,12 +215,15 @@ void CZqByteControl::TypeCharacter(char c)
         const uint8_t old = store_.GetByteAt(Offset(e));
         const bool low = at.Column % 2 == 1;
         const uint8_t value = low ? uint8_t((old & 0xF0) | digit) : uint8_t((digit << 4) | (old & 0x0F));
-        if (atEnd || (!low && insert)) {
+        const bool inserting = atEnd || (!low && insert);
+        if (inserting) {
             const uint8_t inserted = low ? value : uint8_t(digit << 4);
             store_.InsertBytes(Offset(e), &inserted, 1);
         } else {
             store_.OverwriteByte(Offset(e), value);
         }
+        if (!low)
+            typedHigh_ = {e, deletedStart, deletedLength, inserting, 0};
         at.Column += 1;
     } else {
         const uint8_t value = uint8_t(c);
@@ -198,6 +239,8 @@ void CZqByteControl::TypeCharacter(char c)
         at.Row += 1;
     }
     store_.EndUndoGroup();
+    if (typedHigh_.offset >= 0)
+        typedHigh_.changeCount = changeCount_;
 
     selection_.Collapse(at.Area == AreaHex ? e : at.Offset());
     caret_ = at;

@@ -221,7 +221,7 @@ void CZqBookmarkPane::EditSelected()
     if (!b)
         return;
     dialog.ApplyTo(*b);
-    document_->NotifyBookmarksChanged();
+    document_->BookmarksEdited();
     emit BookmarksEdited();
 }
 
@@ -231,7 +231,7 @@ void CZqBookmarkPane::DeleteSelected()
     if (!b)
         return;
     document_->Bookmarks().Remove(b);
-    document_->NotifyBookmarksChanged();
+    document_->BookmarksEdited();
     emit BookmarksEdited();
 }
 
@@ -240,7 +240,7 @@ void CZqBookmarkPane::RemoveAll()
     if (!document_ || document_->Bookmarks().IsEmpty())
         return;
     document_->Bookmarks().Clear();
-    document_->NotifyBookmarksChanged();
+    document_->BookmarksEdited();
     emit BookmarksEdited();
 }
 

@@ -94,7 +94,7 @@ TEST(FrameLargeFiles, FilePastFourGibibytesOpensInTheHexViewScrollsEditsAndSaves
     EXPECT_EQ(view->Find(find), (Offset(1) << 32) + 16);
     EXPECT_EQ(hex->GetSelection().End, (Offset(1) << 32) + 22);
 
-    // Typing at 3.5 GiB overwrites there, one undo step per digit, and undo restores it.
+    // Typing at 3.5 GiB overwrites there, one undo step per typed byte, and undo restores it.
     const Offset at = Offset(7) << 29;
     hex->GoToOffset(at);
     hex->MoveCaret(at, true);
@@ -102,11 +102,9 @@ TEST(FrameLargeFiles, FilePastFourGibibytesOpensInTheHexViewScrollsEditsAndSaves
     EXPECT_EQ(document->Store().GetByteAt(at), 0xAB);
     EXPECT_EQ(document->Store().GetLength(), size) << "overwrite mode";
     f.Run(CommandId::Undo);
-    EXPECT_EQ(document->Store().GetByteAt(at), 0xA0);
-    f.Run(CommandId::Undo);
     EXPECT_EQ(document->Store().GetByteAt(at), 0x00);
+    EXPECT_EQ(hex->CaretOffset(), at) << "the caret stays at the change";
     EXPECT_FALSE(document->IsModified());
-    f.Run(CommandId::Redo);
     f.Run(CommandId::Redo);
     EXPECT_EQ(document->Store().GetByteAt(at), 0xAB);
 

@@ -6,8 +6,10 @@
 #include "document/PathHash.h"
 #include "tests/support/TempDir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -286,4 +288,43 @@ TEST_F(DocumentFixture, MoreBookmarksThanTheFileHoldsKeepsTheFirstAndSaysSoOnce)
     auto again = Open(path);
     ASSERT_EQ(again->Bookmarks().Count(), 65535);
     EXPECT_EQ(again->Bookmarks().At(65534)->Offset, 65534u);
+}
+
+TEST_F(DocumentFixture, ABookmarkEditIsAnUnsavedChangeThatSaveKeepsWithoutRewritingTheFile)
+{
+    auto doc = Open(file);
+    EXPECT_FALSE(doc->IsModified());
+    const QDateTime written = QFileInfo(file).lastModified();
+    // The file's time must be able to tell a rewrite from none.
+    QFile(file).setFileTime(written.addSecs(-3600), QFileDevice::FileModificationTime);
+    const QDateTime before = QFileInfo(file).lastModified();
+
+    ASSERT_EQ(Add(*doc, 10, 4, "header"), 0);
+    EXPECT_TRUE(doc->IsModified()) << "closing must ask, or the bookmark is lost";
+    ASSERT_TRUE(doc->DoSave(file));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(QFileInfo(file).lastModified(), before) << "only the bookmark file was written";
+    EXPECT_EQ(Open(file)->Bookmarks().Count(), 1);
+
+    // Renaming and removing count too; undoing byte edits does not undo them.
+    doc->Bookmarks().At(0)->Name = "renamed";
+    doc->BookmarksEdited();
+    EXPECT_TRUE(doc->IsModified());
+    doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("z"), 1);
+    doc->Store().Undo();
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->DoSave(file));
+    EXPECT_EQ(Open(file)->Bookmarks().At(0)->Name, "renamed");
+    EXPECT_EQ(Read(file).size(), 120);
+
+    doc->Bookmarks().Clear();
+    doc->BookmarksEdited();
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_TRUE(doc->DoSave(file));
+    EXPECT_EQ(Open(file)->Bookmarks().Count(), 0);
+
+    // Selecting a bookmark is no edit.
+    doc->NotifyBookmarksChanged();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join("\n").toStdString();
 }

@@ -90,9 +90,7 @@ TEST_F(ViewTest, HexTypingGoesThroughTheTextControlsUndoHistory)
     EXPECT_EQ(store->GetLength(), 33);
     EXPECT_EQ(store->GetByteAt(3), 0x07);
     EXPECT_EQ(store->GetByteAt(4), 0x03);
-    view->HexControl()->ExecuteCommand(CommandId::Undo);
-    EXPECT_EQ(store->GetByteAt(3), 0x00);
-    view->HexControl()->ExecuteCommand(CommandId::Undo);
+    view->HexControl()->ExecuteCommand(CommandId::Undo);  // the whole typed byte
     EXPECT_EQ(store->GetLength(), 32);
     EXPECT_EQ(store->GetByteAt(3), 0x03);
     EXPECT_TRUE(view->Document()->IsModified() == false);

@@ -61,19 +61,35 @@ TEST_F(ControlEdit, RepeatedShiftKeysGrowFromTheActiveEnd)
     EXPECT_TRUE(control->GetSelection().IsEmpty());
 }
 
-TEST_F(ControlEdit, InsertModeHexDigitsMakeOneByteInTwoUndoSteps)
+TEST_F(ControlEdit, TypingOneByteInTheHexColumnIsOneUndoStepThatLeavesTheCaretThere)
 {
     Open({1, 2, 3, 4, 5});
-    control->SetCaretWidth(false);
+    control->SetCaretWidth(false);  // insert mode
     control->MoveCaret(3, true);
     Type("07");
     EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
     EXPECT_EQ(control->CaretOffset(), 4);
-    store->Undo();
-    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x00, 4, 5}));
-    store->Undo();
-    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    control->ExecuteCommand(CommandId::Undo);
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 4, 5})) << "one undo takes the whole byte back";
     EXPECT_FALSE(store->CanUndo());
+    EXPECT_EQ(control->CaretOffset(), 3) << "at the change, not at the end";
+    control->ExecuteCommand(CommandId::Redo);
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
+    EXPECT_EQ(control->CaretOffset(), 3);
+
+    // Overwrite mode, a typed byte replacing a selection, and a lone high nibble.
+    control->SetCaretWidth(true);
+    control->SetSelection(1, 3, false);
+    Type("ab");
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 0xAB, 0x07, 4, 5}));
+    control->MoveCaret(4, true);
+    Type("c");
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 0xAB, 0x07, 4, 0xC5}));
+    control->ExecuteCommand(CommandId::Undo);
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 0xAB, 0x07, 4, 5}));
+    control->ExecuteCommand(CommandId::Undo);
+    EXPECT_EQ(store->Bytes(), (std::vector<uint8_t>{1, 2, 3, 0x07, 4, 5}));
+    EXPECT_EQ(control->CaretOffset(), 1);
 }
 
 TEST_F(ControlEdit, OverwriteTypingInBothColumnsAndAtTheEnd)
@@ -94,7 +110,7 @@ TEST_F(ControlEdit, OverwriteTypingInBothColumnsAndAtTheEnd)
         store->Undo();
         ++steps;
     }
-    EXPECT_EQ(steps, 5);  // one per keystroke
+    EXPECT_EQ(steps, 4);  // one per typed byte: "ab" is one
 }
 
 TEST_F(ControlEdit, TypingReplacesTheSelectionAtItsStart)

@@ -7,8 +7,6 @@ namespace orbvane {
 
 void WindowReader::Fill(Window& w, uint64_t start)
 {
-    if (stop_ && stop_->load(std::memory_order_relaxed))
-        throw ReadStopped{};
     if (!w.bytes)
         w.bytes.reset(new uint8_t[kWindowSize]);
     w.start = start;
@@ -20,8 +18,6 @@ void WindowReader::Fill(Window& w, uint64_t start)
         std::memset(w.bytes.get() + w.length, 0, wanted - w.length);
         w.length = wanted;
     }
-    if (progress_)
-        progress_(start, size_);
 }
 
 WindowReader::Window* WindowReader::Load(uint64_t offset)

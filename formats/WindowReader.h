@@ -1,13 +1,11 @@
 #pragma once
 // Reads an IByteSource through a few cached windows, so that parsers may look at bytes one
 // at a time, or jump back a little, without a read per byte and without holding more than
-// kWindows * kWindowSize bytes of the source. A long scan can be stopped (the reader then
-// throws ReadStopped out of the parser) and reports how far it has read.
+// kWindows * kWindowSize bytes of the source. A long scan is stopped through its source (see
+// WatchedSource.h), which throws ReadStopped out of the parser.
 #include "formats/ByteSource.h"
 
 #include <array>
-#include <atomic>
-#include <functional>
 #include <memory>
 
 namespace orbvane {
@@ -23,10 +21,6 @@ public:
     explicit WindowReader(const IByteSource& source) : source_(source), size_(source.Size()) {}
     WindowReader(const WindowReader&) = delete;
     WindowReader& operator=(const WindowReader&) = delete;
-
-    // Checked each time a window is read; progress is told the offset of each new window.
-    void SetStop(const std::atomic<bool>* stop) { stop_ = stop; }
-    void SetProgress(std::function<void(uint64_t offset, uint64_t size)> progress) { progress_ = std::move(progress); }
 
     uint64_t Size() const { return size_; }
 
@@ -62,8 +56,6 @@ private:
     std::array<Window, kWindows> windows_;
     size_t current_ = 0;
     uint64_t clock_ = 0;
-    const std::atomic<bool>* stop_ = nullptr;
-    std::function<void(uint64_t, uint64_t)> progress_;
     std::unique_ptr<uint8_t[]> straddle_;  // for Bytes across a window's end
 };
 

@@ -12,6 +12,7 @@ set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 bin="$build/bench/snapshots/bench_snapshots"
+[ -x "$bin" ] || bin="$build/bench_snapshots"
 cli="$build/orbvane-cli"
 [ -x "$cli" ] || cli="$build/cli/orbvane-cli"
 dir=$(mktemp -d --tmpdir="${BENCH_DIR:-/tmp}")

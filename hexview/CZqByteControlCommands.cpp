@@ -102,6 +102,7 @@ void CZqByteControl::PutBytesOnClipboard(int64_t start, int64_t end, int area)
             return;
         const int64_t count = end - start;
         if (area == AreaHex) {
+            text.reserve(qsizetype(count * 3 - 1));  // exactly: resize alone adds room to grow
             text.resize(qsizetype(count * 3 - 1));
             std::vector<uint8_t> window(size_t(std::min(count, kWindow)));
             char* out = text.data();
@@ -115,6 +116,7 @@ void CZqByteControl::PutBytesOnClipboard(int64_t start, int64_t end, int area)
                 out += hex.size();
             }
         } else {
+            text.reserve(qsizetype(count));
             text.resize(qsizetype(count));
             store_.GetBytes(Offset(start), Offset(end), reinterpret_cast<uint8_t*>(text.data()));
         }

@@ -8,6 +8,7 @@
 #include "app/CZqPathToolbar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
+#include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
 #include "document/StoreChoice.h"
 #include "formats/VbaProject.h"
@@ -205,6 +206,7 @@ QList<CZqView*> CMainFrame::ExtractVbaScripts()
     CZqDocument* source = active->Document();
     IByteStore& store = source->Store();
     VbaExtraction found;
+    SnapshotPtr snapshot;
     {
         // A script holding the document is waited for briefly, as the summaries do.
         std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
@@ -213,16 +215,10 @@ QList<CZqView*> CMainFrame::ExtractVbaScripts()
             ShowPane(PaneOutput);
             return opened;
         }
-        // An edited document on the mapped store would first be gathered into one copy;
-        // past the text store's size that copy is gigabytes.
-        if (!store.IsContiguous() && store.GetLength() > kMappedAbove) {
-            SetOutputText(tr("Save the document first: the VBA macros of an edited document this large are "
-                             "read from its saved file."));
-            ShowPane(PaneOutput);
-            return opened;
-        }
-        found = ExtractVbaModules(store.LockedBufferPointer(), size_t(store.GetLength()));
+        snapshot = store.TakeSnapshot();
     }
+    // Read in windows: a document of any size, edited or not, costs the sectors read.
+    found = ExtractVbaModules(*snapshot);
     QString title = source->GetTitle();
     while (title.endsWith('*'))
         title.chop(1);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace orbvane {
 
 // Offsets and lengths of a document's bytes, everywhere in the API.
 using Offset = int64_t;
+
+class ByteSnapshot;  // document/ByteSnapshot.h
 
 // Who made a change: the user's own edit (typing, paste, decode, replace, scripts), or the
 // undo history replaying one.
@@ -49,12 +52,17 @@ public:
         return out;
     }
 
-    // The contiguous bytes; valid only while Lock() is held (see LockedBuffer).
+    // The contiguous bytes; valid only while Lock() is held (see LockedBuffer). For stores
+    // that already hold their bytes in one piece; every other reader takes a snapshot.
     virtual const uint8_t* LockedBufferPointer() = 0;
     // False when LockedBufferPointer would first have to gather the bytes into a new copy
     // (a piece table after edits): readers of large documents then read windows instead.
     virtual bool IsContiguous() const { return true; }
     virtual DocumentLock& Lock() = 0;
+
+    // The bytes as they are now, for readers beside the user (any thread, in windows; see
+    // document/ByteSnapshot.h). Called on the thread that edits the store.
+    virtual std::shared_ptr<const ByteSnapshot> TakeSnapshot();
 
     // Changes outside the bytes (a position past the end, a negative count) do nothing.
     virtual void OverwriteByte(Offset position, uint8_t value) = 0;

@@ -1,5 +1,6 @@
 #include "document/HeadlessByteStore.h"
 
+#include "document/ByteSnapshot.h"
 #include "document/FileMapping.h"
 
 #include <algorithm>
@@ -13,7 +14,113 @@ namespace {
 constexpr size_t kBlockRuns = 512;
 // Small inserts (typing) share chunks of this size; larger ones get a chunk of their own.
 constexpr size_t kChunkBytes = size_t(1) << 20;
+
+bool VisitMapped(const std::vector<std::shared_ptr<FileMapping>>& mappings, const uint8_t* runData, Offset runLength,
+                 const IByteStore::RunVisitor& visit)
+{
+    const FileMapping* mapping = nullptr;
+    for (const auto& m : mappings)
+        if (m->Contains(runData))
+            mapping = m.get();
+    if (!mapping)
+        return visit(IByteStore::ByteRun{runData, runLength});
+    // Holes are told, not read: reading one through the mapping would fill memory with zeros.
+    const Offset base = runData - mapping->Data();
+    Offset at = base;
+    const Offset end = base + runLength;
+    while (at < end) {
+        const Offset data = std::min(mapping->NextData(at), end);
+        if (data > at && !visit(IByteStore::ByteRun{nullptr, data - at}))
+            return false;
+        if (data >= end)
+            break;
+        const Offset dataEnd = std::clamp(mapping->DataEnd(data), data + 1, end);
+        if (!visit(IByteStore::ByteRun{mapping->Data() + data, dataEnd - data, mapping->Descriptor(), data}))
+            return false;
+        at = dataEnd;
+    }
+    return true;
+}
+
+
+// The runs of one moment. The memory they point into is the store's mappings and append-only
+// chunks, which no edit writes again once a run points into them: reading needs no lock.
+class RunSnapshot final : public ByteSnapshot {
+public:
+    struct Piece {
+        const uint8_t* data;
+        Offset length;
+    };
+    RunSnapshot(std::vector<Piece> pieces, Offset length, std::vector<std::shared_ptr<FileMapping>> mappings,
+                std::vector<std::shared_ptr<uint8_t[]>> chunks)
+        : pieces_(std::move(pieces)), length_(length), mappings_(std::move(mappings)), chunks_(std::move(chunks))
+    {
+        starts_.reserve(pieces_.size());
+        Offset at = 0;
+        for (const Piece& p : pieces_) {
+            starts_.push_back(at);
+            at += p.length;
+        }
+    }
+
+    uint64_t Size() const override { return uint64_t(length_); }
+
+    size_t ReadAt(uint64_t offset, void* out, size_t count) const override
+    {
+        auto* to = static_cast<uint8_t*>(out);
+        size_t done = 0;
+        Visit(Offset(std::min<uint64_t>(offset, uint64_t(length_))),
+              Offset(std::min<uint64_t>(offset + count, uint64_t(length_))), [&](const uint8_t* data, Offset n) {
+                  std::memcpy(to + done, data, size_t(n));
+                  done += size_t(n);
+                  return true;
+              });
+        return done;
+    }
+
+    bool ForEachRun(Offset start, Offset end, const IByteStore::RunVisitor& visit) const override
+    {
+        start = std::clamp<Offset>(start, 0, length_);
+        end = std::clamp<Offset>(end, start, length_);
+        return Visit(start, end, [&](const uint8_t* data, Offset n) {
+            return mappings_.empty() ? visit(IByteStore::ByteRun{data, n}) : VisitMapped(mappings_, data, n, visit);
+        });
+    }
+
+private:
+    template <typename Fn>
+    bool Visit(Offset start, Offset end, Fn fn) const
+    {
+        if (end <= start)
+            return true;
+        size_t i = size_t(std::upper_bound(starts_.begin(), starts_.end(), start) - starts_.begin()) - 1;
+        for (Offset at = start; at < end; ++i) {
+            const Offset within = at - starts_[i];
+            const Offset n = std::min(pieces_[i].length - within, end - at);
+            if (!fn(pieces_[i].data + within, n))
+                return false;
+            at += n;
+        }
+        return true;
+    }
+
+    std::vector<Piece> pieces_;
+    std::vector<Offset> starts_;
+    Offset length_;
+    std::vector<std::shared_ptr<FileMapping>> mappings_;
+    std::vector<std::shared_ptr<uint8_t[]>> chunks_;
+};
+
 }  // namespace
+
+std::shared_ptr<const ByteSnapshot> HeadlessByteStore::TakeSnapshot()
+{
+    std::vector<RunSnapshot::Piece> pieces;
+    pieces.reserve(RunCount());
+    for (const Block& b : blocks_)
+        for (const Run& r : b.runs) pieces.push_back({r.data, r.length});
+    return std::make_shared<RunSnapshot>(std::move(pieces), length_, mappings_, chunks_);
+}
 
 HeadlessByteStore::HeadlessByteStore(FileLoading loading) : loading_(loading) {}
 
@@ -236,32 +343,6 @@ bool HeadlessByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& v
     return VisitRuns(start, end, visit, true);
 }
 
-bool HeadlessByteStore::VisitMapped(const Run& run, const RunVisitor& visit) const
-{
-    const FileMapping* mapping = nullptr;
-    for (const auto& m : mappings_)
-        if (m->Contains(run.data))
-            mapping = m.get();
-    if (!mapping)
-        return visit(ByteRun{run.data, run.length});
-    // Holes are told, not read: reading one through the mapping would fill memory with zeros.
-    const Offset base = run.data - mapping->Data();
-    Offset at = base;
-    const Offset end = base + run.length;
-    while (at < end) {
-        const Offset data = std::min(mapping->NextData(at), end);
-        if (data > at && !visit(ByteRun{nullptr, data - at}))
-            return false;
-        if (data >= end)
-            break;
-        const Offset dataEnd = std::clamp(mapping->DataEnd(data), data + 1, end);
-        if (!visit(ByteRun{mapping->Data() + data, dataEnd - data, mapping->Descriptor(), data}))
-            return false;
-        at = dataEnd;
-    }
-    return true;
-}
-
 bool HeadlessByteStore::VisitRuns(Offset start, Offset end, const RunVisitor& visit, bool holes) const
 {
     start = std::clamp<Offset>(start, 0, length_);
@@ -276,7 +357,7 @@ bool HeadlessByteStore::VisitRuns(Offset start, Offset end, const RunVisitor& vi
         for (size_t r = b == at.block ? at.run : 0; r < runs.size() && left > 0; ++r) {
             const Offset n = std::min(runs[r].length - within, left);
             const Run part{runs[r].data + within, n};
-            if (!(holes && !mappings_.empty() ? VisitMapped(part, visit) : visit(ByteRun{part.data, part.length})))
+            if (!(holes && !mappings_.empty() ? VisitMapped(mappings_, part.data, part.length, visit) : visit(ByteRun{part.data, part.length})))
                 return false;
             left -= n;
             within = 0;

@@ -47,6 +47,8 @@ public:
     bool IsContiguous() const override { return blocks_.size() <= 1 && (blocks_.empty() || blocks_[0].runs.size() <= 1); }
     DocumentLock& Lock() override { return lock_; }
     bool ForEachRun(Offset start, Offset end, const RunVisitor& visit) override;
+    // The current runs with the memory they point into: no byte is copied.
+    std::shared_ptr<const ByteSnapshot> TakeSnapshot() override;
 
     void OverwriteByte(Offset position, uint8_t value) override;
     void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
@@ -110,14 +112,14 @@ private:
     void TellSavePoint(bool atSavePoint);
     void TellLoaded();
     bool VisitRuns(Offset start, Offset end, const RunVisitor& visit, bool holes) const;
-    bool VisitMapped(const Run& run, const RunVisitor& visit) const;
 
     FileLoading loading_;
     std::vector<Block> blocks_;
     Offset length_ = 0;
     // What the runs point into; it lives as long as an undo step may need it.
     std::vector<std::shared_ptr<FileMapping>> mappings_;
-    std::vector<std::unique_ptr<uint8_t[]>> chunks_;
+    // Shared with the snapshots that read them.
+    std::vector<std::shared_ptr<uint8_t[]>> chunks_;
     uint8_t* tail_ = nullptr;  // free room at the end of the newest small-insert chunk
     size_t room_ = 0;
 

@@ -74,16 +74,36 @@ std::string EntryName(const uint8_t* entry, std::string& msiName)
 
 } // namespace
 
-CompoundFile::CompoundFile(const uint8_t* data, size_t size) : data_(data), size_(size)
+CompoundFile::CompoundFile(const uint8_t* data, size_t size)
+    : span_(std::make_unique<SpanByteSource>(data, size)), reader_(*span_), size_(span_->Size())
 {
     open_ = ReadHeader();
 }
 
+CompoundFile::CompoundFile(const IByteSource& source) : reader_(source), size_(source.Size())
+{
+    open_ = ReadHeader();
+}
+
+const uint8_t* CompoundFile::At(uint64_t offset, size_t n) const
+{
+    size_t available = 0;
+    return reader_.Bytes(offset, n, &available);
+}
+
+void CompoundFile::ReadInto(uint64_t offset, uint64_t count, std::vector<uint8_t>& out) const
+{
+    const size_t had = out.size();
+    out.resize(had + size_t(count));
+    out.resize(had + reader_.Read(offset, out.data() + had, size_t(count)));
+}
+
 bool CompoundFile::ReadHeader()
 {
-    if (!data_ || size_ < kHeaderSize || std::memcmp(data_, kSignature, sizeof kSignature) != 0)
+    uint8_t h[kHeaderSize];
+    if (size_ < kHeaderSize || reader_.Read(0, h, kHeaderSize) != kHeaderSize ||
+        std::memcmp(h, kSignature, sizeof kSignature) != 0)
         return false;
-    const uint8_t* h = data_;
     uint16_t sectorShift = ReadLe16(h + 0x1E);
     if (ReadLe16(h + 0x1C) != 0xFFFE || (sectorShift != 9 && sectorShift != 12) || ReadLe16(h + 0x20) != 6)
         return false;
@@ -117,7 +137,7 @@ void CompoundFile::ReadFatSectorList(const uint8_t* header)
         const int64_t at = SectorOffset(difat);
         if (at < 0 || size_ - at < sectorSize_)
             break;
-        const uint8_t* s = data_ + at;
+        const uint8_t* s = At(uint64_t(at), sectorSize_);
         for (uint32_t i = 0; i + 1 < perSector && fatSectors_.size() < wanted; ++i)
             fatSectors_.push_back(ReadLe32(s + 4 * i));
         difat = ReadLe32(s + 4 * (perSector - 1));
@@ -141,7 +161,7 @@ uint32_t CompoundFile::NextSector(uint32_t sector) const
     uint64_t entryAt = uint64_t(at) + 4 * (sector % perSector);
     if (at < 0 || entryAt + 4 > size_)
         return kNoEntry;
-    return ReadLe32(data_ + entryAt);
+    return ReadLe32(At(entryAt, 4));
 }
 
 std::vector<uint32_t> CompoundFile::Chain(uint32_t start) const
@@ -160,7 +180,7 @@ void CompoundFile::ReadDirectory(uint32_t firstSector)
     for (uint32_t sector : Chain(firstSector)) {
         const int64_t at = SectorOffset(sector);
         for (uint32_t i = 0; i + kEntrySize <= sectorSize_ && uint64_t(at) + i + kEntrySize <= size_; i += kEntrySize) {
-            const uint8_t* e = data_ + at + i;
+            const uint8_t* e = At(uint64_t(at) + i, kEntrySize);
             Entry entry;
             entry.name = EntryName(e, entry.msiName);
             entry.type = e[0x42];
@@ -220,7 +240,7 @@ CompoundFile::StreamHead CompoundFile::ReadStreamHead(const Entry& stream, size_
         return head;
     // The first 64 bytes never cross a sector or mini-sector boundary.
     uint64_t count = wanted < size_ - at ? wanted : size_ - at;
-    head.bytes.assign(data_ + at, data_ + at + count);
+    ReadInto(uint64_t(at), count, head.bytes);
     head.fileOffset = at;
     return head;
 }

@@ -1,8 +1,13 @@
 #pragma once
-// A read-only compound-file (OLE2 structured storage) reader over a byte span. It reads
+// A read-only compound-file (OLE2 structured storage) reader over a byte source, read in
+// windows (a file of any size costs the sectors it looks at). It reads
 // what the summary needs: the directory and where each stream's first bytes lie. Sector
 // chains that leave the file or run into themselves end where they go wrong.
+#include "formats/ByteSource.h"
+#include "formats/WindowReader.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,8 @@ public:
     };
 
     CompoundFile(const uint8_t* data, size_t size);
+    // The source must outlive the reader.
+    explicit CompoundFile(const IByteSource& source);
 
     // False when the header is not a compound file's or the directory has no root entry.
     bool IsOpen() const { return open_; }
@@ -54,9 +61,13 @@ private:
     std::vector<uint32_t> Chain(uint32_t start) const;
     void ReadDirectory(uint32_t firstSector);
     int64_t SectorOffset(uint32_t sector) const;
+    // n bytes at offset (inside the file, n at most a window), valid until the next read.
+    const uint8_t* At(uint64_t offset, size_t n) const;
+    void ReadInto(uint64_t offset, uint64_t count, std::vector<uint8_t>& out) const;
 
-    const uint8_t* data_;
-    size_t size_;
+    std::unique_ptr<SpanByteSource> span_;
+    mutable WindowReader reader_;
+    uint64_t size_;
     bool open_ = false;
     uint32_t sectorSize_ = 512;
     uint32_t miniStreamCutoff_ = 4096;

@@ -42,7 +42,7 @@ bool CompoundFile::ReadStream(const Entry& stream, uint64_t limit, std::vector<u
             seen[sector] = true;
             const int64_t at = SectorOffset(sector);
             const uint64_t take = std::min<uint64_t>({wanted - out.size(), sectorSize_, size_ - uint64_t(at)});
-            out.insert(out.end(), data_ + at, data_ + at + take);
+            ReadInto(uint64_t(at), take, out);
             if (take < sectorSize_ && out.size() < wanted) {
                 error = "the stream's last sector is cut by the end of the file";
                 return false;
@@ -53,7 +53,7 @@ bool CompoundFile::ReadStream(const Entry& stream, uint64_t limit, std::vector<u
     }
 
     // The mini stream's table: a chain of regular sectors named by the header.
-    const std::vector<uint32_t> miniFat = Chain(ReadLe32(data_ + 0x3C));
+    const std::vector<uint32_t> miniFat = Chain(ReadLe32(At(0x3C, 4)));
     const uint32_t perSector = sectorSize_ / 4;
     const uint64_t miniSectors = uint64_t(miniStream_.size()) * (sectorSize_ / kMiniSectorSize);
     auto nextMini = [&](uint32_t mini) -> uint32_t {
@@ -61,7 +61,7 @@ bool CompoundFile::ReadStream(const Entry& stream, uint64_t limit, std::vector<u
         if (index >= miniFat.size())
             return kNoEntry;
         const uint64_t entryAt = uint64_t(SectorOffset(miniFat[index])) + 4 * (mini % perSector);
-        return entryAt + 4 <= size_ ? ReadLe32(data_ + entryAt) : kNoEntry;
+        return entryAt + 4 <= size_ ? ReadLe32(At(entryAt, 4)) : kNoEntry;
     };
     std::vector<bool> seen(miniSectors, false);
     uint32_t mini = stream.startSector;
@@ -84,7 +84,7 @@ bool CompoundFile::ReadStream(const Entry& stream, uint64_t limit, std::vector<u
             return false;
         }
         const uint64_t take = std::min<uint64_t>({wanted - out.size(), kMiniSectorSize, size_ - uint64_t(at)});
-        out.insert(out.end(), data_ + at, data_ + at + take);
+        ReadInto(uint64_t(at), take, out);
         if (take < kMiniSectorSize && out.size() < wanted) {
             error = "the stream's last mini sector is cut by the end of the file";
             return false;

@@ -25,8 +25,8 @@ uint32_t Lower(uint32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 template <TextEncoding E>
 class Scanner {
 public:
-    Scanner(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
-        : data_(data), base_(layout.start), n_((size - layout.start) / TextUnitSize(E)), found_(found) {}
+    Scanner(WindowReader& reader, TextLayout layout, std::deque<HtmlElement>& found)
+        : reader_(reader), base_(layout.start), n_(size_t((reader.Size() - layout.start) / TextUnitSize(E))), found_(found) {}
 
     bool Run()
     {
@@ -55,7 +55,15 @@ private:
     // The unit at i, or 0x110000 past the end (no character has that value).
     uint32_t U(size_t i) const
     {
-        return i < n_ ? TextUnitAt(data_, base_ + i * TextUnitSize(E), E) : 0x110000;
+        if (i >= n_)
+            return 0x110000;
+        const uint64_t at = base_ + uint64_t(i) * TextUnitSize(E);
+        switch (E) {
+        case TextEncoding::Utf16Le: return uint32_t(reader_.At(at)) | uint32_t(reader_.At(at + 1)) << 8;
+        case TextEncoding::Utf16Be: return uint32_t(reader_.At(at)) << 8 | uint32_t(reader_.At(at + 1));
+        case TextEncoding::Bytes: break;
+        }
+        return reader_.At(at);
     }
     int64_t Offset(size_t i) const { return int64_t(base_ + i * TextUnitSize(E)); }
 
@@ -357,7 +365,7 @@ public:
     }
 
 private:
-    const uint8_t* data_;
+    WindowReader& reader_;
     size_t base_;
     size_t n_;
     std::deque<HtmlElement>& found_;
@@ -369,33 +377,49 @@ private:
 };
 
 template <TextEncoding E>
-bool Scan(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
+bool Scan(WindowReader& reader, TextLayout layout, std::deque<HtmlElement>& found)
 {
-    Scanner<E> scanner(data, size, layout, found);
+    Scanner<E> scanner(reader, layout, found);
     const bool cut = scanner.Run();
     scanner.CloseTheRest();
     return cut;
+}
+
+HtmlScanResult ScanWith(WindowReader& reader, TextLayout layout, std::deque<HtmlElement>& found)
+{
+    HtmlScanResult result;
+    result.layout = layout;
+    if (layout.start > reader.Size())
+        return result;
+    switch (layout.encoding) {
+    case TextEncoding::Bytes: result.cutInsideTag = Scan<TextEncoding::Bytes>(reader, layout, found); break;
+    case TextEncoding::Utf16Le: result.cutInsideTag = Scan<TextEncoding::Utf16Le>(reader, layout, found); break;
+    case TextEncoding::Utf16Be: result.cutInsideTag = Scan<TextEncoding::Utf16Be>(reader, layout, found); break;
+    }
+    return result;
 }
 
 } // namespace
 
 HtmlScanResult ScanHtml(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found)
 {
-    HtmlScanResult result;
-    result.layout = layout;
-    if (!data || layout.start > size)
-        return result;
-    switch (layout.encoding) {
-    case TextEncoding::Bytes: result.cutInsideTag = Scan<TextEncoding::Bytes>(data, size, layout, found); break;
-    case TextEncoding::Utf16Le: result.cutInsideTag = Scan<TextEncoding::Utf16Le>(data, size, layout, found); break;
-    case TextEncoding::Utf16Be: result.cutInsideTag = Scan<TextEncoding::Utf16Be>(data, size, layout, found); break;
-    }
-    return result;
+    if (!data)
+        return HtmlScanResult{layout, false};
+    SpanByteSource source(data, size);
+    WindowReader reader(source);
+    return ScanWith(reader, layout, found);
 }
 
 HtmlScanResult ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found)
 {
     return ScanHtml(data, size, DetectTextLayout(data, size), found);
+}
+
+HtmlScanResult ScanHtml(WindowReader& reader, std::deque<HtmlElement>& found)
+{
+    uint8_t head[1024];
+    const size_t n = reader.Read(0, head, sizeof head);
+    return ScanWith(reader, DetectTextLayout(head, n), found);
 }
 
 }  // namespace orbvane

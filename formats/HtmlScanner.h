@@ -9,6 +9,7 @@
 // inside other elements' fallback content, and in conditional comments, are listed. No DOM, no
 // entity decoding, no nesting depth: it cannot run out of stack on any page.
 #include "formats/TextLayout.h"
+#include "formats/WindowReader.h"
 
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,8 @@ struct HtmlScanResult {
 // tags stand (an outer element precedes those nested in it). The layout (bytes or UTF-16) is
 // found from the data unless given.
 HtmlScanResult ScanHtml(const uint8_t* data, size_t size, std::deque<HtmlElement>& found);
+// The same over a source read in windows; the layout is found from its first kilobyte.
+HtmlScanResult ScanHtml(WindowReader& reader, std::deque<HtmlElement>& found);
 HtmlScanResult ScanHtml(const uint8_t* data, size_t size, TextLayout layout, std::deque<HtmlElement>& found);
 
 }  // namespace orbvane

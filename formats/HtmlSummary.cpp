@@ -65,18 +65,24 @@ NavigationItem ElementItem(const HtmlElement& e, TextEncoding encoding)
 
 } // namespace
 
-void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle,
-                      const uint8_t* data, size_t size)
+void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle, WindowReader& reader)
 {
     NavigationItem root = MakeRootItem(documentTitle, IconDocumentRoot);
     std::deque<HtmlElement> found;
-    const HtmlScanResult scan = ScanHtml(data, size, found);
+    const HtmlScanResult scan = ScanHtml(reader, found);
     root.children.reserve(found.size() + 1);
     for (const HtmlElement& e : found)
         root.Add(ElementItem(e, scan.layout.encoding));
     if (scan.cutInsideTag)
         root.Add(MakeMessageItem("An error occured during parsing."));
     tree.roots.push_back(std::move(root));
+}
+
+void BuildHtmlSummary(NavigationTree& tree, const std::string& documentTitle, const uint8_t* data, size_t size)
+{
+    const SpanByteSource source(data, size);
+    WindowReader reader(source);
+    BuildHtmlSummary(tree, documentTitle, reader);
 }
 
 }  // namespace orbvane

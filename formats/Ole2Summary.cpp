@@ -16,7 +16,7 @@ constexpr uint64_t kSearchBudget = uint64_t(256) << 20;
 
 class Ole2SummaryBuilder {
 public:
-    Ole2SummaryBuilder(const uint8_t* data, size_t size) : data_(data), size_(size), file_(data, size) {}
+    explicit Ole2SummaryBuilder(const IByteSource& source) : source_(source), size_(source.Size()), file_(source) {}
 
     void Build(NavigationItem& root)
     {
@@ -73,13 +73,26 @@ private:
         if (searched_ + end > kSearchBudget)
             return head.fileOffset;
         searched_ += end;
-        const uint8_t* found = std::search(data_, data_ + end,
-                                           std::boyer_moore_horspool_searcher(b.begin(), b.end()));
-        return found == data_ + end ? -1 : found - data_;
+        // Window by window, each overlapping the last by the head's length less one.
+        const std::boyer_moore_horspool_searcher search(b.begin(), b.end());
+        std::vector<uint8_t> window;
+        for (uint64_t at = 0; at < end;) {
+            const uint64_t n = std::min<uint64_t>(kSearchWindow + b.size() - 1, end - at);
+            window.resize(size_t(n));
+            window.resize(source_.ReadAt(at, window.data(), size_t(n)));
+            const auto found = std::search(window.begin(), window.end(), search);
+            if (found != window.end())
+                return int64_t(at) + (found - window.begin());
+            if (window.size() < b.size() || at + window.size() >= end)
+                break;
+            at += window.size() - (b.size() - 1);
+        }
+        return -1;
     }
 
-    const uint8_t* data_;
-    size_t size_;
+    static constexpr uint64_t kSearchWindow = uint64_t(1) << 20;
+    const IByteSource& source_;
+    uint64_t size_;
     CompoundFile file_;
     std::vector<bool> seen_;
     uint64_t searched_ = 0;
@@ -87,12 +100,17 @@ private:
 
 } // namespace
 
-void BuildOle2Summary(NavigationTree& tree, const std::string& documentTitle,
-                      const uint8_t* data, size_t size)
+void BuildOle2Summary(NavigationTree& tree, const std::string& documentTitle, const IByteSource& source)
 {
     NavigationItem root = MakeRootItem(documentTitle, IconOle2Root);
-    Ole2SummaryBuilder(data, size).Build(root);
+    Ole2SummaryBuilder(source).Build(root);
     tree.roots.push_back(std::move(root));
+}
+
+void BuildOle2Summary(NavigationTree& tree, const std::string& documentTitle, const uint8_t* data, size_t size)
+{
+    const SpanByteSource source(data, size);
+    BuildOle2Summary(tree, documentTitle, source);
 }
 
 }  // namespace orbvane

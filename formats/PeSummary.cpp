@@ -1,6 +1,7 @@
 #include "formats/PeSummary.h"
 
 #include "formats/ByteSpanReader.h"
+#include "formats/WindowCursor.h"
 #include "formats/SectionMap.h"
 
 #include <algorithm>
@@ -62,8 +63,8 @@ public:
     // In a well-formed image every listed section, library and function has a structure
     // of at least four bytes of its own, so the listing cannot need more items than the
     // data has words. Hostile tables that point back into themselves reach this soon.
-    PeSummaryBuilder(const uint8_t* data, size_t size)
-        : reader_(data, size), itemLimit_(std::min(kPeItemLimit, size / 4 + kItemSlack)) {}
+    explicit PeSummaryBuilder(WindowReader& reader)
+        : reader_(reader), itemLimit_(size_t(std::min<uint64_t>(kPeItemLimit, reader.Size() / 4 + kItemSlack))) {}
 
     void Build(NavigationItem& root)
     {
@@ -255,7 +256,7 @@ private:
         return true;
     }
 
-    ByteSpanReader reader_;
+    WindowCursor reader_;
     std::vector<SectionHeader> headers_;
     std::vector<SectionSpan> spans_;
     size_t thunkSize_ = 4;
@@ -269,12 +270,18 @@ private:
 
 } // namespace
 
-void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
-                    const uint8_t* data, size_t size)
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle, WindowReader& reader)
 {
     NavigationItem root = MakeRootItem(documentTitle, IconPeRoot);
-    PeSummaryBuilder(data, size).Build(root);
+    PeSummaryBuilder(reader).Build(root);
     tree.roots.push_back(std::move(root));
+}
+
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle, const uint8_t* data, size_t size)
+{
+    const SpanByteSource source(data, size);
+    WindowReader reader(source);
+    BuildPeSummary(tree, documentTitle, reader);
 }
 
 }  // namespace orbvane

@@ -2,6 +2,7 @@
 // The PE summary: entry point, section table and import table, each item holding the file
 // range it stands for. A map for the analyst, not a loader: it validates little.
 #include "formats/NavigationItem.h"
+#include "formats/WindowReader.h"
 
 namespace orbvane {
 
@@ -13,7 +14,9 @@ constexpr size_t kPeItemLimit = 100000;
 // Longest imported name read; longer names are cut here.
 constexpr size_t kPeNameLimit = 512;
 
-void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle,
-                    const uint8_t* data, size_t size);
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle, WindowReader& reader);
+
+// Over a span in memory (tests, fuzz targets).
+void BuildPeSummary(NavigationTree& tree, const std::string& documentTitle, const uint8_t* data, size_t size);
 
 }  // namespace orbvane

@@ -283,8 +283,14 @@ VbaDirectory ParseVbaDirectory(const uint8_t* data, size_t size)
 
 VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size, size_t maxTotalSource)
 {
+    const SpanByteSource source(data, size);
+    return ExtractVbaModules(source, maxTotalSource);
+}
+
+VbaExtraction ExtractVbaModules(const IByteSource& source, size_t maxTotalSource)
+{
     VbaExtraction result;
-    const CompoundFile file(data, size);
+    const CompoundFile file(source);
     result.compoundFile = file.IsOpen();
     if (!file.IsOpen())
         return result;

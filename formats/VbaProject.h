@@ -3,6 +3,7 @@
 // (Word, Excel, PowerPoint and others keep theirs at different depths) is read as a VBA
 // project; its dir stream names the modules, the stream each lives in and where in that
 // stream the compressed source starts.
+#include "formats/ByteSource.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,8 @@ struct VbaExtraction {
 // maxTotalSource (modules past it are listed with the reason, unread).
 constexpr size_t kMaxVbaSource = size_t(256) << 20;
 VbaExtraction ExtractVbaModules(const uint8_t* data, size_t size, size_t maxTotalSource = kMaxVbaSource);
+// The same over a source read in windows (a document's snapshot).
+VbaExtraction ExtractVbaModules(const IByteSource& source, size_t maxTotalSource = kMaxVbaSource);
 
 // A decompressed dir stream's modules (name, stream, source offset); for the fuzz target.
 struct VbaDirModule {

@@ -12,6 +12,10 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 namespace orbvane {
 
 namespace {
@@ -94,16 +98,36 @@ void CZqByteControl::UndoOrRedo(bool undo)
 
 void CZqByteControl::PutBytesOnClipboard(int64_t start, int64_t end, int area)
 {
+    // The clipboard's text is the only copy made: the bytes are read window by window into it
+    // (a gathered copy of the whole document would stay until the file is reloaded).
+    constexpr int64_t kWindow = int64_t(1) << 20;
     QByteArray text;
     {
-        // A script thread editing under the lock cannot move the buffer while it is read.
-        LockedBuffer buffer(store_);
-        end = std::min<int64_t>(end, buffer.size());
-        if (!buffer.data() || end <= start)
+        // A script thread editing under the lock cannot change the bytes while they are read.
+        std::lock_guard<DocumentLock> guard(store_.Lock());
+        end = std::min<int64_t>(end, store_.GetLength());
+        if (start < 0 || end <= start)
             return;
-        const uint8_t* bytes = buffer.data() + start;
-        text = area == AreaHex ? HexText(bytes, end - start)
-                               : QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(end - start));
+        const int64_t count = end - start;
+        if (area == AreaHex) {
+            text.reserve(qsizetype(count * 3 - 1));  // exactly: resize alone adds room to grow
+            text.resize(qsizetype(count * 3 - 1));
+            std::vector<uint8_t> window(size_t(std::min(count, kWindow)));
+            char* out = text.data();
+            for (int64_t at = start; at < end; at += kWindow) {
+                const int64_t n = std::min(kWindow, end - at);
+                store_.GetBytes(Offset(at), Offset(at + n), window.data());
+                const QByteArray hex = HexText(window.data(), n);
+                if (at > start)
+                    *out++ = ' ';
+                std::memcpy(out, hex.constData(), size_t(hex.size()));
+                out += hex.size();
+            }
+        } else {
+            text.reserve(qsizetype(count));
+            text.resize(qsizetype(count));
+            store_.GetBytes(Offset(start), Offset(end), reinterpret_cast<uint8_t*>(text.data()));
+        }
     }
     auto* mime = new QMimeData;
     mime->setData(PlainText, text);

@@ -1,14 +1,16 @@
 #include "panes/CZqNavigationPane.h"
 
 #include "document/CZqDocument.h"
-#include "document/StoreChoice.h"
 #include "docview/CZqView.h"
 #include "panes/NavigationItemDelegate.h"
 #include "panes/NavigationModel.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -54,6 +56,25 @@ CZqNavigationPane::CZqNavigationPane(QWidget* parent) : CZqPaneWithBorder(parent
     tree_->header()->setStretchLastSection(true);
     layout->addWidget(tree_);
 
+    progressRow_ = new QWidget(this);
+    auto* row = new QHBoxLayout(progressRow_);
+    row->setContentsMargins(2, 2, 2, 2);
+    progress_ = new QProgressBar(progressRow_);
+    progress_->setObjectName(QStringLiteral("navigationProgress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    stopButton_ = new QToolButton(progressRow_);
+    stopButton_->setObjectName(QStringLiteral("navigationStop"));
+    stopButton_->setText(tr("Stop"));
+    row->addWidget(progress_, 1);
+    row->addWidget(stopButton_);
+    progressRow_->hide();
+    layout->addWidget(progressRow_);
+    connect(stopButton_, &QToolButton::clicked, this, &CZqNavigationPane::StopBuild);
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(100);
+    connect(progressTimer_, &QTimer::timeout, this, &CZqNavigationPane::ShowProgress);
+
     rebuildTimer_ = new QTimer(this);
     rebuildTimer_->setSingleShot(true);
     rebuildTimer_->setInterval(kRebuildDelayMs);
@@ -88,6 +109,8 @@ QList<QAction*> CZqNavigationPane::ContextActions() const
 
 CZqNavigationPane::~CZqNavigationPane()
 {
+    if (build_)
+        build_->stop = true;
     for (std::thread& worker : workers_)
         worker.join();
 }
@@ -133,6 +156,8 @@ void CZqNavigationPane::Rebuild()
     ++generation_;
     if (building_) {
         rebuildWanted_ = true;  // started when the running build ends
+        if (build_)
+            build_->stop = true;  // which it does at its next window: its bytes are out of date
         return;
     }
     rebuildWanted_ = false;
@@ -146,23 +171,31 @@ void CZqNavigationPane::StartBuild()
         Apply(generation_, NavigationSnapshot::Message("Supported for HTML, OLE2 and PE."));
         return;
     }
-    if (document->Store().GetLength() > kMappedAbove) {
-        // The build reads a copy of the whole document, again after every change: for files
-        // this large that is gigabytes of memory and seconds per keystroke.
-        Apply(generation_, NavigationSnapshot::Message(
-                               "Not built for documents over " + std::to_string(kMappedAbove >> 20) + " MiB."));
-        return;
+    IByteStore& store = document->Store();
+    SnapshotPtr bytes;
+    {
+        // A script thread may hold the document: the tree stays empty when it is not had soon.
+        std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
+        if (!lock.try_lock_for(kLockWait)) {
+            Apply(generation_, std::make_shared<NavigationSnapshot>());
+            return;
+        }
+        bytes = store.TakeSnapshot();
     }
-    // The worker reads a copy: the document may change or close while it builds. Fresh
-    // memory costs a page fault per page when first written, which for a large document
-    // takes many times longer than the copy itself; a worker takes those faults, so that
-    // the user-interface thread copies into memory that is ready.
-    const size_t length = size_t(document->Store().GetLength());
+    const std::string title = document->GetTitle().toStdString();
     const int generation = generation_;
+    auto state = std::make_shared<BuildState>();
+    build_ = state;
     building_ = true;
-    workers_.emplace_back([this, generation, length] {
-        auto buffer = std::make_shared<std::vector<uint8_t>>(length);  // zero-filled: every page touched
-        QMetaObject::invokeMethod(this, [this, generation, buffer] { Fill(generation, buffer); },
+    progressTimer_->start();
+    startedAt_.start();
+    workers_.emplace_back([this, generation, title, bytes, state] {
+        std::shared_ptr<NavigationSnapshot> snapshot =
+            NavigationSnapshot::Build(title, bytes, &state->stop, [&state](uint64_t at, uint64_t size) {
+                state->read.store(at, std::memory_order_relaxed);
+                state->size.store(size, std::memory_order_relaxed);
+            });
+        QMetaObject::invokeMethod(this, [this, generation, snapshot] { Apply(generation, snapshot); },
                                   Qt::QueuedConnection);
     });
 }
@@ -175,44 +208,35 @@ void CZqNavigationPane::JoinWorkers()
     workers_.clear();
 }
 
-void CZqNavigationPane::Fill(int generation, std::shared_ptr<std::vector<uint8_t>> buffer)
+void CZqNavigationPane::StopBuild()
 {
-    JoinWorkers();
-    CZqDocument* document = view_ ? view_->Document() : nullptr;
-    // Another build was asked for, or the length changed since the buffer was asked for.
-    if (rebuildWanted_ || generation != generation_ || !document ||
-        document->Store().GetLength() != Offset(buffer->size())) {
-        building_ = false;
-        rebuildWanted_ = false;
-        StartBuild();
+    if (build_)
+        build_->stop = true;
+}
+
+void CZqNavigationPane::ShowProgress()
+{
+    if (!building_ || !build_ || startedAt_.elapsed() < kShowProgressAfterMs)
         return;
-    }
-    IByteStore& store = document->Store();
-    {
-        std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
-        if (!lock.try_lock_for(kLockWait)) {
-            Apply(generation, std::make_shared<NavigationSnapshot>());
-            return;
-        }
-        store.GetBytes(0, Offset(buffer->size()), buffer->data());
-    }
-    const std::string title = document->GetTitle().toStdString();
-    workers_.emplace_back([this, generation, title, buffer] {
-        std::shared_ptr<NavigationSnapshot> snapshot = NavigationSnapshot::Build(title, std::move(*buffer));
-        QMetaObject::invokeMethod(this, [this, generation, snapshot] { Apply(generation, snapshot); },
-                                  Qt::QueuedConnection);
-    });
+    const uint64_t size = build_->size.load(), read = build_->read.load();
+    progress_->setValue(size ? int(read * 1000 / size) : 0);
+    progressRow_->show();
 }
 
 void CZqNavigationPane::Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot)
 {
     building_ = false;
+    build_.reset();
+    progressTimer_->stop();
+    progressRow_->hide();
     JoinWorkers();
     if (rebuildWanted_ || generation != generation_) {
         rebuildWanted_ = false;
         StartBuild();
         return;
     }
+    if (snapshot->result.stopped)
+        snapshot = NavigationSnapshot::Message("Stopped.");
     model_->SetSnapshot(std::move(snapshot));
     const QModelIndex first = model_->index(0, 0);
     if (first.isValid())

@@ -1,12 +1,15 @@
 #pragma once
 // The navigation pane: the structure of the active document as a tree (PE, OLE2, HTML,
 // Flash). Choosing an item selects its bytes in the view. The tree is built on a worker
-// thread from a copy of the bytes, and rebuilt when the view changes or, once a burst of
-// edits is over, when the document changed since the last build.
+// thread from a snapshot of the bytes (read in windows, never copied whole), and rebuilt when
+// the view changes or, once a burst of edits is over, when the document changed since the
+// last build. A long build (the HTML scan of a large page) shows its progress and a Stop.
 #include "panes/CZqPaneWithBorder.h"
 #include "panes/ViewPane.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <atomic>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -16,7 +19,9 @@
 #include <vector>
 
 class QAction;
+class QProgressBar;
 class QTimer;
+class QToolButton;
 class QTreeView;
 
 namespace orbvane {
@@ -54,6 +59,11 @@ public:
     bool IsIdle() const;
     // Builds completed so far (tests wait on it).
     int BuildCount() const { return buildCount_; }
+    // The progress row of a long build, and its Stop button.
+    QProgressBar* Progress() const { return progress_; }
+    QToolButton* StopButton() const { return stopButton_; }
+    // How long a build runs before its progress is shown.
+    static constexpr int kShowProgressAfterMs = 300;
 
 signals:
     void TreeBuilt();
@@ -61,9 +71,10 @@ signals:
 private:
     void Rebuild();
     void StartBuild();
-    // The buffer for the copy is ready: copy the bytes into it and build on a worker.
-    void Fill(int generation, std::shared_ptr<std::vector<uint8_t>> buffer);
     void JoinWorkers();
+    // Ends a running build at its next window read; its result is then dropped.
+    void StopBuild();
+    void ShowProgress();
     void Apply(int generation, std::shared_ptr<NavigationSnapshot> snapshot);
     void ChooseItem(const QModelIndex& index, bool focusView);
 
@@ -75,6 +86,17 @@ private:
     QMetaObject::Connection bytes_;
     QList<QAction*> ole2RootActions_;
     std::vector<std::thread> workers_;
+    // Shared with the running build's worker.
+    struct BuildState {
+        std::atomic<bool> stop{false};
+        std::atomic<uint64_t> read{0}, size{0};
+    };
+    std::shared_ptr<BuildState> build_;
+    QTimer* progressTimer_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QToolButton* stopButton_ = nullptr;
+    QWidget* progressRow_ = nullptr;
+    QElapsedTimer startedAt_;
     int generation_ = 0;
     int buildCount_ = 0;
     bool building_ = false;

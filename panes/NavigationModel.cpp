@@ -36,13 +36,26 @@ void IndexPlaces(NavigationSnapshot& snapshot)
 
 }  // namespace
 
-std::shared_ptr<NavigationSnapshot> NavigationSnapshot::Build(const std::string& title, std::vector<uint8_t> bytes)
+std::shared_ptr<NavigationSnapshot> NavigationSnapshot::Build(const std::string& title, SnapshotPtr bytes,
+                                                              const std::atomic<bool>* stop,
+                                                              std::function<void(uint64_t, uint64_t)> progress)
 {
     auto snapshot = std::make_shared<NavigationSnapshot>();
     snapshot->bytes = std::move(bytes);
-    snapshot->result = BuildNavigationTree(title, snapshot->bytes.data(), snapshot->bytes.size());
+    if (snapshot->bytes)
+        snapshot->result = BuildNavigationTree(title, *snapshot->bytes, stop, std::move(progress));
     IndexPlaces(*snapshot);
     return snapshot;
+}
+
+std::vector<uint8_t> NavigationSnapshot::Window(int64_t offset, int64_t length) const
+{
+    std::vector<uint8_t> out;
+    if (!bytes || offset < 0 || length <= 0 || offset >= bytes->Length())
+        return out;
+    out.resize(size_t(std::min<int64_t>(length, bytes->Length() - offset)));
+    out.resize(size_t(bytes->Read(offset, Offset(out.size()), out.data())));
+    return out;
 }
 
 std::shared_ptr<NavigationSnapshot> NavigationSnapshot::Message(const std::string& text)
@@ -150,7 +163,13 @@ QVariant NavigationModel::data(const QModelIndex& index, int role) const
         shown.length = item->length;
         if (shown.valueFromDocument)
             shown.length = std::min<int64_t>(shown.length, kShownValueLength);
-        QString text = QString::fromStdString(ItemValueText(shown, snapshot_->bytes.data(), snapshot_->bytes.size()));
+        // Only the shown bytes are read, as a window of their own.
+        std::vector<uint8_t> window;
+        if (shown.valueFromDocument && shown.hasRange && shown.offset >= 0) {
+            window = snapshot_->Window(shown.offset, shown.length);
+            shown.offset = 0;
+        }
+        QString text = QString::fromStdString(ItemValueText(shown, window.data(), window.size()));
         text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
             .replace(QLatin1Char('\t'), QLatin1Char(' '));
         return text;
@@ -199,14 +218,13 @@ QMimeData* NavigationModel::mimeData(const QModelIndexList& indexes) const
         const NavigationItem* item = ItemAt(index);
         if (!item || !item->hasRange || item->kind != NavigationKind::HtmlElement || !snapshot_)
             continue;
-        const auto& bytes = snapshot_->bytes;
-        const int64_t start = std::clamp<int64_t>(item->offset, 0, int64_t(bytes.size()));
-        const int64_t end = std::clamp<int64_t>(item->offset + item->length, start, int64_t(bytes.size()));
+        // The dragged range only, read from the snapshot the tree was built from.
+        const std::vector<uint8_t> bytes = snapshot_->Window(item->offset, item->length);
         auto* mime = new QMimeData;
         if (item->valueEncoding == TextEncoding::Bytes)
-            mime->setText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data() + start), int(end - start)));
+            mime->setText(QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
         else
-            mime->setText(QString::fromStdString(Utf16ToUtf8(bytes.data() + start, size_t(end - start), item->valueEncoding)));
+            mime->setText(QString::fromStdString(Utf16ToUtf8(bytes.data(), bytes.size(), item->valueEncoding)));
         return mime;
     }
     return nullptr;

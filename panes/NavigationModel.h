@@ -1,7 +1,8 @@
 #pragma once
 // The navigation tree as an item model: a read-only view over one built summary and the
-// copy of the document's bytes it was built from, so that value texts and dragged ranges
+// snapshot of the document's bytes it was built from, so that value texts and dragged ranges
 // never read bytes the document has since freed or changed.
+#include "document/ByteSnapshot.h"
 #include "formats/NavigationBuilder.h"
 
 #include <QAbstractItemModel>
@@ -15,7 +16,7 @@ namespace orbvane {
 
 // A summary built off the user-interface thread, with what the model needs to find parents.
 struct NavigationSnapshot {
-    std::vector<uint8_t> bytes;
+    SnapshotPtr bytes;  // null for a message tree
     NavigationResult result;
     struct Place {
         const NavigationItem* parent = nullptr;
@@ -23,8 +24,13 @@ struct NavigationSnapshot {
     };
     std::unordered_map<const NavigationItem*, Place> places;
 
-    // Builds the summary of bytes (moved in) and indexes every item's parent.
-    static std::shared_ptr<NavigationSnapshot> Build(const std::string& title, std::vector<uint8_t> bytes);
+    // Builds the summary of bytes, read in windows, and indexes every item's parent. stop and
+    // progress as for BuildNavigationTree.
+    static std::shared_ptr<NavigationSnapshot> Build(const std::string& title, SnapshotPtr bytes,
+                                                     const std::atomic<bool>* stop = nullptr,
+                                                     std::function<void(uint64_t, uint64_t)> progress = {});
+    // [offset, offset + length) of the bytes, clamped.
+    std::vector<uint8_t> Window(int64_t offset, int64_t length) const;
     // A tree of one bold message item, for no document or an empty one.
     static std::shared_ptr<NavigationSnapshot> Message(const std::string& text);
 };

@@ -33,7 +33,10 @@ ScriptDocId HeadlessScriptEnvironment::Add(std::unique_ptr<CZqDocument> document
 
 ScriptDocId HeadlessScriptEnvironment::AddFile(const QString& path, QString* error)
 {
-    auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>());
+    // Shown in place as the program shows large files: a file of any size costs the pages a
+    // script reads, and saving copies its unchanged runs inside the system, holes kept.
+    auto document =
+        std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map));
     if (!document->OnOpenDocument(path)) {
         if (error)
             *error = document->LastError();

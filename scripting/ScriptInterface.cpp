@@ -1,5 +1,7 @@
 #include "scripting/ScriptInterface.h"
 
+#include "document/ByteSnapshot.h"
+
 #include "decode/DecodeKey.h"
 #include "decode/DecodeOperation.h"
 #include "decode/RunDecode.h"
@@ -26,14 +28,19 @@ bool RangeInside(int64_t offset, int64_t length, int64_t size)
     return offset >= 0 && length >= 0 && offset <= size && length <= size - offset;
 }
 
-// The whole content, read under the document's lock straight into the answer: no gathered
-// copy of the store is left behind.
-std::string ReadWhole(CZqDocument& doc)
+// The bytes as they are now: taken on the user-interface thread (cheap), read on the
+// script's thread straight into the answer while the user goes on working.
+SnapshotPtr SnapshotOf(CZqDocument& doc)
 {
     IByteStore& store = doc.Store();
     std::lock_guard<DocumentLock> guard(store.Lock());
-    std::string bytes(size_t(store.GetLength()), '\0');
-    store.GetBytes(0, Offset(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data()));
+    return store.TakeSnapshot();
+}
+
+std::string ReadRange(const ByteSnapshot& snapshot, Offset start, Offset length)
+{
+    std::string bytes(size_t(std::max<Offset>(std::min(length, snapshot.Length() - start), 0)), '\0');
+    bytes.resize(size_t(snapshot.Read(start, Offset(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data()))));
     return bytes;
 }
 
@@ -114,16 +121,10 @@ std::optional<std::string> ScriptInterface::Selection()
     const ScriptDocId target = Target();
     Env().Selection(target, start, length);
     if (length > 0) {
-        Env().WithDocument(target, [&](CZqDocument& doc) {
-            IByteStore& store = doc.Store();
-            std::lock_guard<DocumentLock> guard(store.Lock());
-            const Offset size = store.GetLength();
-            if (start < 0 || start >= size)
-                return;
-            std::string out(size_t(std::min(length, size - start)), '\0');
-            store.GetBytes(start, start + Offset(out.size()), reinterpret_cast<uint8_t*>(out.data()));
-            bytes = std::move(out);
-        });
+        SnapshotPtr snapshot;
+        Env().WithDocument(target, [&](CZqDocument& doc) { snapshot = SnapshotOf(doc); });
+        if (snapshot && start >= 0 && start < snapshot->Length())
+            bytes = ReadRange(*snapshot, start, length);
     }
     if (!bytes)
         Write("Error: getSelection: there is no current document or selection.", true);
@@ -261,9 +262,11 @@ void ScriptInterface::Close(ScriptDocId id, bool ask)
 
 std::optional<std::string> ScriptInterface::ContentOf(ScriptDocId id)
 {
-    std::optional<std::string> bytes;
-    Env().WithDocument(id, [&](CZqDocument& doc) { bytes = ReadWhole(doc); });
-    return bytes;
+    SnapshotPtr snapshot;
+    Env().WithDocument(id, [&](CZqDocument& doc) { snapshot = SnapshotOf(doc); });
+    if (!snapshot)
+        return std::nullopt;
+    return ReadRange(*snapshot, 0, snapshot->Length());
 }
 
 bool ScriptInterface::SaveAs(ScriptDocId id, const std::string& path)

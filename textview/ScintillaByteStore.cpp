@@ -1,10 +1,13 @@
 #include "textview/ScintillaByteStore.h"
 
+#include "document/ByteSnapshot.h"
+
 #include <Qsci/qsciscintillabase.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 // The component's loader interface. The library ships no header for it, so it is declared here
@@ -31,6 +34,7 @@ Offset InsertionRoom(Offset length)
 }
 
 constexpr int kChangeEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT |
+                              QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE |
                               QsciScintillaBase::SC_PERFORMED_USER | QsciScintillaBase::SC_PERFORMED_UNDO |
                               QsciScintillaBase::SC_PERFORMED_REDO;
 
@@ -69,6 +73,7 @@ ScintillaByteStore::ScintillaByteStore(bool styled) : engine_(std::make_unique<Q
 
 ScintillaByteStore::~ScintillaByteStore()
 {
+    DetachSnapshots();
     if (loader_)
         loader_->Release();
     engine_->disconnect();
@@ -102,11 +107,81 @@ void ScintillaByteStore::GetBytes(Offset start, Offset end, uint8_t* out) const
     end = std::min(end, GetLength());
     if (end <= start)
         return;
-    // The range pointer avoids moving the gap when the range lies on one side of it.
-    const auto* p = reinterpret_cast<const uint8_t*>(
-        Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), long(end - start)));
-    if (p)
-        std::memcpy(out, p, size_t(end - start));
+    // Each side of the gap on its own: the gap never moves for a read, so a snapshot reading
+    // the buffer on another thread never sees it move.
+    const Offset gap = std::clamp<Offset>(Offset(Send(QsciScintillaBase::SCI_GETGAPPOSITION)), start, end);
+    for (const auto& [from, to] : {std::pair<Offset, Offset>{start, gap}, std::pair<Offset, Offset>{gap, end}}) {
+        if (to <= from)
+            continue;
+        const auto* p = reinterpret_cast<const uint8_t*>(
+            Send(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), long(to - from)));
+        if (p)
+            std::memcpy(out + (from - start), p, size_t(to - from));
+    }
+}
+
+// What a snapshot of this store shares with it: while store is set, the snapshot reads the
+// component's buffer (under mutex, which the store takes before the buffer changes or moves);
+// after that, its own copy.
+struct ScintillaByteStore::LiveSnapshot {
+    std::mutex mutex;
+    const ScintillaByteStore* store = nullptr;
+    std::shared_ptr<CopiedSnapshot> copy;
+};
+
+namespace {
+
+class ComponentSnapshot final : public ByteSnapshot {
+public:
+    ComponentSnapshot(std::shared_ptr<ScintillaByteStore::LiveSnapshot> live, Offset length)
+        : live_(std::move(live)), length_(length) {}
+    uint64_t Size() const override { return uint64_t(length_); }
+    size_t ReadAt(uint64_t offset, void* out, size_t count) const override
+    {
+        if (offset >= uint64_t(length_))
+            return 0;
+        count = size_t(std::min<uint64_t>(count, uint64_t(length_) - offset));
+        std::lock_guard<std::mutex> guard(live_->mutex);
+        if (live_->store)
+            live_->store->GetBytes(Offset(offset), Offset(offset + count), static_cast<uint8_t*>(out));
+        else
+            live_->copy->ReadAt(offset, out, count);
+        return count;
+    }
+
+private:
+    std::shared_ptr<ScintillaByteStore::LiveSnapshot> live_;
+    Offset length_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ByteSnapshot> ScintillaByteStore::TakeSnapshot()
+{
+    auto live = std::make_shared<LiveSnapshot>();
+    live->store = this;
+    live_.erase(std::remove_if(live_.begin(), live_.end(), [](const auto& w) { return w.expired(); }), live_.end());
+    live_.push_back(live);
+    return std::make_shared<ComponentSnapshot>(std::move(live), GetLength());
+}
+
+void ScintillaByteStore::DetachSnapshots()
+{
+    if (live_.empty())
+        return;
+    // One copy serves every snapshot taken since the last change: they all read these bytes.
+    std::shared_ptr<CopiedSnapshot> copy;
+    for (const auto& weak : live_) {
+        const std::shared_ptr<LiveSnapshot> live = weak.lock();
+        if (!live)
+            continue;
+        std::lock_guard<std::mutex> guard(live->mutex);
+        if (!copy)
+            copy = CopiedSnapshot::Copy(GetLength(), [this](Offset at, Offset n, uint8_t* out) { GetBytes(at, at + n, out); });
+        live->copy = copy;
+        live->store = nullptr;
+    }
+    live_.clear();
 }
 
 bool ScintillaByteStore::BeginBackgroundLoad(Offset length)
@@ -132,6 +207,7 @@ Offset ScintillaByteStore::EndBackgroundLoad(bool keep)
 {
     if (!loader_)
         return -1;
+    DetachSnapshots();
     ::ILoader* loader = std::exchange(loader_, nullptr);
     if (!keep) {
         loader->Release();
@@ -181,6 +257,15 @@ bool ScintillaByteStore::ForEachRun(Offset start, Offset end, const RunVisitor& 
 
 const uint8_t* ScintillaByteStore::LockedBufferPointer()
 {
+    // Gathering moves the gap: no snapshot may be reading the buffer meanwhile. The bytes stay
+    // the same, so the snapshots go on reading it afterwards.
+    std::vector<std::shared_ptr<LiveSnapshot>> held;
+    std::vector<std::unique_lock<std::mutex>> guards;
+    for (const auto& weak : live_)
+        if (auto live = weak.lock()) {
+            guards.emplace_back(live->mutex);
+            held.push_back(std::move(live));
+        }
     return reinterpret_cast<const uint8_t*>(Send(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
 }
 
@@ -232,6 +317,7 @@ bool ScintillaByteStore::IsAtSavePoint() const { return Send(QsciScintillaBase::
 void ScintillaByteStore::LoadBytes(const uint8_t* data, Offset length)
 {
     length = data ? std::max<Offset>(length, 0) : 0;
+    DetachSnapshots();  // the change below is made without notifications
     const Offset oldLength = GetLength();
     const bool reload = oldLength > 0;
     if (reload) {
@@ -268,6 +354,7 @@ Offset ScintillaByteStore::LoadFrom(Offset length, const ByteSource& source)
 {
     if (GetLength() > 0 || length < 0)
         return -1;
+    DetachSnapshots();
     // As a first LoadBytes, but appended a chunk at a time from a small reused buffer, so
     // each byte of the file is touched once on its way into the component.
     constexpr Offset kChunk = Offset(1) << 22;
@@ -318,6 +405,10 @@ void ScintillaByteStore::RemoveListener(IByteStoreListener* listener)
 
 void ScintillaByteStore::OnModified(int position, int type, int length)
 {
+    if (type & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)) {
+        DetachSnapshots();
+        return;
+    }
     // Copy the list: a listener may remove itself while being told.
     const auto listeners = listeners_;
     if (type & QsciScintillaBase::SC_MOD_INSERTTEXT) {

@@ -31,6 +31,10 @@ public:
     using IByteStore::GetBytes;
     const uint8_t* LockedBufferPointer() override;
     DocumentLock& Lock() override { return lock_; }
+    // Reads the component's buffer until the first change after it was taken; that change
+    // first copies the bytes the snapshot still needs (in windows), so a reader that is done
+    // before the user edits costs nothing.
+    std::shared_ptr<const ByteSnapshot> TakeSnapshot() override;
     void OverwriteByte(Offset position, uint8_t value) override;
     void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
     void DeleteRange(Offset start, Offset count) override;
@@ -60,7 +64,12 @@ public:
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;
 
+    struct LiveSnapshot;
+
 private:
+    // Every snapshot still reading the component's buffer gets its own copy, before the
+    // buffer changes or moves.
+    void DetachSnapshots();
     void OnModified(int position, int type, int length);
     void TellSavePoint(bool atSavePoint);
     long Send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
@@ -70,6 +79,7 @@ private:
     ::ILoader* loader_ = nullptr;
     DocumentLock lock_;
     std::vector<IByteStoreListener*> listeners_;
+    std::vector<std::weak_ptr<LiveSnapshot>> live_;  // user-interface thread only
 };
 
 // Every document of the program gets one of these.

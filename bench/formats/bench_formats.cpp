@@ -76,9 +76,9 @@ void Summary(benchmark::State& state, const Fixture& f, Build build)
 }
 
 void BM_ReadPeFileOnce(benchmark::State& s) { ReadOnce(s, Pe()); }
-void BM_PeSummary(benchmark::State& s) { Summary(s, Pe(), BuildPeSummary); }
+void BM_PeSummary(benchmark::State& s) { Summary(s, Pe(), static_cast<void (*)(NavigationTree&, const std::string&, const uint8_t*, size_t)>(BuildPeSummary)); }
 void BM_ReadHtmlFileOnce(benchmark::State& s) { ReadOnce(s, Html()); }
-void BM_HtmlSummary(benchmark::State& s) { Summary(s, Html(), BuildHtmlSummary); }
+void BM_HtmlSummary(benchmark::State& s) { Summary(s, Html(), static_cast<void (*)(NavigationTree&, const std::string&, const uint8_t*, size_t)>(BuildHtmlSummary)); }
 // The scan alone, without building the tree, to show where the summary's time goes.
 void BM_HtmlScanOnly(benchmark::State& s)
 {

@@ -3,6 +3,7 @@
 // summary, parent index) and the user-interface thread (copying the document's bytes,
 // handing the tree to the view, first paint). The peer is the summary alone.
 #include "bench/formats/FormatBenchFiles.h"
+#include "document/HeadlessByteStore.h"
 #include "panes/NavigationModel.h"
 
 #include <QApplication>
@@ -40,11 +41,18 @@ void Summary(benchmark::State& state, const std::vector<uint8_t>& bytes)
     }
 }
 
+SnapshotPtr SnapshotOf(const std::vector<uint8_t>& bytes)
+{
+    HeadlessByteStore store(bytes);
+    return store.TakeSnapshot();
+}
+
 void Worker(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
+    const SnapshotPtr snapshot = SnapshotOf(bytes);
     for (auto _ : state) {
-        auto snapshot = NavigationSnapshot::Build("bench", bytes);
-        benchmark::DoNotOptimize(snapshot.get());
+        auto built = NavigationSnapshot::Build("bench", snapshot);
+        benchmark::DoNotOptimize(built.get());
     }
 }
 
@@ -53,7 +61,7 @@ void Worker(benchmark::State& state, const std::vector<uint8_t>& bytes)
 // it for the next one.
 void UserInterface(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
-    std::shared_ptr<const NavigationSnapshot> snapshot = NavigationSnapshot::Build("bench", bytes);
+    std::shared_ptr<const NavigationSnapshot> snapshot = NavigationSnapshot::Build("bench", SnapshotOf(bytes));
     QTreeView tree;
     NavigationModel model;
     tree.setModel(&model);

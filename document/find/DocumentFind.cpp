@@ -1,5 +1,6 @@
 #include "document/find/DocumentFind.h"
 
+#include "document/ByteSnapshot.h"
 #include "document/find/ByteFinder.h"
 #include "document/find/WordBoundary.h"
 
@@ -30,14 +31,16 @@ size_t FindMatch(const ByteFinder& finder, bool matchWord, const uint8_t* data, 
     return ByteFinder::NotFound;
 }
 
-// Works out, on the unchanged buffer, the ranges the replace-all loop would replace one
-// after the other: the bytes after the place the loop has reached are still the original
-// ones, and only the byte just before it (the junction) comes from a replacement.
+// Works out, on the unchanged bytes (a snapshot read in windows), the ranges the replace-all
+// loop would replace one after the other: the bytes after the place the loop has reached are
+// still the original ones, and only the byte just before it (the junction) comes from a
+// replacement.
 class ReplaceAllPlanner {
 public:
-    ReplaceAllPlanner(const uint8_t* data, size_t size, const FindParameters& params, const QByteArray& replacement)
-        : data_(data), size_(size), params_(params), finder_(params.Pattern, !params.MatchCase),
-          replacement_(replacement)
+    ReplaceAllPlanner(const ByteSnapshot& bytes, size_t window, const FindParameters& params,
+                      const QByteArray& replacement)
+        : bytes_(bytes), size_(size_t(bytes.Length())), window_(std::max<size_t>(window, 1)), params_(params),
+          finder_(params.Pattern, !params.MatchCase), replacement_(replacement)
     {
     }
 
@@ -47,12 +50,12 @@ public:
             const size_t start = std::min<size_t>(size_t(std::max<Offset>(selection.start, 0)), size_);
             const size_t end = std::min<size_t>(size_t(selection.end), size_);
             origin_ = pos_ = start;
-            junction_ = start > 0 ? data_[start - 1] : -1;
+            junction_ = start > 0 ? At(start - 1) : -1;
             if (end > start) Replace({start, end});
         } else {
             pos_ = caret < 0 || size_t(caret) >= size_ ? 0 : size_t(caret);
             origin_ = pos_;
-            junction_ = pos_ > 0 ? data_[pos_ - 1] : -1;
+            junction_ = pos_ > 0 ? At(pos_ - 1) : -1;
         }
         while (FindNext()) {
         }
@@ -67,10 +70,7 @@ private:
         if (finder_.length() == 0) return false;
         const size_t limit = wrapped_ ? origin_ : size_;
         const int afterLimit = wrapped_ ? headAtOrigin_ : -1;
-        const size_t m = FindMatch(
-            finder_, params_.MatchWord, data_, limit, pos_,
-            [&](size_t at) { return at == pos_ ? junction_ : int(data_[at - 1]); },
-            [&](size_t at) { return at < limit ? int(data_[at]) : afterLimit; });
+        const size_t m = Search(limit, afterLimit);
         if (m == ByteFinder::NotFound) return false;
         Replace({m, m + finder_.length()});
         return true;
@@ -82,7 +82,7 @@ private:
         if (!replacement_.isEmpty())
             junction_ = uint8_t(replacement_.back());
         else if (span.start > pos_)
-            junction_ = data_[span.start - 1];
+            junction_ = At(span.start - 1);
         pos_ = span.end;
         if (!wrapped_ && pos_ == size_) Wrap();
     }
@@ -102,11 +102,44 @@ private:
             }
             q = s.end;
         }
-        headAtOrigin_ = q < size_ ? data_[q] : -1;
+        headAtOrigin_ = q < size_ ? At(q) : -1;
     }
 
-    const uint8_t* data_;
+    int At(size_t offset) const
+    {
+        uint8_t b = 0;
+        return bytes_.Read(Offset(offset), 1, &b) == 1 ? b : -1;
+    }
+
+    // The first match starting in [pos_, limit) and ending by limit, window by window: matches
+    // starting in [at, at + window) are taken from a window that also holds the pattern's
+    // length beyond that and one neighbour byte on each side.
+    size_t Search(size_t limit, int afterLimit)
+    {
+        const size_t n = finder_.length();
+        for (size_t at = pos_; at < limit; at += window_) {
+            const size_t from = at > 0 ? at - 1 : 0;
+            const size_t end = std::min(limit, at + window_ + n - 1);
+            const size_t to = std::min(size_, end + 1);
+            buffer_.resize(to - from);
+            buffer_.resize(size_t(bytes_.Read(Offset(from), Offset(to - from), buffer_.data())));
+            const uint8_t* data = buffer_.data();
+            const size_t m = FindMatch(
+                finder_, params_.MatchWord, data, std::min(end - from, buffer_.size()), at - from,
+                [&](size_t i) { return i + from == pos_ ? junction_ : int(data[i - 1]); },
+                [&](size_t i) { return i + from < limit && i < buffer_.size() ? int(data[i]) : afterLimit; });
+            if (m != ByteFinder::NotFound && m + from < at + window_)
+                return m + from;
+            if (end == limit)
+                break;
+        }
+        return ByteFinder::NotFound;
+    }
+
+    const ByteSnapshot& bytes_;
     size_t size_;
+    size_t window_;
+    std::vector<uint8_t> buffer_;
     const FindParameters& params_;
     ByteFinder finder_;
     QByteArray replacement_;
@@ -181,12 +214,18 @@ Offset ReplaceSelection(IByteStore& store, ByteRange selection, const QByteArray
 ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection, Offset caret,
                             const QByteArray& replacement)
 {
+    return ReplaceAllByWindows(store, params, selection, caret, replacement, Offset(16) << 20);
+}
+
+ReplaceAllResult ReplaceAllByWindows(IByteStore& store, const FindParameters& params, ByteRange selection,
+                                     Offset caret, const QByteArray& replacement, Offset windowBytes)
+{
     std::lock_guard<DocumentLock> guard(store.Lock());
     std::vector<Span> ranges;
     ReplaceAllResult result;
     {
-        LockedBuffer buffer(store);
-        ReplaceAllPlanner planner(buffer.data(), size_t(std::max<Offset>(buffer.size(), 0)), params, replacement);
+        const SnapshotPtr bytes = store.TakeSnapshot();
+        ReplaceAllPlanner planner(*bytes, size_t(std::max<Offset>(windowBytes, 1)), params, replacement);
         planner.Plan(selection, caret);
         ranges = planner.ranges();
         result.wrapped = planner.wrapped();

@@ -44,5 +44,9 @@ struct ReplaceAllResult {
 // never searched again and a replacement that re-creates the pattern cannot loop.
 ReplaceAllResult ReplaceAll(IByteStore& store, const FindParameters& params, ByteRange selection,
                             Offset caret, const QByteArray& replacement);
+// The same, planned on a snapshot read window by window of windowBytes (ReplaceAll's way,
+// with its window size; tests choose small windows to put matches across their edges).
+ReplaceAllResult ReplaceAllByWindows(IByteStore& store, const FindParameters& params, ByteRange selection,
+                                     Offset caret, const QByteArray& replacement, Offset windowBytes);
 
 }  // namespace orbvane

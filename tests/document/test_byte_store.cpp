@@ -11,3 +11,6 @@ struct MakeHeadless {
 }  // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Headless, ByteStoreContract, ::testing::Types<MakeHeadless>);
+
+#include "tests/support/SnapshotContract.h"
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, SnapshotContract, ::testing::Types<MakeHeadless>);

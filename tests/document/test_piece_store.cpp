@@ -1,6 +1,7 @@
 // The headless store as a piece table: edits anywhere agree with a plain model, a mapped
 // file is shown in place and survives being truncated underneath, and a file past 4 GiB
 // opens, edits, undoes and saves through the document.
+#include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
@@ -182,6 +183,48 @@ TEST(PieceStore, MappedFileIsShownInPlaceAndATruncatedFileReadsAsZeros)
     EXPECT_EQ(tail, std::vector<uint8_t>(8, 0));
     EXPECT_EQ(store.GetByteAt(100), uint8_t(100 * 7)) << "pages the file still has are its own";
     EXPECT_TRUE(store.LostFileBytes());
+}
+
+TEST(PieceStore, ASnapshotOfAMappedFileTellsItsHolesAndFilePlacesAndCopiesNothing)
+{
+    // A sparse file: data at 0 and at 1 MiB, a hole between (where the file system keeps one).
+    TempDir dir;
+    const QString path = dir.file("sparse.bin");
+    WriteAt(path, 0, std::string(4096, 'h'));
+    WriteAt(path, Offset(1) << 20, std::string(4096, 't'));
+    const Offset length = (Offset(1) << 20) + 4096;
+    HeadlessByteStore store(HeadlessByteStore::FileLoading::Map);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    std::string error;
+    ASSERT_TRUE(store.LoadFile(fd, length, &error)) << error;
+    ::close(fd);
+    store.InsertBytes(2, contract::U("AB"), 2);
+    const SnapshotPtr snapshot = store.TakeSnapshot();
+    store.DeleteRange(0, store.GetLength());  // the store moves on; the snapshot does not
+
+    Offset holes = 0, fromFile = 0, total = 0;
+    std::string head;
+    ASSERT_TRUE(snapshot->ForEachRun(0, snapshot->Length(), [&](const IByteStore::ByteRun& run) {
+        if (!run.data)
+            holes += run.count;
+        if (run.fd >= 0)
+            fromFile += run.count;
+        if (total < 8 && run.data)
+            head.append(reinterpret_cast<const char*>(run.data), size_t(std::min<Offset>(run.count, 8 - total)));
+        total += run.count;
+        return true;
+    }));
+    EXPECT_EQ(total, length + 2);
+    EXPECT_EQ(head.substr(0, 6), "hhABhh");
+    EXPECT_GT(fromFile, 0) << "runs of the file say where they lie in it";
+    std::string tail(8, '\0');
+    ASSERT_EQ(snapshot->Read(length + 2 - 8, 8, reinterpret_cast<uint8_t*>(tail.data())), 8);
+    EXPECT_EQ(tail, "tttttttt");
+    std::string middle(4, 'x');
+    ASSERT_EQ(snapshot->Read(500000, 4, reinterpret_cast<uint8_t*>(middle.data())), 4);
+    EXPECT_EQ(middle, std::string(4, '\0'));
+    if (holes == 0)
+        GTEST_LOG_(INFO) << "this file system told no holes";
 }
 
 TEST(PieceStore, SavingAFileCutShortUnderTheDocumentSaysSo)

@@ -123,6 +123,13 @@ TEST(ReplaceAll, MatchesReplacingOneMatchAfterAnother)
             store.Undo();
             ASSERT_EQ(store.Text(), doc);
         }
+        // Planned in windows of a few bytes: matches and their neighbours across the edges.
+        InMemoryByteStore windowed(doc);
+        const Offset window = Offset(1 + rng() % 5);
+        const ReplaceAllResult w =
+            ReplaceAllByWindows(windowed, p, selection, caret, QByteArray::fromStdString(repl), window);
+        ASSERT_EQ(windowed.Text(), expected.doc) << "doc '" << doc << "' pattern '" << pattern << "' window " << window;
+        ASSERT_EQ(w.replaced, expected.replaced);
     }
 }
 

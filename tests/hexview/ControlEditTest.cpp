@@ -3,6 +3,8 @@
 #include "commands/CommandId.h"
 
 #include <QClipboard>
+#include <cstdio>
+#include <string>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -186,6 +188,38 @@ TEST_F(ControlEdit, CopyFollowsTheCaretsColumn)
     control->SetSelection(2, 5, false);
     control->ExecuteCommand(CommandId::Copy);
     EXPECT_EQ(clipboard->mimeData()->data("text/plain"), QByteArray("\x90\x00\x41", 3));
+}
+
+TEST_F(ControlEdit, CopyOfALargeEditedRangeReadsWindowsAndGathersNothing)
+{
+    // 3 MiB with an insertion: the selection crosses the copy's 1 MiB windows and the runs.
+    std::vector<uint8_t> bytes(size_t(3) << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + (i >> 16));
+    Open(bytes);
+    const uint8_t inserted[] = {0xAB, 0xCD};
+    store->InsertBytes(1 << 20, inserted, 2);
+    bytes.insert(bytes.begin() + (1 << 20), inserted, inserted + 2);
+    const size_t runs = store->RunCount();
+    ASSERT_GT(runs, 1u);
+    const int64_t start = 1000, end = int64_t(bytes.size()) - 1000;
+    control->SetSelection(start, end, false);
+    control->ExecuteCommand(CommandId::Copy);
+    // By the rule: two upper-case digits per byte, one blank between bytes.
+    std::string hex;
+    char digits[4];
+    for (int64_t i = start; i < end; ++i) {
+        std::snprintf(digits, sizeof digits, i > start ? " %02X" : "%02X", bytes[size_t(i)]);
+        hex += digits;
+    }
+    const QByteArray copied = QApplication::clipboard()->mimeData()->data("text/plain");
+    EXPECT_EQ(copied.size(), qsizetype(hex.size()));
+    EXPECT_TRUE(copied.toStdString() == hex);
+    Key(Qt::Key_Tab);
+    control->SetSelection(start, end, false);
+    control->ExecuteCommand(CommandId::Copy);
+    const QByteArray text = QApplication::clipboard()->mimeData()->data("text/plain");
+    EXPECT_TRUE(text == QByteArray(reinterpret_cast<const char*>(bytes.data() + start), qsizetype(end - start)));
+    EXPECT_EQ(store->RunCount(), runs) << "the document was gathered into one copy";
 }
 
 TEST_F(ControlEdit, RightClickColumnDecidesTheNextCopyOnly)

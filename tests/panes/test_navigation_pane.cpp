@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QFile>
 #include <QMimeData>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -233,14 +235,14 @@ TEST(NavigationPane, Ole2StoragesOpenAndStreamsSelectTheirFirstBytes)
     }
 }
 
-TEST(NavigationPane, AnEditWhileTheCopyIsPreparedGivesATreeOfTheNewBytes)
+TEST(NavigationPane, AnEditRightAfterTheBuildStartsGivesATreeOfTheNewBytes)
 {
     for (const bool sameLength : {false, true}) {
         const QByteArray before(40, 'w');
         PaneTarget target(before, ViewMode::Text, "c.html");
         CZqNavigationPane pane;
         pane.SetTarget(target.document.get(), target.view.get());
-        // Before the worker's buffer comes back: the bytes change under the build.
+        // While the worker builds: the bytes change under the build.
         // A shorter page must not be read up to the old length.
         QByteArray page("<html><script>x</script></html>");
         if (sameLength)
@@ -250,6 +252,32 @@ TEST(NavigationPane, AnEditWhileTheCopyIsPreparedGivesATreeOfTheNewBytes)
         store.InsertBytes(0, reinterpret_cast<const uint8_t*>(page.constData()), page.size());
         ASSERT_TRUE(WaitForTree(pane, 1));
         EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "c.html") << "same length " << sameLength;
-        EXPECT_EQ(pane.Model()->Snapshot()->bytes, std::vector<uint8_t>(page.begin(), page.end()));
+        const NavigationSnapshot* built = pane.Model()->Snapshot();
+        ASSERT_TRUE(built->bytes);
+        EXPECT_EQ(built->Window(0, built->bytes->Length()), std::vector<uint8_t>(page.begin(), page.end()));
     }
+}
+
+TEST(NavigationPane, TheUsersStopEndsTheScanOfALargePageAndKeepsTheDocument)
+{
+    // 16 MiB of one script's code (in short lines, which the view lays out quickly): the
+    // scan reads every byte, far longer than the moment between the build's start and the
+    // click below.
+    QByteArray line(79, 'a');
+    line.append('\n');
+    QByteArray page("<html><script>");
+    page.append(line.repeated((16 << 20) / line.size()));
+    PaneTarget target(page, ViewMode::Hex, "big.html");
+    CZqNavigationPane pane;
+    pane.SetTarget(target.document.get(), target.view.get());
+    pane.StopButton()->click();
+    ASSERT_TRUE(WaitForTree(pane, 1));
+    EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "Stopped.");
+    EXPECT_TRUE(pane.Progress()->parentWidget()->isHidden());
+    EXPECT_EQ(target.document->Store().GetLength(), page.size());
+
+    // The next change builds again, to the end.
+    target.document->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>(" "), 1);
+    ASSERT_TRUE(WaitForTree(pane, 2));
+    EXPECT_EQ(pane.Model()->index(0, 0).data().toString(), "big.html");
 }

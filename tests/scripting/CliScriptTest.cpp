@@ -75,6 +75,48 @@ TEST_F(CliScriptTest, ChangesStayInMemoryUnlessSaved)
     EXPECT_EQ(ReadFileBytes(copy), expected);
 }
 
+TEST_F(CliScriptTest, SavingALargeSparseFileKeepsItsHolesAndReadsNoMoreThanItChanges)
+{
+    // 1 GiB with data only at both ends: one byte changed in the middle by the script.
+    const std::string path = dir_.file("sparse.bin");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "head";
+        out.seekp((std::streamoff(1) << 30) - 4);
+        out << "tail";
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    if (before.st_blocks * 512 > (1 << 20))
+        GTEST_SKIP() << "this file system keeps no holes";
+    const std::string script = dir_.write("patch.py", "setByteAt(1 << 29, 0x41)\n");
+    CliRun run = RunCli({"script", script, path, "--save"});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, std::streamoff(1) << 30);
+    EXPECT_LT(after.st_blocks * 512, 16 << 20) << "the holes were filled with zeros";
+    std::ifstream in(path, std::ios::binary);
+    char bytes[4] = {};
+    in.read(bytes, 4);
+    EXPECT_EQ(std::string(bytes, 4), "head");
+    in.seekg((std::streamoff(1) << 29) - 1);
+    in.read(bytes, 3);
+    EXPECT_EQ(std::string(bytes, 3), std::string("\0A\0", 3));
+    in.seekg((std::streamoff(1) << 30) - 4);
+    in.read(bytes, 4);
+    EXPECT_EQ(std::string(bytes, 4), "tail");
+
+    // -o writes the same way.
+    const std::string copy = dir_.file("copy.bin");
+    run = RunCli({"script", script, path, "-o", copy});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    struct stat written {};
+    ASSERT_EQ(::stat(copy.c_str(), &written), 0);
+    EXPECT_EQ(written.st_size, std::streamoff(1) << 30);
+    EXPECT_LT(written.st_blocks * 512, 16 << 20);
+}
+
 TEST_F(CliScriptTest, SavingKeepsTheFilesModeAndAFullOutputIsAnError)
 {
     const std::string copy = dir_.write("copy.bin", ReadFileBytes(Fixture()));

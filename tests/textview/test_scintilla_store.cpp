@@ -2,6 +2,7 @@
 // that same store: typing and undo in the control are changes of the document.
 #include "document/CZqDocument.h"
 #include "tests/support/ByteStoreContract.h"
+#include "tests/support/SnapshotContract.h"
 #include "textview/CZqTextControl.h"
 #include "textview/ScintillaByteStore.h"
 
@@ -22,6 +23,7 @@ struct MakePlainScintilla {
 
 using MakeStores = ::testing::Types<MakeScintilla, MakePlainScintilla>;
 INSTANTIATE_TYPED_TEST_SUITE_P(Scintilla, ByteStoreContract, MakeStores);
+INSTANTIATE_TYPED_TEST_SUITE_P(Scintilla, SnapshotContract, MakeStores);
 
 TEST(TextControlOverAStore, APlainStoreHasNoStyleBytesAndStillShowsBookmarks)
 {

@@ -214,7 +214,8 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
     host_->RequestStop();
     QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
-    EXPECT_NE(Output().find("KeyboardInterrupt"), std::string::npos);
+    EXPECT_NE(Output().find("Script stopped."), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("KeyboardInterrupt"), std::string::npos) << Output();
 }
 
 TEST_F(FrameScriptTest, DownloadFromAScriptOpensLikeTheRibbonsGet)
@@ -270,7 +271,8 @@ TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)
     EXPECT_TRUE(escapeIgnored);
     QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Stopped), 10000);
     EXPECT_FALSE(runner->Busy());
-    EXPECT_NE(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
+    EXPECT_NE(frame.GetOutputText().indexOf("Script stopped."), -1);
+    EXPECT_EQ(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
 }
 
 TEST(FrameScriptRunner, SessionScriptRunsWithoutOverlayAndRefusesASecondJob)

@@ -34,8 +34,9 @@ TEST_F(PythonBridgeTest, GetByteAtAndGetLength)
 {
     REQUIRE_PYTHON();
     const std::pair<const char*, const char*> cases[] = {
-        {"getByteAt(0)", "b'\\x00'\r\n"},  {"getByteAt(4)", "b'\\xff'\r\n"},
-        {"getByteAt(14)", "b'\\n'\r\n"},   {"getByteAt(15)", "None\r\n"},
+        // ints 0-255, as bytes indexing gives in Python 3; line feed is 10.
+        {"getByteAt(0)", "0\r\n"},      {"getByteAt(4)", "255\r\n"},
+        {"getByteAt(14)", "10\r\n"},    {"getByteAt(15)", "None\r\n"},
         {"getByteAt(-1)", "None\r\n"},     {"getByteAt(1 << 40)", "None\r\n"},
         {"getLength()", "15\r\n"},
     };

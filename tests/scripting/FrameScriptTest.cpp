@@ -126,17 +126,18 @@ TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
     CZqDocument* doc = frame_.OpenDocument(dir.write("w.bin", data));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Run(ScriptKind::PythonText,
-                  "print(sum(getByteAt(i)[0] for i in range(getLength() - 1, -1, -1)), getByteAt(getLength()))\n"
+                  "print(sum(getByteAt(i) for i in range(getLength() - 1, -1, -1)), getByteAt(getLength()))\n"
                   "setByteAt(70000, 0x41)\nprint(getByteAt(70000), getLength())"),
               ScriptOutcome::Finished);
-    EXPECT_NE(Output().find(std::to_string(sum) + " None\r\nb'A' 200000\r\n"), std::string::npos) << Output();
+        // 'A' is 65, 'B' 66 and 'x' 120 in ASCII.
+    EXPECT_NE(Output().find(std::to_string(sum) + " None\r\n65 200000\r\n"), std::string::npos) << Output();
 
     // Edits made outside the script are seen by the next read.
     doc->Store().OverwriteByte(70000, 'B');
     doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("xy"), 2);
     EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(70002), getByteAt(0), getLength())"),
               ScriptOutcome::Finished);
-    EXPECT_NE(Output().find("b'B' b'x' 200002\r\n"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("66 120 200002\r\n"), std::string::npos) << Output();
 
     // A closed document reads as nothing, though its bytes were read a moment ago.
     const ScriptDocId closed = env_->ActiveDocument();

@@ -181,6 +181,18 @@ TEST_F(PythonBridgeTest, DocumentContentAndReplacement)
     EXPECT_EQ(Bytes(doc_), kFifteen);
 }
 
+TEST_F(PythonBridgeTest, ADocumentTheScriptMadeAndFilledIsModified)
+{
+    REQUIRE_PYTHON();
+    // How the Strings plugin writes its result: nothing on disk holds it.
+    EXPECT_EQ(Python("newDocument('made', 0)\nsetDocument(b'fresh')", doc_), ScriptOutcome::Finished);
+    const ScriptDocId made = env_.ActiveDocument();
+    ASSERT_NE(made, doc_);
+    ASSERT_TRUE(env_.Find(made));
+    EXPECT_EQ(Bytes(made), (std::vector<uint8_t>{'f', 'r', 'e', 's', 'h'}));
+    EXPECT_TRUE(env_.Find(made)->IsModified());
+}
+
 TEST_F(PythonBridgeTest, NewCloseAndActivateDocuments)
 {
     REQUIRE_PYTHON();

@@ -8,6 +8,7 @@
 #include "docview/CZqView.h"
 #include "scripting/ScriptHost.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
@@ -189,6 +190,17 @@ TEST_F(FrameScriptTest, ShippedPluginsRunOnAPeFile)
     const std::vector<uint8_t> text = strings->Store().GetBytes(0, strings->Store().GetLength());
     EXPECT_NE(std::string(text.begin(), text.end()).find("0000004D A !This program cannot be run in DOS mode.$\n"),
               std::string::npos);
+    // Its result exists only in memory: closing its tab asks, and recovery keeps it.
+    EXPECT_TRUE(strings->IsModified());
+    const int views = frame_.Views().size();
+    {
+        ModalAnswer answer(QMessageBox::Cancel);
+        frame_.UpdateCommandStates();
+        ASSERT_TRUE(frame_.Action(CommandId::Close) && frame_.Action(CommandId::Close)->isEnabled());
+        frame_.Action(CommandId::Close)->trigger();
+        EXPECT_EQ(answer.count(), 1);
+    }
+    EXPECT_EQ(frame_.Views().size(), views) << "the tab closed without asking";
 }
 
 TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)

@@ -2,6 +2,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/FrameScriptEnvironment.h"
+#include "panes/CZqScriptingPane.h"
+#include "panes/PaneIds.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -87,6 +89,18 @@ CZqScriptRunner::CZqScriptRunner(CMainFrame& frame)
     if (GetSettings().JavaScriptHeapLimit > 0)
         options.javaScriptHeapLimit = uint32_t(GetSettings().JavaScriptHeapLimit);
     host_ = std::make_unique<ScriptHost>(*env_, options);
+    // The scripting pane shows the language of every job, plugins' and -run-script's too,
+    // and its button stops a job that runs without the overlay.
+    if (auto* pane = dynamic_cast<CZqScriptingPane*>(frame.ViewPane(PaneScripting)))
+        connect(pane, &CZqScriptingPane::StopRequested, this, &CZqScriptRunner::Stop);
+}
+
+void CZqScriptRunner::CloseFrameWhenDone()
+{
+    if (running_)
+        closeWhenDone_ = true;
+    else
+        frame_.close();
 }
 
 CZqScriptRunner::~CZqScriptRunner()
@@ -128,6 +142,9 @@ void CZqScriptRunner::Run(ScriptJob job)
     running_ = true;
     frame_.OnScriptStarted();
     const bool session = IsSessionScript(job);
+    runningPython_ = job.kind == ScriptKind::PythonText || job.kind == ScriptKind::PythonFile;
+    if (auto* pane = dynamic_cast<CZqScriptingPane*>(frame_.ViewPane(PaneScripting)))
+        pane->ShowJob(true, runningPython_ ? ScriptLanguage::Python : ScriptLanguage::JavaScript, session);
     QPointer<CZqScriptRunner> self(this);
     host_->Submit(std::move(job), [self](ScriptOutcome outcome) {
         QMetaObject::invokeMethod(
@@ -153,8 +170,14 @@ void CZqScriptRunner::Finished(ScriptOutcome outcome)
     running_ = false;
     if (overlay_)
         overlay_->Finish();
+    if (auto* pane = dynamic_cast<CZqScriptingPane*>(frame_.ViewPane(PaneScripting)))
+        pane->ShowJob(false, runningPython_ ? ScriptLanguage::Python : ScriptLanguage::JavaScript, false);
     frame_.OnScriptEnded();
     emit ScriptEnded(int(outcome));
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        QMetaObject::invokeMethod(&frame_, "close", Qt::QueuedConnection);
+    }
 }
 
 }  // namespace orbvane

@@ -58,6 +58,9 @@ public:
     bool Busy() const;
     void Stop();
     bool PythonAvailable();
+    // App().exit() from the running script: the window closes once the script has ended, so
+    // the close does not ask about the script that asked for it.
+    void CloseFrameWhenDone();
     // The overlay of the running job, or null (tests press its button).
     CZqScriptBusyOverlay* Overlay() const { return overlay_; }
 
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<ScriptHost> host_;
     QPointer<CZqScriptBusyOverlay> overlay_;
     bool running_ = false;
+    bool closeWhenDone_ = false;
+    bool runningPython_ = false;
 };
 
 }  // namespace orbvane

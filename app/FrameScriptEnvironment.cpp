@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CZqChildFrame.h"
+#include "app/CZqScriptRunner.h"
 #include "app/CZqTabClientWnd.h"
 #include "document/CZqDocument.h"
 #include "docview/CZqView.h"
@@ -274,8 +275,18 @@ std::string FrameScriptEnvironment::Prompt(const std::string& prompt)
 
 void FrameScriptEnvironment::CloseApplication()
 {
-    if (!detached_ && frame_)
-        QMetaObject::invokeMethod(frame_.data(), "close", Qt::QueuedConnection);
+    if (detached_ || !frame_)
+        return;
+    QPointer<CMainFrame> frame = frame_;
+    QMetaObject::invokeMethod(
+        frame.data(),
+        [frame] {
+            if (frame && frame->Scripts())
+                frame->Scripts()->CloseFrameWhenDone();
+            else if (frame)
+                frame->close();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace orbvane

@@ -48,6 +48,8 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     text->setMarginLineNumbers(0, true);
     text->setMarginWidth(0, QStringLiteral("00000"));
     text->setReadOnly(true);
+    // What scripts and commands write is UTF-8 text (the locale's), shown as such.
+    text->setUtf8(true);
     // A log, not an edit: nothing to undo, and no copy of every line ever appended.
     text->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
     // One reader for a double-clicked line: find-in-folders matches need the lines around

@@ -1,6 +1,7 @@
 #include "panes/CZqScriptingPane.h"
 
 #include "settings/Settings.h"
+#include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
 #include "textview/ScintillaByteStore.h"
 #include "textview/TextAppearance.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -38,32 +40,48 @@ CZqScriptingPane::CZqScriptingPane(QWidget* parent) : CZqPaneWithBorder(parent),
 {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
-    toolbar_ = new QToolBar(this);
+    // The text view of the other panes: its search bar opens with "Find" while the editor has
+    // the focus, and its toolbar holds the pane's commands.
+    view_ = new CZqScintillaView(this);
+    toolbar_ = view_->ToolBar();
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    runJs_ = toolbar_->addAction(tr("JavaScript"));
+    runJs_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_MediaPlay), tr("JavaScript"));
     runJs_->setToolTip(tr("Execute Java Script"));
-    runPy_ = toolbar_->addAction(tr("Python"));
+    runPy_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_MediaPlay), tr("Python"));
     runPy_->setToolTip(tr("Execute Python Script"));
-    open_ = toolbar_->addAction(tr("Open"));
+    open_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("Open"));
     open_->setToolTip(tr("Open an existing script"));
-    save_ = toolbar_->addAction(tr("Save"));
+    save_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), tr("Save"));
     save_->setToolTip(tr("Save the script"));
     myScriptsMenu_ = new QMenu(this);
     myScriptsButton_ = new QToolButton(toolbar_);
     myScriptsButton_->setText(tr("My Scripts"));
+    myScriptsButton_->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
+    myScriptsButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     myScriptsButton_->setPopupMode(QToolButton::InstantPopup);
     myScriptsButton_->setMenu(myScriptsMenu_);
     toolbar_->addWidget(myScriptsButton_);
 
-    editor_ = new CZqTextControl(TextAppearance::FromSettings(), this);
+    editor_ = view_->TextControl();
     editor_->ShowStore(*store_);
+    // Script text is the user's text: UTF-8 as typed, as kept in files and as the bridges
+    // compile it (the document views keep bytes 8-bit; this editor is not one of them).
+    editor_->setUtf8(true);
     SetLanguage(ScriptLanguage::JavaScript);
 
     connect(runJs_, &QAction::triggered, this, [this] {
+        if (stoppable_) {
+            emit StopRequested();
+            return;
+        }
         SetLanguage(ScriptLanguage::JavaScript);
         emit RunRequested(ScriptLanguage::JavaScript, Text());
     });
     connect(runPy_, &QAction::triggered, this, [this] {
+        if (stoppable_) {
+            emit StopRequested();
+            return;
+        }
         SetLanguage(ScriptLanguage::Python);
         emit RunRequested(ScriptLanguage::Python, Text());
     });
@@ -79,7 +97,8 @@ CZqScriptingPane::CZqScriptingPane(QWidget* parent) : CZqPaneWithBorder(parent),
 CZqScriptingPane::~CZqScriptingPane()
 {
     // The control shows the store's document: it goes first.
-    delete editor_;
+    delete view_;
+    view_ = nullptr;
     editor_ = nullptr;
 }
 
@@ -174,9 +193,29 @@ void CZqScriptingPane::RefreshMyScripts()
     UpdateCommandStates();
 }
 
+void CZqScriptingPane::ShowJob(bool running, ScriptLanguage language, bool stoppable)
+{
+    if (running)
+        SetLanguage(language);
+    stoppable_ = running && stoppable;
+    // The button that started the job stops it; the other one waits.
+    QAction* own = language == ScriptLanguage::Python ? runPy_ : runJs_;
+    own->setIcon(style()->standardIcon(stoppable_ ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    own->setText(stoppable_ ? tr("Stop script")
+                            : (language == ScriptLanguage::Python ? tr("Python") : tr("JavaScript")));
+    UpdateCommandStates();
+}
+
 void CZqScriptingPane::UpdateCommandStates()
 {
     const bool hasText = editor_->ByteLength() > 0;
+    if (stoppable_) {
+        runJs_->setEnabled(language_ == ScriptLanguage::JavaScript);
+        runPy_->setEnabled(language_ == ScriptLanguage::Python);
+        save_->setEnabled(hasText);
+        myScriptsButton_->setEnabled(!myScripts_.isEmpty());
+        return;
+    }
     runJs_->setEnabled(hasText);
     runPy_->setEnabled(hasText && pythonAvailable_ && pythonAvailable_());
     save_->setEnabled(hasText);
@@ -186,9 +225,7 @@ void CZqScriptingPane::UpdateCommandStates()
 void CZqScriptingPane::LayoutChildren()
 {
     const QRect area = rect().adjusted(1, 1, -1, -1);
-    const int barHeight = toolbar_->sizeHint().height();
-    toolbar_->setGeometry(area.left(), area.top(), area.width(), barHeight);
-    editor_->setGeometry(area.left(), area.top() + barHeight, area.width(), std::max(0, area.height() - barHeight));
+    view_->setGeometry(area);
 }
 
 void CZqScriptingPane::resizeEvent(QResizeEvent* event)

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace orbvane {
 
+class CZqScintillaView;
 class CZqTextControl;
 
 enum class ScriptLanguage { JavaScript, Python };
@@ -57,8 +58,14 @@ public:
     QAction* SaveAction() const { return save_; }
     QToolButton* MyScriptsButton() const { return myScriptsButton_; }
     void UpdateCommandStates();
+    // A job starts or ends: the pane shows its language; a job that runs in the background
+    // (a session script) turns that language's button into its stop button until it ends.
+    void ShowJob(bool running, ScriptLanguage language, bool stoppable);
+    bool ShowsStop() const { return stoppable_; }
 
 signals:
+    // The stop button of a background job was pressed.
+    void StopRequested();
     // The editor's text, to be run as the language's script.
     void RunRequested(orbvane::ScriptLanguage language, const QByteArray& text);
 
@@ -74,6 +81,7 @@ private:
     void LayoutChildren();
 
     std::unique_ptr<IByteStore> store_;
+    CZqScintillaView* view_ = nullptr;
     CZqTextControl* editor_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* runJs_ = nullptr;
@@ -86,6 +94,7 @@ private:
     QStringList myScripts_;
     ScriptLanguage language_ = ScriptLanguage::JavaScript;
     std::function<bool()> pythonAvailable_;
+    bool stoppable_ = false;
 };
 
 }  // namespace orbvane

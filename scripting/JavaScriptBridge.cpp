@@ -123,6 +123,9 @@ bool Print(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// Whether the running job's evalPython was what the stop ended (it has said so then).
+bool pythonSaidStopped = false;
+
 bool EvalPython(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -131,9 +134,13 @@ bool EvalPython(JSContext* cx, unsigned argc, JS::Value* vp)
     std::string source;
     if (!ToUtf8(cx, args[0], source))
         return false;
-    // Without the runtime nothing happens; the script goes on.
-    if (PythonBridge::Instance().Available())
-        PythonBridge::Instance().Run(source, *current);
+    // The runtime is loaded on first use (a JavaScript job does not load it); without it
+    // nothing happens and the script goes on.
+    if (PythonBridge::Instance().Load(current->PythonLibrary()) &&
+        PythonBridge::Instance().Run(source, *current) == ScriptOutcome::Stopped) {
+        pythonSaidStopped = true;
+        return false;
+    }  // the stop ends the JavaScript around it too, uncatchable
     args.rval().setUndefined();
     return true;
 }
@@ -242,6 +249,7 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
     ScriptInterface runFace(run);
     current = &run;
     face = &runFace;
+    pythonSaidStopped = false;
     {
         std::lock_guard<std::mutex> guard(stopMutex_);
         runContext_ = cx;
@@ -272,9 +280,17 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
                 if (!source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) ||
                     !JS::Evaluate(cx, compile, source, &result)) {
                     std::string error;
-                    if (TakeError(cx, text, error))
-                        run.Write(error, true);
-                    outcome = run.StopRequested() ? ScriptOutcome::Stopped : ScriptOutcome::Failed;
+                    const bool thrown = TakeError(cx, text, error);
+                    if (run.StopRequested()) {
+                        outcome = ScriptOutcome::Stopped;
+                        // Python, when evalPython was stopped, has said so already.
+                        if (!pythonSaidStopped)
+                            run.Write(kScriptStoppedMessage, true);
+                    } else {
+                        if (thrown)
+                            run.Write(error, true);
+                        outcome = ScriptOutcome::Failed;
+                    }
                 }
             }
         }

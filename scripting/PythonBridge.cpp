@@ -10,8 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace orbvane {
 
@@ -21,6 +23,15 @@ namespace {
 // One job runs at a time, and only on the worker thread inside the interpreter lock.
 PythonApi* py = nullptr;
 ScriptInterface* face = nullptr;
+// The running job's modules: a native called through any other module comes from a thread
+// of an interpreter whose job has ended, and gets an exception instead of a job.
+PyObject* liveInternal = nullptr;
+PyObject* liveNatives = nullptr;
+// Natives between their check and their return, counted under the interpreter lock: the job
+// is let go only when none is left inside it.
+int callsInFlight = 0;
+// Threads a script starts may call in alongside it; the program sees one call at a time.
+std::mutex faceMutex;
 
 const char kDocumentCapsule[] = "orbvane.document";
 
@@ -48,7 +59,30 @@ auto Unlocked(F&& work) -> decltype(work())
         PyThreadState* state;
         ~Restore() { py->PyEval_RestoreThread(state); }
     } restore{state};
+    std::lock_guard<std::mutex> guard(faceMutex);
     return work();
+}
+
+// Sleeps without the interpreter lock (and without holding up the natives).
+void Pause(int milliseconds)
+{
+    PyThreadState* state = py->PyEval_SaveThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    py->PyEval_RestoreThread(state);
+}
+
+// Every native goes through here (see liveInternal).
+template <PyObject* (*F)(PyObject*, PyObject*)>
+PyObject* Live(PyObject* self, PyObject* args)
+{
+    if (!face || !self || (self != liveInternal && self != liveNatives)) {
+        py->PyErr_SetString(py->PyExc_RuntimeError, "the script this thread belongs to has ended");
+        return nullptr;
+    }
+    ++callsInFlight;
+    PyObject* result = F(self, args);
+    --callsInFlight;
+    return result;
 }
 
 // The interface of the running job.
@@ -143,9 +177,27 @@ PyObject* Flush(PyObject*, PyObject*) { return ReturnNone(); }
 
 PyObject* SetByteAt(PyObject*, PyObject* args)
 {
-    long long offset, value;
-    if (!py->PyArg_ParseTuple(args, "LL", &offset, &value))
+    long long offset;
+    PyObject* given;
+    if (!py->PyArg_ParseTuple(args, "LO", &offset, &given))
         return nullptr;
+    // An int, or a bytes of one byte (what getDocument()[i:i+1] gives).
+    long long value;
+    if (PyBytes_Check(given)) {
+        char* data;
+        Py_ssize_t size;
+        if (py->PyBytes_AsStringAndSize(given, &data, &size) != 0)
+            return nullptr;
+        if (size != 1) {
+            py->PyErr_SetString(py->PyExc_TypeError, "setByteAt: expected an int or a bytes of length 1");
+            return nullptr;
+        }
+        value = static_cast<unsigned char>(data[0]);
+    } else {
+        value = py->PyLong_AsLongLong(given);
+        if (py->PyErr_Occurred())
+            return nullptr;
+    }
     Unlocked([&] { Face().SetByteAt(offset, uint8_t(value)); });
     return ReturnNone();
 }
@@ -158,8 +210,8 @@ PyObject* GetByteAt(PyObject*, PyObject* args)
     const int byte = Unlocked([&] { return Face().ByteAt(offset); });
     if (byte < 0)
         return ReturnNone();
-    const char c = char(byte);
-    return Bytes(&c, 1);
+    // An int, as indexing bytes gives in Python 3.
+    return py->PyLong_FromLongLong(byte);
 }
 
 PyObject* GetLength(PyObject*, PyObject*)
@@ -342,27 +394,27 @@ PyObject* OpenFileInTab(PyObject*, PyObject* args)
 }
 
 PyMethodDef internalFunctions[] = {
-    {"write", Write, METH_VARARGS, nullptr},
-    {"setByteAt", SetByteAt, METH_VARARGS, nullptr},
-    {"getByteAt", GetByteAt, METH_VARARGS, nullptr},
-    {"getLength", GetLength, METH_NOARGS, nullptr},
-    {"getDocument", GetDocument, METH_NOARGS, nullptr},
-    {"setBookmark", SetBookmark, METH_VARARGS, nullptr},
-    {"getSelection", GetSelection, METH_NOARGS, nullptr},
-    {"getSelectionOffset", GetSelectionOffset, METH_NOARGS, nullptr},
-    {"getSelectionLength", GetSelectionLength, METH_NOARGS, nullptr},
-    {"gotoBookmark", GotoBookmark, METH_VARARGS, nullptr},
-    {"download", Download, METH_VARARGS, nullptr},
-    {"newDocument", NewDocument, METH_VARARGS, nullptr},
-    {"closeDocument", CloseDocument, METH_VARARGS, nullptr},
-    {"setDocument", SetDocument, METH_VARARGS, nullptr},
-    {"showSimpleDialog", ShowSimpleDialog, METH_VARARGS, nullptr},
-    {"decode", Decode, METH_VARARGS, nullptr},
-    {"getDocumentURL", GetDocumentURL, METH_NOARGS, nullptr},
-    {"getDocumentCount", GetDocumentCount, METH_NOARGS, nullptr},
-    {"activateDocumentAt", ActivateDocumentAt, METH_VARARGS, nullptr},
-    {"getDocumentName", GetDocumentName, METH_NOARGS, nullptr},
-    {"openFileInTab", OpenFileInTab, METH_VARARGS, nullptr},
+    {"write", Live<Write>, METH_VARARGS, nullptr},
+    {"setByteAt", Live<SetByteAt>, METH_VARARGS, nullptr},
+    {"getByteAt", Live<GetByteAt>, METH_VARARGS, nullptr},
+    {"getLength", Live<GetLength>, METH_NOARGS, nullptr},
+    {"getDocument", Live<GetDocument>, METH_NOARGS, nullptr},
+    {"setBookmark", Live<SetBookmark>, METH_VARARGS, nullptr},
+    {"getSelection", Live<GetSelection>, METH_NOARGS, nullptr},
+    {"getSelectionOffset", Live<GetSelectionOffset>, METH_NOARGS, nullptr},
+    {"getSelectionLength", Live<GetSelectionLength>, METH_NOARGS, nullptr},
+    {"gotoBookmark", Live<GotoBookmark>, METH_VARARGS, nullptr},
+    {"download", Live<Download>, METH_VARARGS, nullptr},
+    {"newDocument", Live<NewDocument>, METH_VARARGS, nullptr},
+    {"closeDocument", Live<CloseDocument>, METH_VARARGS, nullptr},
+    {"setDocument", Live<SetDocument>, METH_VARARGS, nullptr},
+    {"showSimpleDialog", Live<ShowSimpleDialog>, METH_VARARGS, nullptr},
+    {"decode", Live<Decode>, METH_VARARGS, nullptr},
+    {"getDocumentURL", Live<GetDocumentURL>, METH_NOARGS, nullptr},
+    {"getDocumentCount", Live<GetDocumentCount>, METH_NOARGS, nullptr},
+    {"activateDocumentAt", Live<ActivateDocumentAt>, METH_VARARGS, nullptr},
+    {"getDocumentName", Live<GetDocumentName>, METH_NOARGS, nullptr},
+    {"openFileInTab", Live<OpenFileInTab>, METH_VARARGS, nullptr},
     // Not part of the script interface: the streams' flush, which print(flush=True) calls.
     {"flush", Flush, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -537,15 +589,15 @@ PyObject* DocSetContent(PyObject*, PyObject* args)
 }
 
 PyMethodDef appNatives[] = {
-    {"app_exit", AppExit, METH_VARARGS, nullptr},
-    {"app_documents", AppDocuments, METH_VARARGS, nullptr},
-    {"app_output_log", AppOutputLog, METH_VARARGS, nullptr},
-    {"doc_init", DocInit, METH_VARARGS, nullptr},
-    {"doc_append", DocAppend, METH_VARARGS, nullptr},
-    {"doc_close", DocClose, METH_VARARGS, nullptr},
-    {"doc_get_content", DocGetContent, METH_VARARGS, nullptr},
-    {"doc_save", DocSave, METH_VARARGS, nullptr},
-    {"doc_set_content", DocSetContent, METH_VARARGS, nullptr},
+    {"app_exit", Live<AppExit>, METH_VARARGS, nullptr},
+    {"app_documents", Live<AppDocuments>, METH_VARARGS, nullptr},
+    {"app_output_log", Live<AppOutputLog>, METH_VARARGS, nullptr},
+    {"doc_init", Live<DocInit>, METH_VARARGS, nullptr},
+    {"doc_append", Live<DocAppend>, METH_VARARGS, nullptr},
+    {"doc_close", Live<DocClose>, METH_VARARGS, nullptr},
+    {"doc_get_content", Live<DocGetContent>, METH_VARARGS, nullptr},
+    {"doc_save", Live<DocSave>, METH_VARARGS, nullptr},
+    {"doc_set_content", Live<DocSetContent>, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -566,13 +618,57 @@ class Doc:
     def setContent(self, *args): _n.doc_set_content(self, *args)
 )";
 
+// The module path gets the script's own folder when it has one, never the folder the program
+// was started in: a sample folder may hold a module named like a standard one.
 const char kBootstrap[] = R"(import sys
-sys.path.insert(0, '.')
+import internal as _internal
+if _internal._module_folder:
+    sys.path.insert(0, _internal._module_folder)
+del _internal
 from internal import write, setByteAt, getByteAt, getLength, getDocument, setBookmark, getSelection
 from internal import getSelectionOffset, getSelectionLength, gotoBookmark, download, newDocument
 from internal import closeDocument, setDocument, showSimpleDialog, decode, getDocumentURL
 from internal import getDocumentCount, activateDocumentAt, getDocumentName
 )";
+
+// Waits for the threads the script started and left running (not daemons), as the end of a
+// Python program does; a stop request interrupts the wait like any other line.
+const char kJoinThreads[] = R"(import sys
+_threading = sys.modules.get('threading')
+if _threading is not None:
+    _me = _threading.current_thread()
+    while True:
+        _waiting = [t for t in _threading.enumerate() if t is not _me and not t.daemon and t.is_alive()]
+        if not _waiting:
+            break
+        _waiting[0].join(0.05)
+)";
+
+// Thread states of the interpreter other than the job's own.
+int OtherThreads(PyThreadState* own)
+{
+    int count = 0;
+    for (PyThreadState* t = py->PyInterpreterState_ThreadHead(own->interp); t; t = py->PyThreadState_Next(t))
+        count += t != own;
+    return count;
+}
+
+// Ends the threads still in the interpreter (daemons, or the waited ones after a stop) with
+// SystemExit, which a thread ends on silently, and gives them a moment to get there. True
+// when the job's thread is the last one, as ending the interpreter requires.
+bool CutOffThreads(PyThreadState* own)
+{
+    if (OtherThreads(own) == 0)
+        return true;
+    for (PyThreadState* t = py->PyInterpreterState_ThreadHead(own->interp); t; t = py->PyThreadState_Next(t))
+        if (t != own)
+            py->PyThreadState_SetAsyncExc(t->thread_id, py->PyExc_SystemExit);
+    // A thread sees the exception when it next runs Python code: one inside a long sleep or
+    // a blocking call does not, and is left behind rather than waited for.
+    for (int waited = 0; waited < 3000 && OtherThreads(own) > 0; waited += 10)
+        Pause(10);
+    return OtherThreads(own) == 0;
+}
 
 }  // namespace
 
@@ -602,7 +698,7 @@ std::string PythonBridge::PrepareSource(std::string text)
     return text;
 }
 
-ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
+ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run, const std::string& moduleFolder)
 {
     if (!Available())
         return ScriptOutcome::Unavailable;
@@ -661,8 +757,15 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
             return;
         }
         const bool interrupted = py->PyErr_ExceptionMatches(py->PyExc_KeyboardInterrupt);
+        if (interrupted && run.StopRequested()) {
+            // A stop is the user's own doing, not a fault of the script: no traceback.
+            py->PyErr_Clear();
+            run.Write(kScriptStoppedMessage, true);
+            outcome = ScriptOutcome::Stopped;
+            return;
+        }
         py->PyErr_Print();
-        outcome = interrupted && run.StopRequested() ? ScriptOutcome::Stopped : ScriptOutcome::Failed;
+        outcome = ScriptOutcome::Failed;
     };
 
     PyObject* mainModule = py->PyImport_AddModule("__main__");
@@ -670,9 +773,14 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
     PyObject* internal = py->PyImport_AddModule("internal");
     PyObject* natives = py->PyImport_AddModule("_orbvane_app");
     PyObject* appModule = py->PyImport_AddModule("app");
-    bool ready = globals && internal && natives && appModule &&
+    liveInternal = internal;
+    liveNatives = natives;
+    PyObject* folderText = Text(moduleFolder);
+    bool ready = globals && internal && natives && appModule && folderText &&
                  py->PyModule_AddFunctions(internal, internalFunctions) == 0 &&
-                 py->PyModule_AddFunctions(natives, appNatives) == 0;
+                 py->PyModule_AddFunctions(natives, appNatives) == 0 &&
+                 py->PyObject_SetAttrString(internal, "_module_folder", folderText) == 0;
+    Release(folderText);
     if (ready) {
         py->PySys_SetObject("stdout", internal);
         py->PySys_SetObject("stderr", internal);
@@ -688,6 +796,20 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
     } else if (!runText(PrepareSource(text), globals)) {
         reportError();
     }
+    if (ready) {
+        PyObject* joinGlobals = py->PyModule_GetDict(py->PyImport_AddModule("_orbvane_join"));
+        if (joinGlobals && !runText(kJoinThreads, joinGlobals)) {
+            if (py->PyErr_ExceptionMatches(py->PyExc_KeyboardInterrupt) && run.StopRequested()) {
+                py->PyErr_Clear();
+                if (outcome == ScriptOutcome::Finished) {
+                    run.Write(kScriptStoppedMessage, true);
+                    outcome = ScriptOutcome::Stopped;
+                }
+            } else {
+                py->PyErr_Print();
+            }
+        }
+    }
     // A stop that arrives after the script ended must not hit the next one. The lock is
     // let go first: a stop request holds stopMutex_ while it waits for it.
     Unlocked([&] {
@@ -698,8 +820,26 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run)
     });
     if (py->PyErr_Occurred())
         py->PyErr_Clear();
-    face = nullptr;
-    py->Py_EndInterpreter(sub);
+    const bool alone = CutOffThreads(sub);
+    // Calls a thread is making still reach this job; later ones are refused.
+    while (callsInFlight > 0)
+        Pause(10);
+    {
+        PyThreadState* state = py->PyEval_SaveThread();
+        {
+            std::lock_guard<std::mutex> guard(faceMutex);
+            face = nullptr;
+            liveInternal = liveNatives = nullptr;
+        }
+        py->PyEval_RestoreThread(state);
+    }
+    if (alone) {
+        py->Py_EndInterpreter(sub);
+    } else {
+        // Ending an interpreter that still has threads aborts the process. It is left to
+        // its threads instead, cut off from the program: their calls raise.
+        run.Write("Note: threads the script started did not end; they no longer reach the program.", true);
+    }
     py->PyThreadState_Swap(outer);
     py->PyGILState_Release(gil);
     return outcome;

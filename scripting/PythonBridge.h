@@ -23,7 +23,10 @@ public:
     bool Available() const;
 
     // Runs source text for the job (worker thread). Unavailable without the runtime.
-    ScriptOutcome Run(const std::string& text, ScriptRun& run);
+    // moduleFolder, when given, goes first on the module path (a script file's own folder).
+    // Threads the script leaves running are waited for before the run ends (a stop request
+    // ends the wait), and then cut off.
+    ScriptOutcome Run(const std::string& text, ScriptRun& run, const std::string& moduleFolder = std::string());
     // Raises KeyboardInterrupt in the script of that run, if it is still running. Any thread; it may wait until
     // the script lets go of the interpreter lock, so callers that must not wait call it
     // from a thread of their own.

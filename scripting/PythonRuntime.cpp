@@ -31,10 +31,12 @@ bool PythonRuntime::Load(const QString& libraryPath)
     ORBVANE_PYTHON_DATA(ORBVANE_LOOKUP_DATA)
 #undef ORBVANE_LOOKUP_DATA
     api->_Py_NoneStruct = static_cast<PyObject*>(_Py_NoneStructAddress);
-    if (PyExc_KeyboardInterruptAddress && PyExc_SystemExitAddress && PyExc_TypeErrorAddress) {
+    if (PyExc_KeyboardInterruptAddress && PyExc_SystemExitAddress && PyExc_TypeErrorAddress &&
+        PyExc_RuntimeErrorAddress) {
         api->PyExc_KeyboardInterrupt = *static_cast<PyObject**>(PyExc_KeyboardInterruptAddress);
         api->PyExc_SystemExit = *static_cast<PyObject**>(PyExc_SystemExitAddress);
         api->PyExc_TypeError = *static_cast<PyObject**>(PyExc_TypeErrorAddress);
+        api->PyExc_RuntimeError = *static_cast<PyObject**>(PyExc_RuntimeErrorAddress);
     }
     // A library that is not the runtime we were built for (another major version, or not
     // Python at all) is refused as a whole rather than half used.
@@ -73,6 +75,7 @@ PythonApi* PythonRuntime::StartInterpreter()
     api_->PyExc_KeyboardInterrupt = *static_cast<PyObject**>(dlsym(library_, "PyExc_KeyboardInterrupt"));
     api_->PyExc_SystemExit = *static_cast<PyObject**>(dlsym(library_, "PyExc_SystemExit"));
     api_->PyExc_TypeError = *static_cast<PyObject**>(dlsym(library_, "PyExc_TypeError"));
+    api_->PyExc_RuntimeError = *static_cast<PyObject**>(dlsym(library_, "PyExc_RuntimeError"));
     mainState_ = api_->PyEval_SaveThread();
     return api_.get();
 }

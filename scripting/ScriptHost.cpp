@@ -99,6 +99,13 @@ private:
     std::string previous_;
 };
 
+std::string AbsoluteFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return folder;
+    return QDir(QString::fromStdString(folder)).absolutePath().toStdString();
+}
+
 std::string ReadScriptFile(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
@@ -196,6 +203,7 @@ void ScriptHost::WorkerLoop()
 ScriptOutcome ScriptHost::Execute(const ScriptJob& job)
 {
     ScriptRun run(env_, job.target);
+    run.SetPythonLibrary(options_.pythonLibrary);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         running_ = &run;
@@ -228,8 +236,11 @@ ScriptOutcome ScriptHost::Execute(const ScriptJob& job)
             run.Write("Error: Python is not available (see the PythonDllPath setting).", true);
             return ScriptOutcome::Unavailable;
         }
-        FolderChange folder(job.kind == ScriptKind::PythonFile ? ScriptFolder(job.source) : std::string());
-        return PythonBridge::Instance().Run(text, run);
+        // A file's folder is where it runs and what it imports from; text from the editor
+        // adds nothing to the module path.
+        const std::string folder = job.kind == ScriptKind::PythonFile ? ScriptFolder(job.source) : std::string();
+        FolderChange change(folder);
+        return PythonBridge::Instance().Run(text, run, AbsoluteFolder(folder));
     }
 #ifdef ORBVANE_HAVE_JAVASCRIPT
     return JavaScriptBridge::Instance().Run(text, run, options_.javaScriptHeapLimit);

@@ -28,6 +28,9 @@ struct ScriptJob {
     ScriptDocId target = kNoScriptDoc;
 };
 
+// What either language says when a stop request ended the script.
+inline constexpr const char* kScriptStoppedMessage = "Script stopped.";
+
 enum class ScriptOutcome {
     Finished,  // ran to its end
     Failed,    // raised, or did not compile
@@ -65,12 +68,17 @@ public:
     void RequestStop() { stop_.store(true); }
     // For work that polls instead of being interrupted (a transfer).
     const std::atomic<bool>& StopFlag() const { return stop_; }
+    // The Python runtime the host was given, for evalPython from JavaScript, which loads it
+    // on first use.
+    const QString& PythonLibrary() const { return pythonLibrary_; }
+    void SetPythonLibrary(const QString& path) { pythonLibrary_ = path; }
 
 private:
     IScriptEnvironment& env_;
     const uint64_t serial_;
     ScriptDocId target_;
     std::atomic<bool> stop_{false};
+    QString pythonLibrary_;
 };
 
 struct ScriptHostOptions {

@@ -106,8 +106,15 @@ bool ScriptInterface::SetContent(const std::string* bytes)
             std::lock_guard<DocumentLock> guard(doc.Store().Lock());
             doc.Store().LoadBytes(reinterpret_cast<const uint8_t*>(bytes->data()), Offset(bytes->size()));
         });
-        if (done)
+        if (done) {
             Env().ContentReplaced(target, QString());
+            // Loading makes the content the saved one; a document with no file behind it (one
+            // the script made) holds it only here, so closing it must ask and recovery keep it.
+            Env().WithDocument(target, [](CZqDocument& doc) {
+                if (doc.GetPathName().isEmpty())
+                    doc.SetModifiedFlag(true);
+            });
+        }
     }
     if (!done)
         Write("Error: setDocument: there is no current document, or no content was given.", true);

@@ -243,6 +243,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.WebIgnoreCertificateErrors = ReadInt(store, "Settings/WebIgnoreCertificateErrors", 0);
     s.JavaScriptHeapLimit = ReadInt(store, "Settings/JavaScriptHeapLimit", 1048576);
     s.PluginPassPhrase = ReadText(store, "Settings/PluginPassPhrase", s.PluginPassPhrase);
+    // The Python runtime to load, when the user names one; otherwise the one found at build
+    // time (ResolveFolders). Never written back: the program does not change it.
+    s.PythonDllPath = ReadText(store, "Settings/PythonDllPath", QString());
 }
 
 QVariantMap SettingsValues(const Settings& s)
@@ -314,7 +317,8 @@ void ResolveFolders(Settings& s, const QString& programFolder, const QString& do
     QDir().mkpath(s.ScriptsFolder);
     QDir().mkpath(s.BookmarksFolder);
 
-    s.PythonDllPath = QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY);
+    if (s.PythonDllPath.isEmpty())
+        s.PythonDllPath = QStringLiteral(ORBVANE_DEFAULT_PYTHON_LIBRARY);
 }
 
 void PreparePluginsFolder(const QString& shippedPlugins, const QString& userPlugins)

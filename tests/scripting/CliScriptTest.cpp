@@ -35,7 +35,11 @@ TEST_F(CliScriptTest, ScriptsOverTheFixture)
         bool partial;
     } cases[] = {
         {"print(getLength(), getDocumentName())", 0, "27 sample.bin\n", false},
-        {"print(getByteAt(0), getByteAt(2), getByteAt(27))", 0, "b'M' b'\\x00' None\n", false},
+        // Bytes as ints, as indexing bytes gives in Python 3 ('M' is 77 in ASCII).
+        {"print(getByteAt(0), getByteAt(2), getByteAt(27))", 0, "77 0 None\n", false},
+        {"print(sum(1 for i in range(getLength()) if getByteAt(i) == 0) > 0)", 0, "True\n", false},
+        {"setByteAt(0, b'B')\nsetByteAt(1, 0x43)\nprint(getDocument()[:2])", 0, "b'BC'\n", false},
+        {"setByteAt(0, b'BC')", 1, "TypeError", true},
         {"print(getDocumentCount(), getDocumentURL() == '')", 0, "1 True\n", false},
         // Standard output is the output pane as text: its CR LF line breaks become LF, also
         // those the script wrote itself.
@@ -55,6 +59,26 @@ TEST_F(CliScriptTest, ScriptsOverTheFixture)
             EXPECT_NE(run.out.find(c.out), std::string::npos) << c.script << "\n" << Describe(run);
         else
             EXPECT_EQ(run.out, c.out) << c.script << "\n" << Describe(run);
+    }
+}
+
+TEST_F(CliScriptTest, ThreadsAScriptLeavesRunningEndWithItAndNothingCrashes)
+{
+    // The scripts users ran: a thread still sleeping when the script's last line has run.
+    const struct {
+        const char* script;
+        const char* out;
+    } cases[] = {
+        // Waited for, as at the end of a Python program: its line arrives.
+        {"import threading, time\nthreading.Thread(target=lambda: (time.sleep(0.5), print(\"x\"))).start()\n", "x\n"},
+        // A daemon is cut off when the script ends.
+        {"import threading, time\nthreading.Thread(target=lambda: (time.sleep(0.5), print(\"x\")), daemon=True).start()\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli({"script", dir_.write("t.py", c.script), Fixture()});
+        EXPECT_EQ(run.status, 0) << c.script << "\n" << Describe(run);
+        EXPECT_EQ(run.out, c.out) << c.script << "\n" << Describe(run);
     }
 }
 
@@ -244,6 +268,17 @@ TEST(CliScriptJavaScript, ByExtensionOrOption)
             EXPECT_NE(run.out.find("TypeError: null has no properties in line 2:\n\nnull.x;"), std::string::npos)
                 << Describe(run);
     }
+}
+
+TEST(CliScriptJavaScript, EvalPythonLoadsTheRuntimeOnFirstUse)
+{
+    if (!CliHasPython())
+        SKIP_OR_FAIL_ON_CI("no Python runtime on this machine");
+    // A JavaScript job alone never loads Python; evalPython has to.
+    ScratchDir dir;
+    const CliRun run = RunCli({"script", dir.write("e.js", "evalPython('print(getLength())'); print('js')"), Fixture()});
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "27\njs\n") << Describe(run);
 }
 
 TEST(CliScriptUsage, BadArguments)

@@ -8,6 +8,7 @@
 #include "docview/CZqView.h"
 #include "scripting/ScriptHost.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
@@ -126,17 +127,18 @@ TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
     CZqDocument* doc = frame_.OpenDocument(dir.write("w.bin", data));
     ASSERT_TRUE(doc);
     EXPECT_EQ(Run(ScriptKind::PythonText,
-                  "print(sum(getByteAt(i)[0] for i in range(getLength() - 1, -1, -1)), getByteAt(getLength()))\n"
+                  "print(sum(getByteAt(i) for i in range(getLength() - 1, -1, -1)), getByteAt(getLength()))\n"
                   "setByteAt(70000, 0x41)\nprint(getByteAt(70000), getLength())"),
               ScriptOutcome::Finished);
-    EXPECT_NE(Output().find(std::to_string(sum) + " None\r\nb'A' 200000\r\n"), std::string::npos) << Output();
+        // 'A' is 65, 'B' 66 and 'x' 120 in ASCII.
+    EXPECT_NE(Output().find(std::to_string(sum) + " None\r\n65 200000\r\n"), std::string::npos) << Output();
 
     // Edits made outside the script are seen by the next read.
     doc->Store().OverwriteByte(70000, 'B');
     doc->Store().InsertBytes(0, reinterpret_cast<const uint8_t*>("xy"), 2);
     EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(70002), getByteAt(0), getLength())"),
               ScriptOutcome::Finished);
-    EXPECT_NE(Output().find("b'B' b'x' 200002\r\n"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("66 120 200002\r\n"), std::string::npos) << Output();
 
     // A closed document reads as nothing, though its bytes were read a moment ago.
     const ScriptDocId closed = env_->ActiveDocument();
@@ -188,6 +190,17 @@ TEST_F(FrameScriptTest, ShippedPluginsRunOnAPeFile)
     const std::vector<uint8_t> text = strings->Store().GetBytes(0, strings->Store().GetLength());
     EXPECT_NE(std::string(text.begin(), text.end()).find("0000004D A !This program cannot be run in DOS mode.$\n"),
               std::string::npos);
+    // Its result exists only in memory: closing its tab asks, and recovery keeps it.
+    EXPECT_TRUE(strings->IsModified());
+    const int views = frame_.Views().size();
+    {
+        ModalAnswer answer(QMessageBox::Cancel);
+        frame_.UpdateCommandStates();
+        ASSERT_TRUE(frame_.Action(CommandId::Close) && frame_.Action(CommandId::Close)->isEnabled());
+        frame_.Action(CommandId::Close)->trigger();
+        EXPECT_EQ(answer.count(), 1);
+    }
+    EXPECT_EQ(frame_.Views().size(), views) << "the tab closed without asking";
 }
 
 TEST_F(FrameScriptTest, JavaScriptLoopsOverTheBytes)
@@ -214,7 +227,8 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
     host_->RequestStop();
     QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
-    EXPECT_NE(Output().find("KeyboardInterrupt"), std::string::npos);
+    EXPECT_NE(Output().find("Script stopped."), std::string::npos) << Output();
+    EXPECT_EQ(Output().find("KeyboardInterrupt"), std::string::npos) << Output();
 }
 
 TEST_F(FrameScriptTest, DownloadFromAScriptOpensLikeTheRibbonsGet)
@@ -270,7 +284,8 @@ TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)
     EXPECT_TRUE(escapeIgnored);
     QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Stopped), 10000);
     EXPECT_FALSE(runner->Busy());
-    EXPECT_NE(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
+    EXPECT_NE(frame.GetOutputText().indexOf("Script stopped."), -1);
+    EXPECT_EQ(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
 }
 
 TEST(FrameScriptRunner, SessionScriptRunsWithoutOverlayAndRefusesASecondJob)

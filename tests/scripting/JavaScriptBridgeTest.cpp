@@ -126,6 +126,8 @@ TEST_F(JavaScriptBridgeTest, StopEndsAnEndlessLoop)
     host_->RequestStop();
     test::PollUntil([&] { return !(done < 0); });
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
+    // Said as Python says it.
+    EXPECT_NE(env_.OutputText().find("Script stopped.\r\n"), std::string::npos) << env_.OutputText();
     EXPECT_EQ(Bytes(doc_)[0], 65);
     EXPECT_EQ(Js("print('next')"), "next\r\n");
 }

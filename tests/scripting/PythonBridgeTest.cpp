@@ -34,8 +34,9 @@ TEST_F(PythonBridgeTest, GetByteAtAndGetLength)
 {
     REQUIRE_PYTHON();
     const std::pair<const char*, const char*> cases[] = {
-        {"getByteAt(0)", "b'\\x00'\r\n"},  {"getByteAt(4)", "b'\\xff'\r\n"},
-        {"getByteAt(14)", "b'\\n'\r\n"},   {"getByteAt(15)", "None\r\n"},
+        // ints 0-255, as bytes indexing gives in Python 3; line feed is 10.
+        {"getByteAt(0)", "0\r\n"},      {"getByteAt(4)", "255\r\n"},
+        {"getByteAt(14)", "10\r\n"},    {"getByteAt(15)", "None\r\n"},
         {"getByteAt(-1)", "None\r\n"},     {"getByteAt(1 << 40)", "None\r\n"},
         {"getLength()", "15\r\n"},
     };
@@ -178,6 +179,18 @@ TEST_F(PythonBridgeTest, DocumentContentAndReplacement)
     EXPECT_EQ(Bytes(doc_), (std::vector<uint8_t>{'n', 'e', 'w'}));
     env_.Find(doc_)->Store().Undo();
     EXPECT_EQ(Bytes(doc_), kFifteen);
+}
+
+TEST_F(PythonBridgeTest, ADocumentTheScriptMadeAndFilledIsModified)
+{
+    REQUIRE_PYTHON();
+    // How the Strings plugin writes its result: nothing on disk holds it.
+    EXPECT_EQ(Python("newDocument('made', 0)\nsetDocument(b'fresh')", doc_), ScriptOutcome::Finished);
+    const ScriptDocId made = env_.ActiveDocument();
+    ASSERT_NE(made, doc_);
+    ASSERT_TRUE(env_.Find(made));
+    EXPECT_EQ(Bytes(made), (std::vector<uint8_t>{'f', 'r', 'e', 's', 'h'}));
+    EXPECT_TRUE(env_.Find(made)->IsModified());
 }
 
 TEST_F(PythonBridgeTest, NewCloseAndActivateDocuments)

@@ -201,7 +201,9 @@ TEST_F(ScriptHostTest, StopEndsAnEndlessLoopAndKeepsEarlierEdits)
     host_->RequestStop();
     test::PollUntil([&] { return !(done < 0); });
     ASSERT_EQ(done, int(ScriptOutcome::Stopped));
-    EXPECT_NE(env_.OutputText().find("KeyboardInterrupt"), std::string::npos);
+    // The stop is said plainly, without the interrupt's traceback.
+    EXPECT_NE(env_.OutputText().find("Script stopped.\r\n"), std::string::npos) << env_.OutputText();
+    EXPECT_EQ(env_.OutputText().find("KeyboardInterrupt"), std::string::npos) << env_.OutputText();
     EXPECT_EQ(Bytes(doc), (std::vector<uint8_t>{0x41, 2, 3, 4}));
     EXPECT_TRUE(env_.Find(doc)->Store().CanUndo());
 
@@ -234,6 +236,81 @@ TEST_F(ScriptHostTest, DestroyingTheHostStopsARunningScript)
     ASSERT_TRUE(test::PollUntil([&] { return env_.OutputText().find("looping") != std::string::npos; }));
     host_.reset();  // must return: the loop is interrupted
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
+}
+
+TEST_F(ScriptHostTest, AThreadTheScriptLeftRunningIsWaitedForAndAStopEndsTheWait)
+{
+    REQUIRE_PYTHON();
+    // A thread that outlives its script's last line still reaches the job's output.
+    ScriptOutcome outcome;
+    std::string out = PythonOutput("import threading, time\n"
+                                   "threading.Thread(target=lambda: (time.sleep(0.3), print('late'))).start()\n",
+                                   kNoScriptDoc, &outcome);
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+    EXPECT_EQ(out, "late\r\n");
+
+    // One that never ends holds the job until a stop, which ends both.
+    std::atomic<int> done{-1};
+    host_->Submit({ScriptKind::PythonText,
+                   "import threading, time\n"
+                   "def spin():\n    while True:\n        time.sleep(0.01)\n"
+                   "threading.Thread(target=spin).start()\nprint('started')\n",
+                   kNoScriptDoc},
+                  [&](ScriptOutcome o) { done = int(o); });
+    ASSERT_TRUE(test::PollUntil([&] { return env_.OutputText().find("started") != std::string::npos; }));
+    EXPECT_EQ(done, -1) << "the job ended while its thread still ran";
+    host_->RequestStop();
+    ASSERT_TRUE(test::PollUntil([&] { return !(done < 0); }));
+    EXPECT_EQ(done, int(ScriptOutcome::Stopped));
+    EXPECT_EQ(Python("print('next')", kNoScriptDoc), ScriptOutcome::Finished);
+}
+
+TEST_F(ScriptHostTest, AThreadPastItsJobGetsAnExceptionNotTheNextJob)
+{
+    REQUIRE_PYTHON();
+    // The daemon sleeps through the cut-off, survives it, and then calls in. Its answer can
+    // only leave through a file: its interpreter no longer reaches the program.
+    QTemporaryDir dir;
+    const std::string report = dir.filePath("report.txt").toStdString();
+    const ScriptDocId doc = env_.AddBytes({1, 2, 3}, "three");
+    ScriptOutcome outcome;
+    const std::string out = PythonOutput("import threading, time\n"
+                                         "def late():\n"
+                                         "    try:\n        time.sleep(3.5)\n    except SystemExit:\n        pass\n"
+                                         "    try:\n        answer = repr(getLength())\n"
+                                         "    except RuntimeError as e:\n        answer = 'RuntimeError: ' + str(e)\n"
+                                         "    open(" + std::string("'") + report + "', 'w').write(answer)\n"
+                                         "threading.Thread(target=late, daemon=True).start()\n",
+                                         doc, &outcome);
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+    EXPECT_NE(out.find("no longer reach the program"), std::string::npos) << out;
+    // The next job runs meanwhile; the old thread's call must not land in it.
+    host_->Submit({ScriptKind::PythonText, "import time\ntime.sleep(2)\n", env_.AddBytes({9}, "one")});
+    ASSERT_TRUE(test::PollUntil([&] { return QFile::exists(QString::fromStdString(report)); }));
+    std::string answer;
+    ASSERT_TRUE(test::PollUntil([&] {
+        QFile file(QString::fromStdString(report));
+        answer = file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+        return !answer.empty();
+    }));
+    EXPECT_EQ(answer, "RuntimeError: the script this thread belongs to has ended");
+}
+
+TEST_F(ScriptHostTest, EditorScriptsDoNotImportFromTheStartFolder)
+{
+    REQUIRE_PYTHON();
+    // An analyst starts the program from a sample folder holding a hashlib.py.
+    QTemporaryDir samples;
+    WriteFile(samples.filePath("hashlib.py"), "print('shadowed')\n");
+    const std::string before = CurrentFolder();
+    ASSERT_EQ(chdir(samples.path().toLocal8Bit().constData()), 0);
+    ScriptOutcome outcome;
+    // SHA-1 of the empty string, as published in RFC 3174's test vectors.
+    const std::string out =
+        PythonOutput("import hashlib\nprint(hashlib.sha1(b'').hexdigest())\n", kNoScriptDoc, &outcome);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+    EXPECT_EQ(out, "da39a3ee5e6b4b0d3255bfef95601890afd80709\r\n");
 }
 
 TEST(PluginFolder, NamesScriptsAndLimit)

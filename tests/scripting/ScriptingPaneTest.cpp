@@ -1,18 +1,29 @@
 // The script editor pane, alone and in the frame.
 #include "app/CMainFrame.h"
 #include "app/CZqScriptRunner.h"
+#include "dialogs/CZqFindDialog.h"
+#include "panes/CZqOutputPane.h"
 #include "panes/CZqScriptingPane.h"
 #include "panes/PaneIds.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/RequireOnCi.h"
+#include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
+#include "textview/CZqBuiltInSearchWindow.h"
+#include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orbvane;
 
@@ -101,4 +112,133 @@ TEST(ScriptingPaneInFrame, PythonButtonPrintsTheLength)
     pane->RunPythonAction()->trigger();  // returns once the script has ended
     QTRY_VERIFY_WITH_TIMEOUT(!frame.Scripts()->Busy(), 10000);
     EXPECT_NE(frame.GetOutputText().indexOf("7\r\n"), -1) << frame.GetOutputText().constData();
+}
+
+namespace {
+// Serves events until the condition holds (or a generous limit passes); the caller checks
+// the answer, so a condition that never holds fails the test.
+bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > limitMs)
+            return condition();
+        QTest::qWait(5);
+    }
+    return true;
+}
+}  // namespace
+
+TEST(ScriptingPaneInFrame, TypedTextIsUtf8FromTheEditorThroughTheBridgesToTheOutput)
+{
+    CMainFrame frame;
+    frame.resize(1000, 700);
+    frame.show();
+    if (!frame.Scripts()->PythonAvailable())
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
+    auto* pane = dynamic_cast<CZqScriptingPane*>(frame.ViewPane(PaneScripting));
+    auto* output = frame.findChild<CZqOutputPane*>();
+    ASSERT_TRUE(pane && output);
+    // "caf\xc3\xa9" is U+00E9 in UTF-8 (two bytes, RFC 3629).
+    const QByteArray cafe("caf\xc3\xa9");
+    for (QAction* run : {pane->RunPythonAction(), pane->RunJavaScriptAction()}) {
+        frame.SetOutputText(QString());
+        pane->SetText(QByteArray());
+        pane->Editor()->setFocus();
+        // Typed as a keyboard gives it: the letter arrives as the key event's text.
+        QTest::keyClicks(pane->Editor(), "print(\"caf");
+        QTest::sendKeyEvent(QTest::Click, pane->Editor(), Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier);
+        QTest::keyClicks(pane->Editor(), "\")");
+        EXPECT_EQ(pane->Text(), QByteArray("print(\"") + cafe + "\")");
+        ASSERT_TRUE(run->isEnabled());
+        run->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !frame.Scripts()->Busy(); }));
+        EXPECT_EQ(frame.GetOutputText(), cafe + "\r\n") << run->text().toStdString();
+        // Shown as the letter, not as two Latin-1 characters.
+        EXPECT_TRUE(output->TextControl()->text().contains(QString::fromUtf8("caf\u00e9")))
+            << output->TextControl()->text().toStdString();
+    }
+    // What the script reads back is the text it wrote (each run starts with an empty log).
+    pane->SetText("print('caf\xc3\xa9')\nfrom app import App\nprint(ascii(App().getOutputLog()))");
+    pane->RunPythonAction()->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !frame.Scripts()->Busy(); }));
+    EXPECT_NE(frame.GetOutputText().indexOf("'caf\\xe9\\r\\n'"), -1) << frame.GetOutputText().constData();
+}
+
+TEST(ScriptingPaneInFrame, FindInThePaneOpensItsOwnSearchBarAndButtonsHaveIcons)
+{
+    ShownFrame shown;
+    CMainFrame& frame = shown.frame;
+    auto* pane = dynamic_cast<CZqScriptingPane*>(frame.ViewPane(PaneScripting));
+    ASSERT_TRUE(pane);
+    for (QWidget* w = pane; w; w = w->parentWidget())
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
+            dock->show();
+            dock->raise();
+        }
+    ASSERT_TRUE(WaitFor([&] { return pane->isVisible(); }));
+    pane->SetText("print('needle')\n");
+    pane->Editor()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return pane->Editor()->hasFocus(); }));
+    // As the idle update does while the user types.
+    frame.UpdateCommandStates();
+    QTest::keyClick(pane->Editor(), Qt::Key_F, Qt::ControlModifier);
+    // The pane's bar, not the document's Find dialog.
+    auto* view = qobject_cast<CZqScintillaView*>(pane->Editor()->parentWidget());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(WaitFor([&] { return view->SearchBar()->isVisible(); }));
+    EXPECT_TRUE(!frame.FindDialog() || !frame.FindDialog()->isVisible());
+    QTest::keyClicks(view->SearchBar()->Edit(), "needle");
+    QTest::mouseClick(view->SearchBar()->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(pane->Editor()->SelectionStartOffset(), 7);
+    EXPECT_EQ(pane->Editor()->SelectionEndOffset(), 13);
+
+    for (QAction* action : {pane->RunJavaScriptAction(), pane->RunPythonAction(), pane->SaveAction()})
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    EXPECT_FALSE(pane->MyScriptsButton()->icon().isNull());
+}
+
+TEST(ScriptingPaneInFrame, TheLanguageFollowsTheJobAndASessionScriptStopsFromItsButton)
+{
+    CMainFrame frame;
+    frame.resize(1000, 700);
+    frame.show();
+    if (!frame.Scripts()->PythonAvailable())
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
+    auto* pane = dynamic_cast<CZqScriptingPane*>(frame.ViewPane(PaneScripting));
+    ASSERT_TRUE(pane);
+    ASSERT_EQ(pane->Language(), ScriptLanguage::JavaScript);
+    // A file job (as plugins and -run-script start) switches the pane to Python.
+    TempDir dir;
+    frame.Scripts()->RunPythonFile(dir.write("p.py", "print('file job')\n"));
+    ASSERT_TRUE(WaitFor([&] { return !frame.Scripts()->Busy(); }));
+    EXPECT_EQ(pane->Language(), ScriptLanguage::Python);
+
+    // A session script runs without the overlay; the Python button stops it.
+    int ended = -1;
+    QObject::connect(frame.Scripts(), &CZqScriptRunner::ScriptEnded, [&](int outcome) { ended = outcome; });
+    frame.Scripts()->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nprint('looping')\nwhile True:\n    pass\n", 0});
+    ASSERT_TRUE(WaitFor([&] { return frame.GetOutputText().contains("looping"); }));
+    EXPECT_TRUE(pane->ShowsStop());
+    ASSERT_TRUE(pane->RunPythonAction()->isEnabled());
+    EXPECT_EQ(pane->RunPythonAction()->text(), QStringLiteral("Stop script"));
+    pane->RunPythonAction()->trigger();
+    ASSERT_TRUE(WaitFor([&] { return ended == int(ScriptOutcome::Stopped); })) << ended;
+    EXPECT_FALSE(pane->ShowsStop());
+    EXPECT_EQ(pane->RunPythonAction()->text(), QStringLiteral("Python"));
+    EXPECT_NE(frame.GetOutputText().indexOf("Script stopped."), -1) << frame.GetOutputText().constData();
+}
+
+TEST(ScriptingPaneInFrame, AppExitClosesWithoutAskingAboutItself)
+{
+    CMainFrame frame;
+    frame.show();
+    if (!frame.Scripts()->PythonAvailable())
+        SKIP_OR_FAIL_ON_CI("no Python runtime");
+    ModalAnswer answer(QMessageBox::No);  // a question would keep the window open
+    frame.Scripts()->Run({ScriptKind::PythonText, "from app import App\nApp().exit()\nprint('after exit')\n", 0});
+    ASSERT_TRUE(WaitFor([&] { return !frame.isVisible(); }));
+    EXPECT_EQ(answer.count(), 0) << answer.text().toStdString();
+    EXPECT_NE(frame.GetOutputText().indexOf("after exit"), -1);
 }

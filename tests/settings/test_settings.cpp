@@ -250,6 +250,25 @@ TEST(Settings, FoldersAreResolvedAndCreated)
     EXPECT_EQ(s.HeaderFolder(), program.path() + "/structs");
 }
 
+TEST(Settings, PythonDllPathIsTheUsersWhenNamedAndNeverWritten)
+{
+    TempDir program, documents;
+    QSettings store(program.file("settings.ini"), QSettings::IniFormat);
+    Settings s;
+    LoadSettings(s, store);
+    ResolveFolders(s, program.path(), documents.path());
+    const QString built = s.PythonDllPath;  // nothing named: the runtime found at build time
+    EXPECT_FALSE(built.isEmpty());
+
+    store.setValue("Settings/PythonDllPath", "/opt/python/lib/libpython3.11.so.1.0");
+    Settings named;
+    LoadSettings(named, store);
+    ResolveFolders(named, program.path(), documents.path());
+    EXPECT_EQ(named.PythonDllPath, QStringLiteral("/opt/python/lib/libpython3.11.so.1.0"));
+    EXPECT_NE(named.PythonDllPath, built);
+    EXPECT_FALSE(SettingsValues(named).contains("Settings/PythonDllPath"));
+}
+
 TEST(Settings, ShippedPluginsAreRefreshedOnlyWhenOlder)
 {
     TempDir program, user;

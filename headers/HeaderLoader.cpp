@@ -12,11 +12,11 @@ namespace orbvane {
 class HeaderLoader::Receiver : public IHeaderReceiver {
 public:
     explicit Receiver(HeaderLoader& loader) : loader_(loader) {}
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override
     {
         std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
         if (!loader_.stopping_)
-            loader_.receiver_.AddStructures(path, extractor);
+            loader_.receiver_.AddStructures(path, topLevel);
     }
     void ReportError(const std::string& path, const std::string& message) override
     {

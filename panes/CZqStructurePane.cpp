@@ -34,10 +34,10 @@ class CZqStructurePane::Receiver : public IHeaderReceiver {
 public:
     Receiver(CZqStructurePane* pane, const CodeAnalyzer::TypeRegistry& registry) : pane_(pane), registry_(registry) {}
 
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override
     {
         auto collector = std::make_shared<StructureCollector>(registry_);
-        collector->AddStructures(path, extractor);
+        collector->AddStructures(path, topLevel);
         for (auto& entry : collector->Entries())
             entry.structure.reset();  // the rows stand alone; the model objects die with the run
         CZqStructurePane* pane = pane_;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
 #include <QTimer>
@@ -105,6 +106,17 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     offset_->setMargin(2);
     offset_->setTextFormat(Qt::PlainText);
     layout->addWidget(offset_);
+
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("structuresFilter"));
+    filter_->setPlaceholderText(tr("Filter structures by name"));
+    filter_->setClearButtonEnabled(true);
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->SetFilter(text);
+        tree_->expand(model_->MainIndex());
+        RefreshFor(view_);  // rows the filter hid were not read while hidden
+    });
+    layout->addWidget(filter_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     tree_ = new QTreeView(splitter);

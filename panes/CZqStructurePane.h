@@ -17,6 +17,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QTreeView;
 
@@ -60,6 +61,7 @@ public:
     // loaded so far is read again.
     void SetLayoutTarget(int target);
     QComboBox* TargetBox() const { return targetBox_; }
+    QLineEdit* FilterBox() const { return filter_; }
     // "Offset ...": where the values were read, or why there are none.
     QString OffsetText() const;
     StructureModel* Model() const { return model_; }
@@ -97,6 +99,7 @@ private:
     QMetaObject::Connection bytes_;
     QLabel* offset_ = nullptr;
     QComboBox* targetBox_ = nullptr;
+    QLineEdit* filter_ = nullptr;
     QString folder_;  // the structs folder read at start-up, if any
     QStringList userHeaders_;
     bool refreshPending_ = false;

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -316,4 +318,36 @@ TEST(StructurePane, OpenedHeadersAreReadByTheCompilerWithDiagnosticsForTheOutput
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines[0].startsWith("[" + header + ":3] ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("missing_t")) << lines[0].toStdString();
+}
+
+// Thousands of structures: typing in the filter box narrows the tree to the one asked for,
+// the rows it shows read the bytes, and clearing it brings every structure back.
+TEST(StructurePane, TheFilterFindsOneStructureAmongThousands)
+{
+    TempDir dir;
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "struct Rec" + QByteArray::number(i) + " { int a; char b[8]; };\n";
+    text += "struct NEEDLE_Header { unsigned short magic; int size; };\n";
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.ParseHeaderFiles({dir.write("many.h", text)});
+    pane.WaitForHeaders();
+    ASSERT_EQ(pane.Model()->TopLevelCount(), 5001);
+
+    QTest::keyClicks(pane.FilterBox(), "needle_h");
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "any case, any part of the name";
+    const QModelIndex found = pane.Model()->FindTopLevel("NEEDLE_Header");
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(pane.Model()->parent(found), pane.Model()->MainIndex());
+    EXPECT_TRUE(pane.Tree()->isExpanded(pane.Model()->MainIndex()));
+    EXPECT_EQ(pane.Model()->rowCount(found), 2);
+
+    pane.FilterBox()->setText("Rec499");
+    // Rec499 and Rec4990 to Rec4999.
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 11);
+    pane.FilterBox()->setText("no such name");
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 0);
+    pane.FilterBox()->clear();
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 5001);
 }

@@ -2,6 +2,11 @@
 #include "headers/ClangFrontEnd.h"
 
 #include "headers/ClangRecordReader.h"
+#include "headers/TypeModelCache.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 #include <clang-c/Index.h>
 
@@ -46,8 +51,10 @@ std::string ErrorText(CXErrorCode code)
     }
 }
 
-void ReportDiagnostics(CXTranslationUnit unit, const std::string& path, IHeaderReceiver& receiver)
+// The number of errors among them.
+unsigned ReportDiagnostics(CXTranslationUnit unit, const std::string& path, IHeaderReceiver& receiver)
 {
+    unsigned errors = 0;
     const unsigned count = clang_getNumDiagnostics(unit);
     unsigned shown = 0, left = 0;
     for (unsigned i = 0; i < count; ++i) {
@@ -55,6 +62,8 @@ void ReportDiagnostics(CXTranslationUnit unit, const std::string& path, IHeaderR
         const CXDiagnosticSeverity severity = clang_getDiagnosticSeverity(diagnostic);
         const CXSourceLocation where = clang_getDiagnosticLocation(diagnostic);
         // Warnings of the headers it includes (an SDK's) are not the user's to act on.
+        if (severity >= CXDiagnostic_Error)
+            ++errors;
         const bool wanted = severity >= CXDiagnostic_Error ||
                             (severity == CXDiagnostic_Warning && clang_Location_isFromMainFile(where));
         if (wanted && shown >= kMaxDiagnostics) {
@@ -73,6 +82,71 @@ void ReportDiagnostics(CXTranslationUnit unit, const std::string& path, IHeaderR
     }
     if (left)
         receiver.ReportError(path, std::to_string(left) + " more diagnostics of the compiler are not listed");
+    return errors;
+}
+
+// Cache files larger than this are not read (a type model of windows.h is a few MB).
+constexpr std::streamoff kMaxCacheFile = 512 << 20;
+
+// What the cache is keyed by, besides the files: the header, the arguments and the compiler.
+std::string CacheKey(const std::string& path, const std::vector<std::string>& args)
+{
+    std::string key = "header " + path + "\n";
+    for (const std::string& arg : args)
+        key += "arg " + arg + "\n";
+    CXString version = clang_getClangVersion();
+    key += std::string("compiler ") + clang_getCString(version) + "\n";
+    clang_disposeString(version);
+    return key;
+}
+
+// Enters the names a compiler run registers, for a model loaded from the cache.
+void RegisterNames(const CodeAnalyzer::StructureList& topLevel, CodeAnalyzer::TypeRegistry& registry)
+{
+    for (const auto& record : topLevel) {
+        if (!registry.HasStruct(record->name))
+            registry.SetStruct(record->name, record);
+        for (const auto& alias : record->aliases) {
+            if (alias->pointer)
+                registry.AddPointer(alias->name);
+            else
+                registry.SetStruct(alias->name, record);
+        }
+    }
+}
+
+bool LoadFromCache(const std::string& file, const std::string& key, CachedTypeModel& model)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxCacheFile)
+        return false;
+    in.seekg(0);
+    std::string bytes(size_t(size), '\0');
+    if (!in.read(&bytes[0], size))
+        return false;
+    std::string error;
+    return ReadTypeModelCache(bytes, model, error) && model.key == key && FilesUnchanged(model.files);
+}
+
+// Written beside and renamed over, so that a reader never sees half a file.
+void SaveToCache(const std::string& file, const CachedTypeModel& model)
+{
+    const std::string bytes = WriteTypeModelCache(model);
+    const std::string temporary = file + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
+            out.close();
+            ::unlink(temporary.c_str());
+            return;
+        }
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0)
+        ::unlink(temporary.c_str());
 }
 
 void CollectFiles(CXTranslationUnit unit, CompilerRunFiles& files)
@@ -98,8 +172,11 @@ std::string CompilerFrontEndMissingReason()
 }
 
 void RunHeaderWithCompiler(const std::string& path, const CompilerSettings& settings,
-                           CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver, CompilerRunFiles* files)
+                           CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver, CompilerRunFiles* files,
+                           bool* fromCache)
 {
+    if (fromCache)
+        *fromCache = false;
     bool outOfMemory = false;
     std::string failure;
     try {
@@ -113,6 +190,23 @@ void RunHeaderWithCompiler(const std::string& path, const CompilerSettings& sett
             args.push_back(ORBVANE_CLANG_RESOURCE_DIR);
         }
 #endif
+        std::string cacheFile, key;
+        if (!settings.cacheFolder.empty()) {
+            key = CacheKey(path, args);
+            cacheFile = CacheFilePath(settings.cacheFolder, key);
+            CachedTypeModel cached;
+            if (LoadFromCache(cacheFile, key, cached)) {
+                RegisterNames(cached.topLevel, registry);
+                if (files) {
+                    for (const CachedFile& f : cached.files)
+                        files->files.push_back(f.path);
+                }
+                if (fromCache)
+                    *fromCache = true;
+                receiver.AddStructures(path, cached.topLevel);
+                return;
+            }
+        }
         std::vector<const char*> argv;
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
@@ -128,11 +222,27 @@ void RunHeaderWithCompiler(const std::string& path, const CompilerSettings& sett
             receiver.ReportError(path, ErrorText(code));
             return;
         }
-        ReportDiagnostics(holder.unit, path, receiver);
+        const unsigned errors = ReportDiagnostics(holder.unit, path, receiver);
         ClangRecordReader reader(registry);
         reader.ReadUnit(holder.unit);
+        CompilerRunFiles read;
+        CollectFiles(holder.unit, read);
         if (files)
-            CollectFiles(holder.unit, *files);
+            files->files.insert(files->files.end(), read.files.begin(), read.files.end());
+        // Only a clean run is kept: a header with errors is read again, and says so again.
+        if (!cacheFile.empty() && errors == 0) {
+            CachedTypeModel model;
+            model.key = key;
+            model.topLevel = reader.TopLevel();
+            bool noted = true;
+            for (const std::string& f : read.files) {
+                CachedFile file;
+                noted = noted && LookAtFile(f, file);
+                model.files.push_back(file);
+            }
+            if (noted)
+                SaveToCache(cacheFile, model);
+        }
         receiver.AddStructures(path, reader.TopLevel());
     } catch (const std::bad_alloc&) {
         outOfMemory = true;

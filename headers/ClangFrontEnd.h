@@ -17,6 +17,10 @@ struct CompilerSettings {
     std::vector<std::string> includeFolders;
     // The shipped structs folder: searched last, always (empty: none).
     std::string structsFolder;
+    // Where the type models of earlier runs are kept (empty: no cache). A run whose header
+    // and included files are unchanged is loaded from there instead of parsed; a run without
+    // errors is written there.
+    std::string cacheFolder;
 };
 
 // Whether this build has the compiler front end; when not, why (one sentence).
@@ -37,8 +41,9 @@ struct CompilerRunFiles {
 // (errors anywhere, warnings of the header itself), its records to receiver.AddStructures,
 // and every typedef name of a record to the registry (and to the record's aliases). Never
 // throws. Without the front end, one ReportError says why and nothing is delivered.
+// fromCache (when given) tells whether the cache served the run.
 void RunHeaderWithCompiler(const std::string& path, const CompilerSettings& settings,
                            CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver,
-                           CompilerRunFiles* files = nullptr);
+                           CompilerRunFiles* files = nullptr, bool* fromCache = nullptr);
 
 }  // namespace orbvane

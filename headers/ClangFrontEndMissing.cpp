@@ -15,8 +15,10 @@ std::string CompilerFrontEndMissingReason()
 }
 
 void RunHeaderWithCompiler(const std::string& path, const CompilerSettings&, CodeAnalyzer::TypeRegistry&,
-                           IHeaderReceiver& receiver, CompilerRunFiles*)
+                           IHeaderReceiver& receiver, CompilerRunFiles*, bool* fromCache)
 {
+    if (fromCache)
+        *fromCache = false;
     receiver.ReportError(path, CompilerFrontEndMissingReason());
 }
 

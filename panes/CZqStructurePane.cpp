@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -215,6 +216,10 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
     for (const QString& folder : settings.HeaderIncludeFolders)
         compiler.includeFolders.push_back(QFile::encodeName(folder).toStdString());
     compiler.structsFolder = QFile::encodeName(folder_).toStdString();
+    // The next start loads an unchanged header's type model from here instead of parsing it.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/headers");
+    if (QDir().mkpath(cache))
+        compiler.cacheFolder = QFile::encodeName(cache).toStdString();
     loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
 }
 

@@ -4,11 +4,15 @@
 #include "headers/HeaderRun.h"
 #include "headers/StructLayout.h"
 #include "headers/StructureCollector.h"
+#include "headers/TypeModelCache.h"
 #include "tests/headers/CompilerProbe.h"
 #include "tests/support/RequireOnCi.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace orbvane;
@@ -45,14 +49,21 @@ struct CompilerRun {
     StructureCollector collector{registry};
 
     CompilerRun(const std::string& header, LayoutTarget target, std::vector<std::string> includes = {})
+        : CompilerRun(header, [&] {
+              CompilerSettings settings;
+              settings.target = target;
+              settings.includeFolders = std::move(includes);
+              return settings;
+          }())
     {
-        registry.SetTarget(target);
-        registry.FillBuiltinTypes();
-        CompilerSettings settings;
-        settings.target = target;
-        settings.includeFolders = std::move(includes);
-        RunHeaderWithCompiler(header, settings, registry, collector);
     }
+    CompilerRun(const std::string& header, const CompilerSettings& settings)
+    {
+        registry.SetTarget(settings.target);
+        registry.FillBuiltinTypes();
+        RunHeaderWithCompiler(header, settings, registry, collector, nullptr, &fromCache);
+    }
+    bool fromCache = false;
 
     const StructureCollector::Entry* Find(const std::string& name) const
     {
@@ -371,3 +382,99 @@ TEST(CompilerFrontEnd, WindowsHeadersGiveTheCompilersSizes)
 }
 
 }  // namespace
+
+namespace {
+
+CompilerSettings Cached(const std::string& cache, LayoutTarget target)
+{
+    CompilerSettings settings;
+    settings.target = target;
+    settings.cacheFolder = cache;
+    return settings;
+}
+
+struct CachedRun : CompilerRun {
+    CachedRun(const std::string& header, const std::string& cache, LayoutTarget target = LayoutTarget::Win64)
+        : CompilerRun(header, Cached(cache, target))
+    {
+    }
+};
+
+}  // namespace
+
+// A second run of an unchanged header comes from the cache with the same records, layouts
+// and names; a change to any file it included, or another target, parses again.
+TEST(CompilerFrontEnd, TheCacheServesUnchangedHeadersOnly)
+{
+    REQUIRE_COMPILER();
+    ScratchFolder dir;
+    const std::string cache = dir.file("cache");
+    std::filesystem::create_directories(cache);
+    dir.write("inner.h", "typedef struct _IN { short s; long long q; } IN_T, *PIN_T;\n");
+    const std::string header = dir.write("outer.h", "#include \"inner.h\"\n"
+                                                    "struct OUT { char c; IN_T in[2]; unsigned f : 5; };\n");
+    CachedRun first(header, cache);
+    ASSERT_EQ(first.Errors(), "");
+    EXPECT_FALSE(first.fromCache);
+    CachedRun second(header, cache);
+    ASSERT_EQ(second.Errors(), "");
+    EXPECT_TRUE(second.fromCache);
+    ASSERT_EQ(first.collector.Entries().size(), second.collector.Entries().size());
+    for (size_t i = 0; i < first.collector.Entries().size(); ++i) {
+        const Struct& a = *first.collector.Entries()[i].structure;
+        const Struct& b = *second.collector.Entries()[i].structure;
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.compilerLayout->size, b.compilerLayout->size);
+        ASSERT_EQ(a.compilerLayout->members.size(), b.compilerLayout->members.size());
+        for (size_t m = 0; m < a.compilerLayout->members.size(); ++m) {
+            EXPECT_EQ(a.compilerLayout->members[m].offset, b.compilerLayout->members[m].offset);
+            EXPECT_EQ(a.compilerLayout->members[m].bitOffset, b.compilerLayout->members[m].bitOffset);
+        }
+        // The rows built from the cached model are the same rows.
+        const auto& ra = *first.collector.Entries()[i].row;
+        const auto& rb = *second.collector.Entries()[i].row;
+        ASSERT_EQ(ra.Children().size(), rb.Children().size());
+        for (size_t c = 0; c < ra.Children().size(); ++c) {
+            EXPECT_EQ(ra.Children()[c]->GetCaption(), rb.Children()[c]->GetCaption());
+            EXPECT_EQ(ra.Children()[c]->GetTypeName(), rb.Children()[c]->GetTypeName());
+            EXPECT_EQ(ra.Children()[c]->GetOffset(), rb.Children()[c]->GetOffset());
+            EXPECT_EQ(ra.Children()[c]->GetSize(), rb.Children()[c]->GetSize());
+        }
+    }
+    EXPECT_EQ(second.registry.FindStruct("IN_T"), second.registry.FindStruct("_IN"));
+    EXPECT_TRUE(second.registry.IsPointer("PIN_T"));
+
+    CachedRun otherTarget(header, cache, LayoutTarget::Win32);
+    EXPECT_FALSE(otherTarget.fromCache);
+    dir.write("inner.h", "typedef struct _IN { short s; long long q; char more; } IN_T, *PIN_T;\n");
+    CachedRun changed(header, cache);
+    EXPECT_FALSE(changed.fromCache) << "an included file changed";
+    EXPECT_EQ(changed.Find("_IN")->structure->compilerLayout->size, 24);
+}
+
+// Whatever the cache file holds, reading it never crashes and a cut or changed file is refused.
+TEST(CompilerFrontEnd, DamagedCacheFilesAreRefused)
+{
+    REQUIRE_COMPILER();
+    ScratchFolder dir;
+    const std::string cache = dir.file("cache");
+    std::filesystem::create_directories(cache);
+    const std::string header = dir.write("h.h", "struct A { int a; char b[3]; };\nstruct B { struct A a; int c : 3; };\n");
+    CachedRun first(header, cache);
+    const auto names = std::filesystem::directory_iterator(cache);
+    ASSERT_NE(names, std::filesystem::directory_iterator());
+    const std::string file = names->path().string();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CachedTypeModel model;
+    std::string error;
+    ASSERT_TRUE(ReadTypeModelCache(bytes, model, error)) << error;
+    EXPECT_EQ(WriteTypeModelCache(model), bytes) << "written again, the same bytes";
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(ReadTypeModelCache(bytes.substr(0, cut), model, error)) << cut;
+    // A damaged file on disk: parsed again, and the right layout delivered.
+    std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    CachedRun again(header, cache);
+    EXPECT_FALSE(again.fromCache);
+    EXPECT_EQ(again.Find("B")->structure->compilerLayout->size, 12);
+}

@@ -372,7 +372,9 @@ void ClangRecordReader::Typedef(CXCursor cursor)
         record->name = name;
         AddTopLevel(record);
         return;
-    } else {
+    } else if (!registry_.HasStruct(name)) {
+        // The first definition of a name stands, as for tags: a header read later (or the
+        // shipped ones, in the same registry) does not take it from the structures using it.
         registry_.SetStruct(name, record);
     }
     if (name == record->name)

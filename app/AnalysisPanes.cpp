@@ -30,6 +30,9 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
         pane->AddToolbarActions({frame.Action(CommandId::OpenHeaderFile), frame.Action(CommandId::SwitchByteOrder),
                                  frame.Action(CommandId::SwitchNumberFormat)});
         QObject::connect(&frame, &CMainFrame::HeaderFilesChosen, pane, &CZqStructurePane::ParseHeaderFiles);
+        QObject::connect(pane, &CZqStructurePane::CompilerDiagnostics, &frame, [&frame](const QString& lines) {
+            frame.AppendOutput(lines.toUtf8(), CMainFrame::OutputFreshLine | CMainFrame::OutputLineBreak);
+        });
         pane->LoadStructHeaders(GetSettings().HeaderFolder());
         pane->LoadRememberedHeaders();
         return {pane, pane};

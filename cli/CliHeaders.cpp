@@ -2,6 +2,9 @@
 
 #include "cli/CliSupport.h"
 #include "document/RegularFile.h"
+#include "headers/ClangFrontEnd.h"
+
+#include <algorithm>
 
 #include <climits>
 #include <cstdio>
@@ -27,9 +30,57 @@ bool ParseLayoutTarget(const std::string& text, CodeAnalyzer::LayoutTarget& targ
         target = CodeAnalyzer::LayoutTarget::Win32;
     else if (text == "win64")
         target = CodeAnalyzer::LayoutTarget::Win64;
+    else if (text == "host")
+        target = CodeAnalyzer::LayoutTarget::Host;
     else
         return false;
     return true;
+}
+
+bool TakeFrontEndOption(const std::vector<std::string>& args, size_t& i, size_t end, CliFrontEnd& frontEnd,
+                        std::string& error)
+{
+    const std::string& arg = args[i];
+    if (arg == "--compiler") {
+        frontEnd.compiler = true;
+        return true;
+    }
+    if (arg.compare(0, 2, "-I") != 0)
+        return false;
+    std::string folder = arg.substr(2);
+    if (folder.empty()) {
+        if (i + 1 >= end || args[i + 1].empty()) {
+            error = "-I needs a folder";
+            return true;
+        }
+        folder = args[++i];
+    }
+    frontEnd.includeFolders.push_back(folder);
+    return true;
+}
+
+std::string FrontEndProblem(const CliFrontEnd& frontEnd, CodeAnalyzer::LayoutTarget target)
+{
+    if (frontEnd.compiler && !CompilerFrontEndAvailable())
+        return CompilerFrontEndMissingReason();
+    if (!frontEnd.compiler && !frontEnd.includeFolders.empty())
+        return "-I serves the compiler front end: add --compiler";
+    if (!frontEnd.compiler && target == CodeAnalyzer::LayoutTarget::Host)
+        return "--target host needs the compiler front end: add --compiler";
+    return std::string();
+}
+
+std::unordered_map<const CodeAnalyzer::Struct*, std::vector<std::string>> StructureAliases(
+    const CodeAnalyzer::TypeRegistry& registry)
+{
+    std::unordered_map<const CodeAnalyzer::Struct*, std::vector<std::string>> aliases;
+    for (const auto& [name, structure] : registry.StructNames()) {
+        if (structure && name != structure->name)
+            aliases[structure.get()].push_back(name);
+    }
+    for (auto& entry : aliases)
+        std::sort(entry.second.begin(), entry.second.end());
+    return aliases;
 }
 
 void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d)
@@ -56,8 +107,21 @@ bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>
 }
 
 void RunCliHeaders(const std::string& command, const std::vector<std::string>& headers, bool withTypes,
-                   CliHeaderRun& run)
+                   CliHeaderRun& run, const CliFrontEnd& frontEnd)
 {
+    if (frontEnd.compiler) {
+        CompilerSettings settings;
+        settings.target = run.registry.Target();
+        settings.includeFolders = frontEnd.includeFolders;
+        const std::string structs = ProgramFolder() + "/structs";
+        struct stat info {};
+        if (::stat(structs.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            settings.structsFolder = structs;
+        run.registry.FillBuiltinTypes();
+        for (const std::string& path : headers)
+            RunHeaderWithCompiler(path, settings, run.registry, run.collector);
+        return;
+    }
     std::vector<std::string> paths;
     if (withTypes) {
         std::string lookedAt;

@@ -24,7 +24,8 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// The program's own rule (settings), from the folder of this executable.
+}  // namespace
+
 std::string ProgramFolder()
 {
     const std::string executable = ExecutableFolder();
@@ -32,8 +33,6 @@ std::string ProgramFolder()
         return executable;
     return QFile::encodeName(ProgramFolderFor(QFile::decodeName(executable.c_str()))).toStdString();
 }
-
-}  // namespace
 
 std::string ShippedTypesHeader(std::string& lookedAt)
 {

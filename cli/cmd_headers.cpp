@@ -70,7 +70,8 @@ const char* KindName(const Struct& s)
 }
 
 // Header texts are 8-bit: every byte is the Latin-1 character of its number.
-nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEngine& engine)
+nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEngine& engine,
+                                const std::vector<std::string>* aliases)
 {
     nlohmann::ordered_json members = nlohmann::ordered_json::array();
     for (const MemberInfo& info : Members(entry, engine)) {
@@ -88,7 +89,13 @@ nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEn
         members.push_back(m);
     }
     const RecordLayout& layout = engine.Layout(*entry.structure);
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    if (aliases) {
+        for (const std::string& alias : *aliases)
+            names.push_back(Latin1ToUtf8Text(alias));
+    }
     return {{"name", Latin1ToUtf8Text(entry.structure->name)},
+            {"aliases", names},
             {"kind", KindName(*entry.structure)},
             {"size", layout.error.empty() ? nlohmann::ordered_json(layout.size) : nlohmann::ordered_json()},
             {"align", layout.error.empty() ? nlohmann::ordered_json(layout.align) : nlohmann::ordered_json()},
@@ -122,22 +129,27 @@ int RunHeaders(const std::vector<std::string>& args)
     bool withTypes = true;
     bool operandsOnly = false;
     LayoutTarget target = LayoutTarget::Win32;
+    CliFrontEnd frontEnd;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!operandsOnly && arg == "--")
+        std::string optionError;
+        if (!operandsOnly && TakeFrontEndOption(args, i, args.size(), frontEnd, optionError)) {
+            if (!optionError.empty())
+                return UsageError(kName, optionError);
+        } else if (!operandsOnly && arg == "--")
             operandsOnly = true;
         else if (!operandsOnly && (arg == "--target" || arg.compare(0, 9, "--target=") == 0)) {
             std::string value;
             if (arg == "--target") {
                 if (i + 1 >= args.size())
-                    return UsageError(kName, "--target needs win32 or win64");
+                    return UsageError(kName, "--target needs win32, win64 or host");
                 value = args[++i];
             } else {
                 value = arg.substr(9);
             }
             if (!ParseLayoutTarget(value, target))
-                return UsageError(kName, "bad --target '" + value + "': win32 or win64");
+                return UsageError(kName, "bad --target '" + value + "': win32, win64 or host");
         } else if (!operandsOnly && arg == "--json")
             json = true;
         else if (!operandsOnly && arg == "--no-types")
@@ -149,12 +161,15 @@ int RunHeaders(const std::vector<std::string>& args)
     }
     if (files.empty())
         return UsageError(kName, "missing FILE.h");
+    const std::string problem = FrontEndProblem(frontEnd, target);
+    if (!problem.empty())
+        return UsageError(kName, problem);
     if (!CheckHeaderFiles(kName, files))
         return CliUsage;
 
     CliHeaderRun run;
     run.registry.SetTarget(target);
-    RunCliHeaders(kName, files, withTypes, run);
+    RunCliHeaders(kName, files, withTypes, run, frontEnd);
     const StructureCollector& collector = run.collector;
     LayoutEngine engine(target, &run.registry);
     size_t shown = 0;
@@ -162,9 +177,11 @@ int RunHeaders(const std::vector<std::string>& args)
     if (json) {
         nlohmann::ordered_json result = {{"types", nlohmann::ordered_json::array()},
                                          {"errors", nlohmann::ordered_json::array()}};
+        const auto aliases = StructureAliases(run.registry);
         for (const auto& entry : collector.Entries()) {
             if (run.Named(entry)) {
-                result["types"].push_back(TypeJson(entry, engine));
+                const auto found = aliases.find(entry.structure.get());
+                result["types"].push_back(TypeJson(entry, engine, found == aliases.end() ? nullptr : &found->second));
                 ++shown;
             }
         }
@@ -185,8 +202,11 @@ int RunHeaders(const std::vector<std::string>& args)
     }
     if (!WriteStandardOutput(kName, out))
         return CliUsage;
-    if (!collector.Diagnostics().empty())
-        return CliNothing;
+    // The compiler's warnings are shown but fail nothing.
+    for (const auto& d : collector.Diagnostics()) {
+        if (d.message.compare(0, 9, "warning: ") != 0)
+            return CliNothing;
+    }
     if (shown == 0) {
         std::fprintf(stderr, "orbvane-cli headers: the headers define no structure or union\n");
         return CliNothing;
@@ -195,7 +215,7 @@ int RunHeaders(const std::vector<std::string>& args)
 }
 
 const CliRegistration registration(
-    kName, "[--json] [--no-types] [--target win32|win64] [--] FILE.h...",
+    kName, "[--json] [--no-types] [--compiler [-I DIR]...] [--target win32|win64|host] [--] FILE.h...",
     "Prints the structures and unions the headers define, with the offset and size of every member.",
     "The shipped Types.h (structs/Types.h in the program folder) is read first, as the program\n"
     "does at start-up, so that its scalar names (BYTE, WORD, DWORD, ...) serve the headers; the\n"
@@ -205,22 +225,34 @@ const CliRegistration registration(
     "A declaration that cannot be read is reported with its file and line and left out;\n"
     "the rest of the header is read. Errors go to standard error (in the JSON form, to \"errors\").\n"
     "\n"
+    "With --compiler the headers are read by the C compiler (libclang) instead: each one on its\n"
+    "own, with everything it includes, for the target's Windows ABI (mingw-w64 flavour, Microsoft\n"
+    "bit-fields) or the host's; sizes, offsets and bit positions are the compiler's. Its include\n"
+    "folders are the -I folders in order, then the shipped structs folder. A header that includes\n"
+    "<windows.h> needs mingw-w64's headers: -I /usr/share/mingw-w64/include (Debian's\n"
+    "mingw-w64-common). Every structure of the header and of what it includes is listed.\n"
+    "\n"
     "Options:\n"
-    "  --json       JSON: types (name, kind, size, align, members with name, type, count, pointer,\n"
+    "  --json       JSON: types (name, aliases (its typedef names), kind, size, align, members with\n"
+    "               name, type, count, pointer,\n"
     "               unsigned, offset, size, and bits and bit_offset for bit-fields) and errors\n"
     "               (file, line, message); header bytes as Latin-1\n"
-    "  --target T   win32 (the default: 32-bit Windows) or win64 (64-bit Windows)\n"
+    "  --target T   win32 (the default: 32-bit Windows) or win64 (64-bit Windows); with\n"
+    "               --compiler also host (this machine)\n"
+    "  --compiler   read the headers with the C compiler (needs a build with libclang)\n"
+    "  -I DIR       with --compiler: search DIR for included headers (also -IDIR; repeatable)\n"
     "  --no-types   do not read the shipped Types.h first\n"
     "  --           the arguments after it are headers, even when they start with '-'\n"
     "  -h, --help   this help\n"
     "\n"
     "Exit status: 0 structures were found and the headers read without error; 1 the headers had\n"
-    "errors or define nothing; 2 bad arguments, or a header that is missing, unreadable or not\n"
-    "a regular file.\n"
+    "errors or define nothing; 2 bad arguments, a header that is missing, unreadable or not\n"
+    "a regular file, or --compiler in a build without the compiler front end.\n"
     "\n"
     "Examples:\n"
     "  orbvane-cli headers structs/PortableExecutable.h\n"
-    "  orbvane-cli headers --json --no-types my_types.h my_structs.h\n",
+    "  orbvane-cli headers --json --no-types my_types.h my_structs.h\n"
+    "  orbvane-cli headers --compiler --target win64 --json -I /usr/share/mingw-w64/include pe.h\n",
     RunHeaders);
 
 } // namespace

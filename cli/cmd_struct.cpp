@@ -78,10 +78,15 @@ int RunStruct(const std::vector<std::string>& args)
     std::string typeName;
     bool typeGiven = false;
     LayoutTarget target = LayoutTarget::Win32;
+    CliFrontEnd frontEnd;
     std::vector<std::string> headers;
     for (size_t i = 0; i < separator; ++i) {
         const std::string& arg = args[i];
-        if (arg == "--json") {
+        std::string optionError;
+        if (TakeFrontEndOption(args, i, separator, frontEnd, optionError)) {
+            if (!optionError.empty())
+                return UsageError(kName, optionError);
+        } else if (arg == "--json") {
             json = true;
         } else if (arg == "--big-endian") {
             options.bigEndian = true;
@@ -93,13 +98,13 @@ int RunStruct(const std::vector<std::string>& args)
             std::string value;
             if (arg == "--target") {
                 if (i + 1 >= separator)
-                    return UsageError(kName, "--target needs win32 or win64");
+                    return UsageError(kName, "--target needs win32, win64 or host");
                 value = args[++i];
             } else {
                 value = arg.substr(9);
             }
             if (!ParseLayoutTarget(value, target))
-                return UsageError(kName, "bad --target '" + value + "': win32 or win64");
+                return UsageError(kName, "bad --target '" + value + "': win32, win64 or host");
         } else if (arg == "--type" || arg.compare(0, 7, "--type=") == 0) {
             if (arg == "--type") {
                 if (i + 1 >= separator)
@@ -123,6 +128,9 @@ int RunStruct(const std::vector<std::string>& args)
         return UsageError(kName, "missing --type NAME");
     if (headers.empty())
         return UsageError(kName, "missing FILE.h before '--'");
+    const std::string problem = FrontEndProblem(frontEnd, target);
+    if (!problem.empty())
+        return UsageError(kName, problem);
     const size_t operands = args.size() - separator - 1;
     if (operands < 2)
         return UsageError(kName, operands == 0 ? "missing DATAFILE OFFSET after '--'" : "missing OFFSET after DATAFILE");
@@ -143,7 +151,7 @@ int RunStruct(const std::vector<std::string>& args)
 
     CliHeaderRun run;
     run.registry.SetTarget(target);
-    RunCliHeaders(kName, headers, withTypes, run);
+    RunCliHeaders(kName, headers, withTypes, run, frontEnd);
     for (const auto& d : run.collector.Diagnostics())
         PrintHeaderDiagnostic(d);
 
@@ -162,11 +170,17 @@ int RunStruct(const std::vector<std::string>& args)
     }();
     if (!WriteStandardOutput(kName, out))
         return CliUsage;
-    return run.collector.Diagnostics().empty() ? CliOk : CliNothing;
+    for (const auto& d : run.collector.Diagnostics()) {
+        if (d.message.compare(0, 9, "warning: ") != 0)
+            return CliNothing;  // the compiler's warnings fail nothing
+    }
+    return CliOk;
 }
 
 const CliRegistration registration(
-    kName, "[--json] [--big-endian] [--hex] [--no-types] [--target win32|win64] --type NAME FILE.h... -- DATAFILE OFFSET",
+    kName,
+    "[--json] [--big-endian] [--hex] [--no-types] [--compiler [-I DIR]...] [--target win32|win64|host] --type NAME "
+    "FILE.h... -- DATAFILE OFFSET",
     "Prints the rows of a structure from the headers laid over DATAFILE at OFFSET, as the structure pane shows them.",
     "NAME is the structure's tag or any typedef name of it: after typedef struct _POINT {...} POINT;\n"
     "both _POINT and POINT name it.\n"
@@ -177,7 +191,10 @@ const CliRegistration registration(
     "  --type NAME  the structure or union to lay over the data (also --type=NAME)\n"
     "  --json       the rows as JSON: caption, value, description, type, offset, size and\n"
     "               children (bytes as Latin-1); offsets count from the structure's start\n"
-    "  --target T   lay the structure out for win32 (the default) or win64\n"
+    "  --target T   lay the structure out for win32 (the default) or win64; with --compiler also\n"
+    "               host (this machine)\n"
+    "  --compiler   read the headers with the C compiler, as 'orbvane-cli headers --compiler'\n"
+    "  -I DIR       with --compiler: search DIR for included headers (repeatable)\n"
     "  --big-endian read numbers most significant byte first\n"
     "  --hex        show numbers in hexadecimal (unsigned members as unsigned)\n"
     "  --no-types   do not read the shipped Types.h first\n"
@@ -189,7 +206,9 @@ const CliRegistration registration(
     "\n"
     "Examples:\n"
     "  orbvane-cli struct --type IMAGE_DOS_HEADER structs/PortableExecutable.h -- sample.exe 0\n"
-    "  orbvane-cli struct --json --hex --type IMAGE_NT_HEADERS32 structs/PortableExecutable.h -- sample.exe 0x80\n",
+    "  orbvane-cli struct --json --hex --type IMAGE_NT_HEADERS32 structs/PortableExecutable.h -- sample.exe 0x80\n"
+    "  orbvane-cli struct --compiler --target win64 -I /usr/share/mingw-w64/include --type IMAGE_NT_HEADERS64 pe.h "
+    "-- a.exe 0x80\n",
     RunStruct);
 
 } // namespace

@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 out=${FUZZ_OUT:-$root/build-fuzz}
 cxx=${CXX:-clang++-14}
-all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_vba fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_declarations fuzz_bookmarks fuzz_decode"
+all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_vba fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_declarations fuzz_type_model_cache fuzz_bookmarks fuzz_decode"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 # clang with its libFuzzer and sanitizer runtimes; only fuzzing needs them.

@@ -11,28 +11,29 @@ namespace orbvane {
 // Serialises the calls of all runs into the real receiver and drops them once stopping.
 class HeaderLoader::Receiver : public IHeaderReceiver {
 public:
-    explicit Receiver(HeaderLoader& loader) : loader_(loader) {}
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
+    Receiver(HeaderLoader& loader, IHeaderReceiver& target) : loader_(loader), target_(target) {}
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override
     {
         std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
         if (!loader_.stopping_)
-            loader_.receiver_.AddStructures(path, extractor);
+            target_.AddStructures(path, topLevel);
     }
     void ReportError(const std::string& path, const std::string& message) override
     {
         std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
         if (!loader_.stopping_)
-            loader_.receiver_.ReportError(path, message);
+            target_.ReportError(path, message);
     }
     void ReportDiagnostic(const std::string& path, int line, const std::string& message) override
     {
         std::lock_guard<std::mutex> lock(loader_.deliveryMutex_);
         if (!loader_.stopping_)
-            loader_.receiver_.ReportDiagnostic(path, line, message);
+            target_.ReportDiagnostic(path, line, message);
     }
 
 private:
     HeaderLoader& loader_;
+    IHeaderReceiver& target_;
 };
 
 HeaderLoader::HeaderLoader(CodeAnalyzer::TypeRegistry& registry, IHeaderReceiver& receiver)
@@ -59,7 +60,7 @@ void HeaderLoader::LoadStructHeaders(const std::string& folder)
     std::lock_guard<std::mutex> lock(threadsMutex_);
     folderDone_ = done->get_future().share();
     threads_.emplace_back([this, paths, done] {
-        Receiver receiver(*this);
+        Receiver receiver(*this, receiver_);
         for (const std::string& path : paths) {
             if (stopping_)
                 break;
@@ -76,17 +77,33 @@ void HeaderLoader::ParseHeaderFile(const std::string& path)
         std::lock_guard<std::mutex> lock(threadsMutex_);
         after = folderDone_;
     }
-    Start(path, after);  // after the folder's headers, whose types it may use
+    // After the folder's headers, whose types it may use.
+    Start([this, path](IHeaderReceiver& receiver) { RunHeader(path, registry_, receiver); }, after, receiver_);
 }
 
-void HeaderLoader::Start(const std::string& path, std::shared_future<void> after)
+void HeaderLoader::ParseHeaderFileWithCompiler(const std::string& path, const CompilerSettings& settings,
+                                               IHeaderReceiver* receiver)
+{
+    std::shared_future<void> after;
+    {
+        std::lock_guard<std::mutex> lock(threadsMutex_);
+        after = folderDone_;
+    }
+    // The compiler reads the header whole on its own; it waits only so that its structures
+    // arrive after the shipped ones, as the pipeline's do.
+    Start([this, path, settings](IHeaderReceiver& r) { RunHeaderWithCompiler(path, settings, registry_, r); }, after,
+          receiver ? *receiver : receiver_);
+}
+
+void HeaderLoader::Start(std::function<void(IHeaderReceiver&)> run, std::shared_future<void> after,
+                         IHeaderReceiver& target)
 {
     std::lock_guard<std::mutex> lock(threadsMutex_);
-    threads_.emplace_back([this, path, after] {
+    threads_.emplace_back([this, run, after, &target] {
         if (after.valid())
             after.wait();
-        Receiver receiver(*this);
-        RunHeader(path, registry_, receiver);
+        Receiver receiver(*this, target);
+        run(receiver);
     });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Loads headers on worker threads, one thread per header, and delivers each result to the
 // receiver one at a time.
+#include "headers/ClangFrontEnd.h"
 #include "headers/HeaderReceiver.h"
 #include "headers/TypeRegistry.h"
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -27,12 +29,16 @@ public:
     void LoadStructHeaders(const std::string& folder);
     // One header on its own thread, after the headers of the folder (if any were started).
     void ParseHeaderFile(const std::string& path);
+    // One header read by the compiler front end on its own thread, delivered to receiver
+    // (the loader's own receiver when none is given).
+    void ParseHeaderFileWithCompiler(const std::string& path, const CompilerSettings& settings,
+                                     IHeaderReceiver* receiver = nullptr);
     // Waits until every header started so far has been delivered.
     void Wait();
 
 private:
     class Receiver;
-    void Start(const std::string& path, std::shared_future<void> after);
+    void Start(std::function<void(IHeaderReceiver&)> run, std::shared_future<void> after, IHeaderReceiver& target);
 
     CodeAnalyzer::TypeRegistry& registry_;
     IHeaderReceiver& receiver_;

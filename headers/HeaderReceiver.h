@@ -1,19 +1,18 @@
 #pragma once
 // Where a header run delivers its result. Runs on header threads; the loader calls one
 // receiver method at a time.
+#include "headers/TypeModel.h"
+
 #include <string>
 
 namespace orbvane {
 
-namespace CodeAnalyzer {
-class StructExtractor;
-}
-
 class IHeaderReceiver {
 public:
     virtual ~IHeaderReceiver() = default;
-    // Once per run, after extraction, whether it failed or not.
-    virtual void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) = 0;
+    // Once per run, after extraction, whether it failed or not: the file-level structures and
+    // unions of the run (either front end), the latest first.
+    virtual void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) = 0;
     // A diagnostic of the run (the text of a CZqException).
     virtual void ReportError(const std::string& path, const std::string& message) = 0;
     // A diagnostic at a line of a file (the header or one it includes); by default it goes

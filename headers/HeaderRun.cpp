@@ -53,7 +53,7 @@ void RunHeader(const std::string& path, CodeAnalyzer::TypeRegistry& registry, IH
         for (const auto& d : extractor->Diagnostics())
             receiver.ReportDiagnostic(d.file.empty() ? path : d.file, d.line, d.message);
         step = "delivering the structures of";
-        receiver.AddStructures(path, *extractor);
+        receiver.AddStructures(path, extractor->TopLevel());
     } catch (const std::bad_alloc&) {
         outOfMemory = true;
     } catch (const std::exception& e) {

@@ -101,6 +101,8 @@ bool LayoutEngine::SizeAlign(const CType& type, int64_t& size, int64_t& align, s
 
 const RecordLayout& LayoutEngine::Layout(const Struct& record)
 {
+    if (record.compilerLayout)
+        return *record.compilerLayout;
     auto found = done_.find(&record);
     if (found != done_.end())
         return found->second;

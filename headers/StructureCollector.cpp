@@ -7,9 +7,9 @@
 
 namespace orbvane {
 
-void StructureCollector::AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor)
+void StructureCollector::AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel)
 {
-    for (const auto& structure : extractor.TopLevel()) {
+    for (const auto& structure : topLevel) {
         Entry entry{path, structure, MakeStructRow(*structure, true)};
         try {
             BuildTopLevelRow(*entry.row, *structure, registry_);

@@ -28,7 +28,7 @@ public:
     explicit StructureCollector(const CodeAnalyzer::TypeRegistry& registry) : registry_(registry) {}
 
     // Builds the rows at delivery, as the pane does, while the run's registry state holds.
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override;
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override;
     void ReportError(const std::string& path, const std::string& message) override;
     void ReportDiagnostic(const std::string& path, int line, const std::string& message) override;
 

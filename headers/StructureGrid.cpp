@@ -11,10 +11,10 @@ StructureGrid::StructureGrid(const CodeAnalyzer::TypeRegistry& registry) : regis
     main_.SetCaption("Main");
 }
 
-void StructureGrid::AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor)
+void StructureGrid::AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& structure : extractor.TopLevel()) {
+    for (const auto& structure : topLevel) {
         auto& row = static_cast<CZqPropertyGridItemStruct&>(main_.AddChild(MakeStructRow(*structure, true)));
         try {
             BuildTopLevelRow(row, *structure, registry_);

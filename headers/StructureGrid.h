@@ -21,7 +21,7 @@ public:
     explicit StructureGrid(const CodeAnalyzer::TypeRegistry& registry);
 
     // Adds a row per top-level structure of the extractor, then sorts the top-level rows by caption.
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override;
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override;
     void ReportError(const std::string& path, const std::string& message) override;
 
     // Updates every top-level row from bytes (the window at the caret; may be empty).

@@ -1,7 +1,10 @@
 #pragma once
 // What survives of a header: structures, unions, their members and member types.
 // Objects are shared (reference counted) between the extractor, its lists and the registry.
+#include "headers/RecordLayout.h"
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +43,9 @@ struct MemberType {
 
 class Struct;
 
-// The machine whose compiler rules lay structures out: 32-bit or 64-bit Windows.
-enum class LayoutTarget { Win32 = 0, Win64 = 1 };
+// The machine whose compiler rules lay structures out: 32-bit or 64-bit Windows, or (the
+// compiler front end only) the machine the program runs on.
+enum class LayoutTarget { Win32 = 0, Win64 = 1, Host = 2 };
 
 // A C type as a declaration spells it: a scalar, a pointer, an array, a structure or union,
 // a function (only behind a pointer), void, or a name no header defined.
@@ -99,6 +103,10 @@ public:
     int32_t packAlign = 0;
     bool attributePacked = false;
     int32_t line = 0;
+    // Set when the compiler laid the record out: the layout engine takes it as it is.
+    std::shared_ptr<const RecordLayout> compilerLayout;
+    // The file that defines the record (compiler front end; empty for the pipeline).
+    std::string file;
 
 protected:
     explicit Struct(Kind kind) : StructObject(kind) {}
@@ -114,6 +122,9 @@ class Internal : public Struct {
 public:
     Internal() : Struct(InternalKind) {}
 };
+
+// What a header run delivers: its file-level structures and unions, the latest first.
+using StructureList = std::deque<std::shared_ptr<Struct>>;
 
 } // namespace CodeAnalyzer
 

@@ -52,6 +52,12 @@ void TypeRegistry::SetStruct(const std::string& name, std::shared_ptr<Struct> st
     structTypes_[name] = std::move(structure);
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<Struct>>> TypeRegistry::StructNames() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {structTypes_.begin(), structTypes_.end()};
+}
+
 bool TypeRegistry::IsPointer(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace orbvane {
 
@@ -33,6 +35,9 @@ public:
     bool HasStruct(const std::string& name) const { return FindStruct(name) != nullptr; }
     // Registered structures stay alive with the registry, so no entry outlives its structure.
     void SetStruct(const std::string& name, std::shared_ptr<Struct> structure);
+
+    // Every name a structure is registered under (its tag and its typedef names), with it.
+    std::vector<std::pair<std::string, std::shared_ptr<Struct>>> StructNames() const;
 
     bool IsPointer(const std::string& name) const;
     void AddPointer(const std::string& name);

@@ -1,6 +1,7 @@
 #include "panes/CZqStructurePane.h"
 
 #include "document/CZqDocument.h"
+#include "headers/ClangFrontEnd.h"
 #include "headers/HeaderLoader.h"
 #include "headers/StructureCollector.h"
 #include "headers/StructureGrid.h"
@@ -17,8 +18,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -32,12 +35,16 @@ namespace orbvane {
 // header left it, and hands them to the pane through its event queue.
 class CZqStructurePane::Receiver : public IHeaderReceiver {
 public:
-    Receiver(CZqStructurePane* pane, const CodeAnalyzer::TypeRegistry& registry) : pane_(pane), registry_(registry) {}
+    // compiler: the runs of the compiler front end, whose diagnostics go to the output pane.
+    Receiver(CZqStructurePane* pane, const CodeAnalyzer::TypeRegistry& registry, bool compiler = false)
+        : pane_(pane), registry_(registry), compiler_(compiler)
+    {
+    }
 
-    void AddStructures(const std::string& path, const CodeAnalyzer::StructExtractor& extractor) override
+    void AddStructures(const std::string& path, const CodeAnalyzer::StructureList& topLevel) override
     {
         auto collector = std::make_shared<StructureCollector>(registry_);
-        collector->AddStructures(path, extractor);
+        collector->AddStructures(path, topLevel);
         for (auto& entry : collector->Entries())
             entry.structure.reset();  // the rows stand alone; the model objects die with the run
         CZqStructurePane* pane = pane_;
@@ -52,9 +59,22 @@ public:
                                   Qt::QueuedConnection);
     }
 
+    void ReportDiagnostic(const std::string& path, int line, const std::string& message) override
+    {
+        if (!compiler_) {
+            IHeaderReceiver::ReportDiagnostic(path, line, message);
+            return;
+        }
+        CZqStructurePane* pane = pane_;
+        QMetaObject::invokeMethod(
+            pane, [pane, path, line, message] { pane->NoteCompilerDiagnostic(path, line, message); },
+            Qt::QueuedConnection);
+    }
+
 private:
     CZqStructurePane* pane_;
     const CodeAnalyzer::TypeRegistry& registry_;
+    bool compiler_;
 };
 
 CZqStructurePane::CZqStructurePane(QWidget* parent)
@@ -63,6 +83,7 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     registry_->SetTarget(GetSettings().StructureTarget == 1 ? CodeAnalyzer::LayoutTarget::Win64
                                                              : CodeAnalyzer::LayoutTarget::Win32);
     receiver_ = std::make_unique<Receiver>(this, *registry_);
+    compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
     loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
     registry_->FillBuiltinTypes();
 
@@ -86,6 +107,17 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     offset_->setMargin(2);
     offset_->setTextFormat(Qt::PlainText);
     layout->addWidget(offset_);
+
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("structuresFilter"));
+    filter_->setPlaceholderText(tr("Filter structures by name"));
+    filter_->setClearButtonEnabled(true);
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        model_->SetFilter(text);
+        tree_->expand(model_->MainIndex());
+        RefreshFor(view_);  // rows the filter hid were not read while hidden
+    });
+    layout->addWidget(filter_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     tree_ = new QTreeView(splitter);
@@ -157,16 +189,56 @@ void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
         if (!remembered.contains(absolute))
             remembered.append(absolute);
         userHeaders_.append(path);
-        loader_->ParseHeaderFile(path.toStdString());
+        ReadUserHeader(path);
     }
     settings.LoadedHeaders = remembered.join(QLatin1Char('\n'));
+}
+
+bool CZqStructurePane::UsesCompiler() const
+{
+    return GetSettings().HeaderFrontEnd == 0 && CompilerFrontEndAvailable();
+}
+
+void CZqStructurePane::ReadUserHeader(const QString& path)
+{
+    const Settings& settings = GetSettings();
+    if (!UsesCompiler()) {
+        if (settings.HeaderFrontEnd == 0 && !missingSaid_) {
+            missingSaid_ = true;
+            emit CompilerDiagnostics(tr("Structures: %1; the header pipeline reads the headers instead.")
+                                         .arg(QString::fromStdString(CompilerFrontEndMissingReason())));
+        }
+        loader_->ParseHeaderFile(path.toStdString());
+        return;
+    }
+    CompilerSettings compiler;
+    compiler.target = registry_->Target();
+    for (const QString& folder : settings.HeaderIncludeFolders)
+        compiler.includeFolders.push_back(QFile::encodeName(folder).toStdString());
+    compiler.structsFolder = QFile::encodeName(folder_).toStdString();
+    // The next start loads an unchanged header's type model from here instead of parsing it.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/headers");
+    if (QDir().mkpath(cache))
+        compiler.cacheFolder = QFile::encodeName(cache).toStdString();
+    loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
+}
+
+void CZqStructurePane::NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message)
+{
+    // The output pane opens "[path:line]" at that line on a double click.
+    const QString text = QStringLiteral("[%1:%2] %3")
+                             .arg(QFile::decodeName(path.c_str()))
+                             .arg(line > 0 ? line : 1)
+                             .arg(QString::fromUtf8(message.c_str()));
+    errors_.append(text);
+    emit CompilerDiagnostics(text);
 }
 
 void CZqStructurePane::LoadRememberedHeaders()
 {
     for (const QString& path : GetSettings().LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         userHeaders_.append(path);
-        loader_->ParseHeaderFile(path.toStdString());
+        ReadUserHeader(path);
     }
 }
 
@@ -189,11 +261,12 @@ void CZqStructurePane::SetLayoutTarget(int target)
     registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
     registry_->FillBuiltinTypes();
     receiver_ = std::make_unique<Receiver>(this, *registry_);
+    compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
     loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
     if (!folder_.isEmpty())
         loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
     for (const QString& path : userHeaders_)
-        loader_->ParseHeaderFile(path.toStdString());
+        ReadUserHeader(path);
     tree_->expand(model_->MainIndex());
 }
 

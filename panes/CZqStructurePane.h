@@ -17,6 +17,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QToolBar;
 class QTreeView;
 
@@ -60,6 +61,7 @@ public:
     // loaded so far is read again.
     void SetLayoutTarget(int target);
     QComboBox* TargetBox() const { return targetBox_; }
+    QLineEdit* FilterBox() const { return filter_; }
     // "Offset ...": where the values were read, or why there are none.
     QString OffsetText() const;
     StructureModel* Model() const { return model_; }
@@ -72,11 +74,18 @@ public:
 
 signals:
     void StructuresAdded();
+    // Lines for the output pane: the compiler's diagnostics as "[path:line] message", or why
+    // the compiler front end is missing.
+    void CompilerDiagnostics(const QString& lines);
 
 private:
     class Receiver;
     void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector);
     void NoteError(const std::string& path, const std::string& message);
+    void NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message);
+    // A header the user chose: by the compiler when the setting says so and this build has it.
+    void ReadUserHeader(const QString& path);
+    bool UsesCompiler() const;
     void ShowHelp(const QModelIndex& index);
     void SelectFieldBytes(const QModelIndex& index);
 
@@ -90,6 +99,7 @@ private:
     QMetaObject::Connection bytes_;
     QLabel* offset_ = nullptr;
     QComboBox* targetBox_ = nullptr;
+    QLineEdit* filter_ = nullptr;
     QString folder_;  // the structs folder read at start-up, if any
     QStringList userHeaders_;
     bool refreshPending_ = false;
@@ -103,6 +113,8 @@ private:
     // Destroyed in reverse: the loader (and its threads) goes before what they use.
     std::unique_ptr<CodeAnalyzer::TypeRegistry> registry_;
     std::unique_ptr<Receiver> receiver_;
+    std::unique_ptr<Receiver> compilerReceiver_;
+    bool missingSaid_ = false;
     std::unique_ptr<HeaderLoader> loader_;
 };
 

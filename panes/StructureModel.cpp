@@ -46,14 +46,12 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
     for (const QModelIndex& index : before)
         rowsBefore.push_back(RowAt(index));
     for (auto& row : rows) {
-        topLevel_.push_back(row.get());
+        all_.push_back(row.get());
+        places_[row.get()] = {&main_, 0};
         rows_.push_back(std::move(row));
     }
-    std::stable_sort(topLevel_.begin(), topLevel_.end(), CaptionLess);
-    for (size_t i = 0; i < topLevel_.size(); ++i) {
-        places_[topLevel_[i]] = {&main_, 0};
-        topRows_[topLevel_[i]] = int(i);
-    }
+    std::stable_sort(all_.begin(), all_.end(), CaptionLess);
+    ApplyFilter();
     QModelIndexList after;
     for (size_t i = 0; i < rowsBefore.size(); ++i) {
         const CZqPropertyGridItemBase* row = rowsBefore[i];
@@ -67,6 +65,10 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
             after.append(createIndex(*top, column, const_cast<CZqPropertyGridItemBase*>(row)));
             continue;
         }
+        if (places_.value(row).parent == &main_) {
+            after.append(QModelIndex());  // hidden by the filter
+            continue;
+        }
         // Deeper rows keep their row number under an unchanged parent.
         after.append(before[int(i)]);
     }
@@ -74,9 +76,41 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
     emit layoutChanged();
 }
 
+void StructureModel::ApplyFilter()
+{
+    topLevel_.clear();
+    topRows_.clear();
+    const auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
+    for (const CZqPropertyGridItemBase* row : all_) {
+        const std::string& caption = row->GetCaption();
+        if (!needle_.empty() &&
+            std::search(caption.begin(), caption.end(), needle_.begin(), needle_.end(),
+                        [&](char a, char b) { return lower(a) == b; }) == caption.end())
+            continue;
+        topRows_.insert(row, int(topLevel_.size()));
+        topLevel_.push_back(row);
+    }
+}
+
+void StructureModel::SetFilter(const QString& text)
+{
+    if (text == filter_)
+        return;
+    // A whole new list of rows: the view drops its state and asks again, lazily.
+    beginResetModel();
+    filter_ = text;
+    const QByteArray bytes = text.toLatin1();
+    needle_.clear();
+    for (char c : bytes)
+        needle_ += char(std::tolower(static_cast<unsigned char>(c)));
+    ApplyFilter();
+    endResetModel();
+}
+
 void StructureModel::Clear()
 {
     beginResetModel();
+    all_.clear();
     topLevel_.clear();
     places_.clear();
     topRows_.clear();
@@ -86,7 +120,8 @@ void StructureModel::Clear()
 
 void StructureModel::Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options)
 {
-    for (const auto& row : rows_) {
+    for (const CZqPropertyGridItemBase* shown : topLevel_) {
+        auto* row = const_cast<CZqPropertyGridItemBase*>(shown);
         const uint8_t* cursor = bytes;
         row->Update(cursor, bytes + length, options);
     }

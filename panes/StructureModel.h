@@ -6,8 +6,10 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orbvane {
@@ -23,11 +25,16 @@ public:
     void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows);
     // Removes every structure row (the headers are read again for another target).
     void Clear();
-    // Updates every top-level row from bytes (may be empty); the values repaint.
+    // Shows only the top-level structures whose name holds text (any case; empty: all).
+    void SetFilter(const QString& text);
+    const QString& Filter() const { return filter_; }
+    // Updates every shown top-level row from bytes (may be empty); the values repaint. Rows
+    // the filter hides are read again when they are shown and the pane refreshes.
     void Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options);
 
     const CZqPropertyGridItemBase* RowAt(const QModelIndex& index) const;
     const CZqPropertyGridItemBase& Main() const { return main_; }
+    // Top-level structures shown (after the filter).
     int TopLevelCount() const { return int(topLevel_.size()); }
     // The top-level row captioned caption (the first of equal ones), or an invalid index.
     QModelIndex FindTopLevel(const QString& caption) const;
@@ -51,7 +58,12 @@ private:
 
     CZqPropertyGridCategory main_;
     std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows_;
-    std::vector<const CZqPropertyGridItemBase*> topLevel_;  // sorted by caption
+    void ApplyFilter();
+
+    std::vector<const CZqPropertyGridItemBase*> all_;       // every top-level row, sorted by caption
+    std::vector<const CZqPropertyGridItemBase*> topLevel_;  // the shown ones, in the same order
+    QString filter_;
+    std::string needle_;  // the filter's bytes, lower case
     // Filled as the view asks for children: where each row shown so far hangs.
     mutable QHash<const CZqPropertyGridItemBase*, Place> places_;
     QHash<const CZqPropertyGridItemBase*, int> topRows_;  // the row of each top-level structure

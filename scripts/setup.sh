@@ -15,6 +15,7 @@ PACKAGES=(
   nlohmann-json3-dev
   qtkeychain-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libclang-dev clang mingw-w64-common
   xauth xvfb
 )
 

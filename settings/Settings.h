@@ -20,6 +20,11 @@ struct Settings {
     int32_t ValueFormat = 0;  // 0 decimal, 1 hexadecimal
     int32_t StructureTarget = 0;  // layouts of the structure pane: 0 32-bit Windows, 1 64-bit Windows
     QString LoadedHeaders;        // headers the user loaded, one path a line: loaded again at start
+    // Who reads the headers the user opens: 0 the compiler when this build has it, 1 the pipeline.
+    int32_t HeaderFrontEnd = 0;
+    // The compiler's include folders, searched in order before the shipped structs folder
+    // (e.g. /usr/share/mingw-w64/include for windows.h).
+    QStringList HeaderIncludeFolders;
     QString ProgramFolder;
     QString OpenFilePath;
     QString SaveFilePath;

@@ -211,6 +211,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
     s.StructureTarget = ReadInt(store, "Structures/Target", 0) == 1 ? 1 : 0;
     s.LoadedHeaders = ReadText(store, "Structures/LoadedHeaders", QString());
+    s.HeaderFrontEnd = ReadInt(store, "Structures/FrontEnd", 0) == 1 ? 1 : 0;
+    s.HeaderIncludeFolders = store.value(QStringLiteral("Structures/IncludeFolders")).toStringList();
+    s.HeaderIncludeFolders.removeAll(QString());
 
     s.OpenFilePath = ReadText(store, "OpenSaveDialogs/OpenFilePath", cwd);
     s.SaveFilePath = ReadText(store, "OpenSaveDialogs/SaveFilePath", cwd);
@@ -255,6 +258,8 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
     values.insert(QStringLiteral("Structures/Target"), s.StructureTarget);
     values.insert(QStringLiteral("Structures/LoadedHeaders"), s.LoadedHeaders);
+    values.insert(QStringLiteral("Structures/FrontEnd"), s.HeaderFrontEnd);
+    values.insert(QStringLiteral("Structures/IncludeFolders"), s.HeaderIncludeFolders);
     values.insert(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
     values.insert(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
     values.insert(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);

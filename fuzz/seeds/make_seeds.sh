@@ -2,6 +2,9 @@
 # Writes the seed corpora under fuzz/seeds/<target>/: a few tiny inputs of every kind each
 # target reads. The outputs are committed; run this again only to change them.
 #   fuzz/seeds/make_seeds.sh
+# fuzz_type_model_cache's seeds are not made here: they are cache files the compiler front end
+# wrote for small headers (bit-fields, unions, arrays of arrays, records in records) for both
+# Windows targets, copied from its cache folder.
 # PE seeds are the linker-built test images; compound files are written with the tests'
 # own builder; pages, Flash headers and header texts are written out below.
 set -euo pipefail

@@ -133,10 +133,10 @@ TEST(HeaderLoader, ThreadsDeliverOneAtATime)
 {
     class CountingReceiver : public IHeaderReceiver {
     public:
-        void AddStructures(const std::string&, const StructExtractor& extractor) override
+        void AddStructures(const std::string&, const StructureList& topLevel) override
         {
             EXPECT_EQ(inside++, 0);
-            count += extractor.TopLevel().size();
+            count += topLevel.size();
             --inside;
         }
         void ReportError(const std::string&, const std::string& message) override { errors.insert(message); }
@@ -169,7 +169,7 @@ TEST(HeaderLoader, ShutdownDropsUndeliveredResults)
 {
     class Receiver : public IHeaderReceiver {
     public:
-        void AddStructures(const std::string&, const StructExtractor&) override { ++delivered; }
+        void AddStructures(const std::string&, const StructureList&) override { ++delivered; }
         void ReportError(const std::string&, const std::string&) override {}
         std::atomic<int> delivered{0};
     } receiver;

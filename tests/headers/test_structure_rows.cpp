@@ -227,7 +227,7 @@ TEST(StructureGrid, SortsTopLevelRowsAndReportsErrors)
 {
     ExtractedHeader h("struct b { int x; };\nstruct A { void v; };\nstruct C { char c; };");
     StructureGrid grid(h.registry);
-    grid.AddStructures("x.h", *h.extractor);
+    grid.AddStructures("x.h", h.extractor->TopLevel());
     ASSERT_EQ(grid.Main().Children().size(), 3u);
     EXPECT_EQ(grid.Main().Children()[0]->GetCaption(), "A");
     EXPECT_EQ(grid.Main().Children()[1]->GetCaption(), "b");

@@ -1,13 +1,19 @@
 // The structure pane: headers loaded on their threads join the tree under "Main", the rows
 // read the bytes at the caret, and selecting a field selects its bytes.
 #include "panes/CZqStructurePane.h"
+#include "headers/ClangFrontEnd.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
 #include "panes/StructureModel.h"
 #include "tests/panes/PaneTestSupport.h"
+#include "settings/Settings.h"
+#include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
 #include <QMessageBox>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -15,6 +21,14 @@
 using namespace orbvane;
 
 namespace {
+
+// These tests hold the pane to the header pipeline's behaviour; the compiler front end has
+// tests of its own below, which choose it themselves.
+class PipelineForUserHeaders : public ::testing::Environment {
+public:
+    void SetUp() override { GetSettings().HeaderFrontEnd = 1; }
+};
+const auto* const pipelineForUserHeaders = ::testing::AddGlobalTestEnvironment(new PipelineForUserHeaders);
 
 // Packed, as headers written for byte-by-byte records say; natural layouts are tested with
 // the header pipeline.
@@ -255,4 +269,85 @@ TEST(StructurePane, AHeaderThatFailsShowsOneMessageAndTheOthersStillLoad)
         }
     }
     EXPECT_EQ(boxes, 1) << "one message for the failing header";
+}
+
+namespace {
+
+// Chooses the compiler front end for the headers the user opens, for one test.
+struct CompilerChosen {
+    int saved = GetSettings().HeaderFrontEnd;
+    QStringList folders = GetSettings().HeaderIncludeFolders;
+    CompilerChosen() { GetSettings().HeaderFrontEnd = 0; }
+    ~CompilerChosen()
+    {
+        GetSettings().HeaderFrontEnd = saved;
+        GetSettings().HeaderIncludeFolders = folders;
+    }
+};
+
+}  // namespace
+
+// A header opened by the user is read by the compiler: its records (a tagless one by its
+// typedef name) fill the tree with the compiler's layout, and its diagnostics reach the output
+// pane as "[path:line] message" lines.
+TEST(StructurePane, OpenedHeadersAreReadByTheCompilerWithDiagnosticsForTheOutputPane)
+{
+    if (!CompilerFrontEndAvailable())
+        SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+    CompilerChosen chosen;
+    TempDir dir;
+    QDir().mkpath(dir.file("inc"));
+    dir.write("inc/extra.h", "typedef unsigned short WORD16;\n");
+    GetSettings().HeaderIncludeFolders = {dir.file("inc")};
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    QStringList lines;
+    QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+    const QString header = dir.write("c.h", "#include <extra.h>\n"
+                                            "typedef struct { char c; long long q; WORD16 w : 4; } REC;\n"
+                                            "struct Broken { missing_t m; };\n");
+    pane.ParseHeaderFiles({header});
+    pane.WaitForHeaders();
+    const QModelIndex rec = pane.Model()->FindTopLevel("REC");
+    ASSERT_TRUE(rec.isValid());
+    // 32-bit Windows aligns long long to 8: q at 8, the 2-byte unit of w at 16, size 24.
+    EXPECT_EQ(pane.Model()->index(1, 0, rec).data().toString(), "q");
+    EXPECT_EQ(pane.Model()->RowAt(pane.Model()->index(1, 0, rec))->GetOffset(), 8);
+    EXPECT_EQ(pane.Model()->RowAt(pane.Model()->index(2, 0, rec))->GetOffset(), 16);
+    EXPECT_EQ(pane.Model()->RowAt(rec)->GetSize(), 24u);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith("[" + header + ":3] ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("missing_t")) << lines[0].toStdString();
+}
+
+// Thousands of structures: typing in the filter box narrows the tree to the one asked for,
+// the rows it shows read the bytes, and clearing it brings every structure back.
+TEST(StructurePane, TheFilterFindsOneStructureAmongThousands)
+{
+    TempDir dir;
+    QByteArray text;
+    for (int i = 0; i < 5000; ++i)
+        text += "struct Rec" + QByteArray::number(i) + " { int a; char b[8]; };\n";
+    text += "struct NEEDLE_Header { unsigned short magic; int size; };\n";
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.ParseHeaderFiles({dir.write("many.h", text)});
+    pane.WaitForHeaders();
+    ASSERT_EQ(pane.Model()->TopLevelCount(), 5001);
+
+    QTest::keyClicks(pane.FilterBox(), "needle_h");
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "any case, any part of the name";
+    const QModelIndex found = pane.Model()->FindTopLevel("NEEDLE_Header");
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(pane.Model()->parent(found), pane.Model()->MainIndex());
+    EXPECT_TRUE(pane.Tree()->isExpanded(pane.Model()->MainIndex()));
+    EXPECT_EQ(pane.Model()->rowCount(found), 2);
+
+    pane.FilterBox()->setText("Rec499");
+    // Rec499 and Rec4990 to Rec4999.
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 11);
+    pane.FilterBox()->setText("no such name");
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 0);
+    pane.FilterBox()->clear();
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 5001);
 }

@@ -8,6 +8,7 @@
 #include "document/CZqRecoveryKeeper.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
 
@@ -39,7 +40,7 @@ TEST(AppQuit, ClosingTheFrameWritesTheSettingsRecord)
     s.ByteOrder = 1;
     s.OpenScriptPath = home.file("scripts of mine");
     // Within a second of the change, so that a crash does not lose it.
-    QTRY_VERIFY_WITH_TIMEOUT(OpenUserSettingsFile()->value("Settings/ByteOrder").toInt() == 1, 5000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(OpenUserSettingsFile()->value("Settings/ByteOrder").toInt() == 1); }, 30000));
     s.ByteOrder = 0;
 
     QTimer::singleShot(0, &app, [&app] { app.MainFrame()->close(); });

@@ -9,6 +9,7 @@
 #include "settings/SecretStore.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/GzipFixture.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/LocalTlsServer.h"
@@ -273,7 +274,7 @@ TEST(FrameDownload, CancelEndsAStalledTransferQuietly)
     EXPECT_TRUE(cancel->isVisible());
     // Cancel once the transfer is really waiting: the server has its connection.
     pollfd ready{fd, POLLIN, 0};
-    QTRY_VERIFY_WITH_TIMEOUT(::poll(&ready, 1, 0) == 1, 30000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(::poll(&ready, 1, 0) == 1); }));
     const int accepted = ::accept(fd, nullptr, nullptr);
     ASSERT_GE(accepted, 0);
     EXPECT_EQ(f.frame->BusyCount(), 1);

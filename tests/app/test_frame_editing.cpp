@@ -8,6 +8,7 @@
 #include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
@@ -230,7 +231,7 @@ TEST(FrameEditing, DoubleClickOnFileLineInOutputOpensThatLine)
     // The component's own double-click notification for the first line, as a real double
     // click there sends it (synthetic clicks do not pass the component's timing test).
     emit output->SCN_DOUBLECLICK(3, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(f.frame.ActiveView() != nullptr, 30000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(f.frame.ActiveView() != nullptr); }));
     emit output->SCN_DOUBLECLICK(int(script.size()) + 15, 1, 0);  // "nothing here"
     QApplication::processEvents();  // what a line without a place would do is queued, like an open
 

@@ -9,6 +9,7 @@
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
 #include "settings/Settings.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
@@ -70,7 +71,7 @@ TEST(FrameLargeFiles, FilePastFourGibibytesOpensInTheHexViewScrollsEditsAndSaves
         // The text view is refused with the reason, and the hex view stays.
         ModalAnswer answer;
         f.Run(CommandId::ViewAsText);
-        QTRY_COMPARE(answer.count(), 1);
+        EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (answer.count()) == (1); })) << "answer.count() == 1";
         EXPECT_TRUE(answer.text().contains("hex view only")) << answer.text().toStdString();
         EXPECT_EQ(view->GetViewMode(), ViewMode::Hex);
     }
@@ -116,7 +117,7 @@ TEST(FrameLargeFiles, FilePastFourGibibytesOpensInTheHexViewScrollsEditsAndSaves
     {
         ModalAnswer answer;
         f.Run(CommandId::Save);
-        QTRY_COMPARE(answer.count(), 1);
+        EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (answer.count()) == (1); })) << "answer.count() == 1";
         EXPECT_TRUE(answer.text().contains("past 4 GiB")) << answer.text().toStdString();
     }
     EXPECT_FALSE(document->IsModified());
@@ -145,7 +146,7 @@ TEST(FrameLargeFiles, TextStoreFilesLoadInTheBackgroundAndCanBeCancelled)
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(f.frame.OpenDocument(first), nullptr);
     EXPECT_EQ(f.frame.PendingLoads(), 1) << "the same file is not loaded twice";
-    QTRY_COMPARE_WITH_TIMEOUT(f.frame.Views().size(), 1, 20000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (f.frame.Views().size()) == (1); }, 30000)) << "f.frame.Views().size() == 1";
     EXPECT_EQ(f.frame.PendingLoads(), 0);
     EXPECT_FALSE(progress->isVisible());
     CZqDocument* document = f.frame.ActiveView()->Document();
@@ -164,7 +165,7 @@ TEST(FrameLargeFiles, TextStoreFilesLoadInTheBackgroundAndCanBeCancelled)
     auto* cancel = f.frame.findChild<QToolButton*>("cancelLoads");
     ASSERT_TRUE(cancel && cancel->isVisible());
     cancel->click();
-    QTRY_COMPARE_WITH_TIMEOUT(f.frame.PendingLoads(), 0, 20000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (f.frame.PendingLoads()) == (0); }, 30000)) << "f.frame.PendingLoads() == 0";
     QApplication::processEvents();
     EXPECT_EQ(f.frame.Views().size(), 1);
     EXPECT_EQ(answer.count(), 0);

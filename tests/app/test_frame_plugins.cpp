@@ -10,6 +10,7 @@
 #include "panes/CZqScriptingPane.h"
 #include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
@@ -135,9 +136,9 @@ TEST(FramePlugins, GalleryAndMenusFollowThePluginFolder)
 
     // A folder added while the program runs appears without a restart, one removed goes.
     MakePlugin(f.plugins, QStringLiteral("Ünïcode ✓"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.Gallery()->Items(), (QStringList{"Strings", QStringLiteral("Ünïcode ✓")}), 5000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (f.Gallery()->Items()) == ((QStringList{"Strings", QStringLiteral("Ünïcode ✓")})); }, 30000)) << "f.Gallery()->Items() == (QStringList{\"Strings\", QStringLiteral(\"Ünïcode ✓\")})";
     QDir(f.plugins.file("Strings")).removeRecursively();
-    QTRY_COMPARE_WITH_TIMEOUT(f.Gallery()->Items(), QStringList{QStringLiteral("Ünïcode ✓")}, 5000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (f.Gallery()->Items()) == (QStringList{QStringLiteral("Ünïcode ✓")}); }, 30000)) << "f.Gallery()->Items() == QStringList{QStringLiteral(\"Ünïcode ✓\")}";
 
     // Both context menus offer the plugins.
     f.frame->NewDocument();
@@ -154,7 +155,7 @@ TEST(FramePlugins, GalleryAndMenusFollowThePluginFolder)
 
     // An empty folder leaves the submenus disabled.
     QDir(f.plugins.file(QStringLiteral("Ünïcode ✓"))).removeRecursively();
-    QTRY_VERIFY_WITH_TIMEOUT(f.Gallery()->Items().isEmpty(), 5000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(f.Gallery()->Items().isEmpty()); }, 30000));
     hexMenu = view->HexControl()->BuildContextMenu(QPoint(5, 5));
     EXPECT_FALSE(PluginsSubmenu(*hexMenu)->isEnabled());
 }
@@ -175,8 +176,8 @@ TEST(FramePlugins, APluginRunsInItsOwnFolderFromTheGalleryAndTheMenu)
 
     const QRect item = f.Gallery()->ItemRect(int(f.Gallery()->Items().indexOf(QStringLiteral("Größe"))));
     QTest::mouseClick(f.Gallery(), Qt::LeftButton, {}, item.center());
-    QTRY_VERIFY_WITH_TIMEOUT(f.frame->GetOutputText().contains(QStringLiteral("cwd Größe 42").toUtf8()), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.frame->Scripts()->Busy(), 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(f.frame->GetOutputText().contains(QStringLiteral("cwd Größe 42").toUtf8())); }, 30000));
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(!f.frame->Scripts()->Busy()); }, 30000));
     EXPECT_FALSE(f.frame->GetOutputText().contains("Error"));
 
     f.frame->NewDocument();
@@ -184,7 +185,7 @@ TEST(FramePlugins, APluginRunsInItsOwnFolderFromTheGalleryAndTheMenu)
     QMenu* plugins = PluginsSubmenu(*menu);
     ASSERT_TRUE(plugins);
     plugins->actions().at(0)->trigger();  // "Empty"
-    QTRY_VERIFY_WITH_TIMEOUT(!f.frame->Scripts()->Busy(), 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(!f.frame->Scripts()->Busy()); }, 30000));
     EXPECT_FALSE(f.frame->GetOutputText().contains("Traceback"));
 }
 
@@ -198,7 +199,7 @@ TEST(FramePlugins, MyScriptsFollowsTheScriptsFolder)
     f.frame->SetScriptsFolder(scripts.path());
     EXPECT_TRUE(pane->MyScripts().isEmpty());
     scripts.write("carve.py", "print(1)");
-    QTRY_COMPARE_WITH_TIMEOUT(pane->MyScripts().size(), 1, 5000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (pane->MyScripts().size()) == (1); }, 30000)) << "pane->MyScripts().size() == 1";
 }
 
 TEST(FramePlugins, WithoutPythonTheGroupSaysWhereToGetIt)

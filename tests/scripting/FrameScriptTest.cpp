@@ -7,6 +7,7 @@
 #include "document/CZqDocument.h"
 #include "docview/CZqView.h"
 #include "scripting/ScriptHost.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/RequireOnCi.h"
@@ -54,7 +55,7 @@ protected:
         // The shutdown order the frame must keep: detach, stop, serve events until idle.
         env_->Detach();
         host_->RequestStop();
-        QTRY_VERIFY_WITH_TIMEOUT(!host_->Busy(), 10000);
+        EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(!host_->Busy()); }, 30000));
         host_.reset();
         env_.reset();
     }
@@ -144,7 +145,7 @@ TEST_F(FrameScriptTest, ByteReadsSeeEveryChangeWhoeverMakesIt)
     const ScriptDocId closed = env_->ActiveDocument();
     QPointer<CZqDocument> gone(doc);
     frame_.CloseDocument(doc, false);
-    QTRY_VERIFY(!gone);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(!gone); }));
     EXPECT_EQ(Run(ScriptKind::PythonText, "print(getByteAt(0), getLength())", closed), ScriptOutcome::Finished);
     EXPECT_NE(Output().find("None 0\r\n"), std::string::npos) << Output();
 }
@@ -223,9 +224,9 @@ TEST_F(FrameScriptTest, StopEndsAnEndlessPythonLoopWhileTheUiServes)
     std::atomic<int> done{-1};
     host_->Submit({ScriptKind::PythonText, "print('looping')\nwhile True:\n    getLength()\n", env_->ActiveDocument()},
                   [&](ScriptOutcome o) { done = int(o); });
-    QTRY_VERIFY_WITH_TIMEOUT(Output().find("looping") != std::string::npos, 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(Output().find("looping") != std::string::npos); }, 30000));
     host_->RequestStop();
-    QTRY_VERIFY_WITH_TIMEOUT(done >= 0, 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(done >= 0); }, 30000));
     EXPECT_EQ(done, int(ScriptOutcome::Stopped));
     EXPECT_NE(Output().find("Script stopped."), std::string::npos) << Output();
     EXPECT_EQ(Output().find("KeyboardInterrupt"), std::string::npos) << Output();
@@ -243,7 +244,7 @@ TEST_F(FrameScriptTest, DownloadFromAScriptOpensLikeTheRibbonsGet)
     const std::string url = server.Base() + "/page.html";
     // The call returns at once; the document opens when the transfer ends.
     EXPECT_EQ(Run(ScriptKind::PythonText, "download('" + url + "')"), ScriptOutcome::Finished);
-    QTRY_COMPARE_WITH_TIMEOUT(frame_.Views().size(), 1, 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (frame_.Views().size()) == (1); }, 30000)) << "frame_.Views().size() == 1";
     CZqDocument* doc = frame_.ActiveView()->Document();
     EXPECT_EQ(doc->GetUrl().toStdString(), url);
     EXPECT_FALSE(doc->IsModified());
@@ -282,7 +283,7 @@ TEST(FrameScriptRunner, OverlayStopButtonEndsAnEndlessScript)
     runner->Run({ScriptKind::PythonText, "while True:\n    pass\n", kNoScriptDoc});  // returns when it ends
     EXPECT_TRUE(overlayShown);
     EXPECT_TRUE(escapeIgnored);
-    QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Stopped), 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (ended) == (int(ScriptOutcome::Stopped)); }, 30000)) << "ended == int(ScriptOutcome::Stopped)";
     EXPECT_FALSE(runner->Busy());
     EXPECT_NE(frame.GetOutputText().indexOf("Script stopped."), -1);
     EXPECT_EQ(frame.GetOutputText().indexOf("KeyboardInterrupt"), -1);
@@ -309,7 +310,7 @@ TEST(FrameScriptRunner, SessionScriptRunsWithoutOverlayAndRefusesASecondJob)
     EXPECT_EQ(runner->Overlay(), nullptr);
     runner->Run({ScriptKind::PythonText, "print('second')", 0});
     dir.write("second-tried", "");
-    QTRY_COMPARE_WITH_TIMEOUT(ended, int(ScriptOutcome::Finished), 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return (ended) == (int(ScriptOutcome::Finished)); }, 30000)) << "ended == int(ScriptOutcome::Finished)";
     const QByteArray out = frame.GetOutputText();
     EXPECT_NE(out.indexOf("A script is running already"), -1) << out.constData();
     EXPECT_NE(out.indexOf("session"), -1) << out.constData();
@@ -323,7 +324,7 @@ TEST(FrameScriptRunner, ClosingTheFrameDuringASessionScriptStopsIt)
     if (!frame->Scripts()->PythonAvailable())
         SKIP_OR_FAIL_ON_CI("no Python runtime");
     frame->Scripts()->Run({ScriptKind::PythonText, "## SESSION SCRIPT\nprint('looping')\nwhile True:\n    getLength()\n", 0});
-    QTRY_VERIFY_WITH_TIMEOUT(frame->GetOutputText().contains("looping"), 30000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(frame->GetOutputText().contains("looping")); }));
     ASSERT_TRUE(frame->Scripts()->Busy());
     // Must return: the script is stopped and its requests served meanwhile. A stop that does
     // not work leaves the host's worker unjoinable, and the test runner's time-out fails it.

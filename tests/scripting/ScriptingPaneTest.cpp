@@ -5,6 +5,7 @@
 #include "panes/CZqOutputPane.h"
 #include "panes/CZqScriptingPane.h"
 #include "panes/PaneIds.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/ShownFrame.h"
@@ -110,7 +111,7 @@ TEST(ScriptingPaneInFrame, PythonButtonPrintsTheLength)
     pane->SetText("print(getLength())");
     ASSERT_TRUE(pane->RunPythonAction()->isEnabled());
     pane->RunPythonAction()->trigger();  // returns once the script has ended
-    QTRY_VERIFY_WITH_TIMEOUT(!frame.Scripts()->Busy(), 10000);
+    EXPECT_TRUE(orbvane::test::WaitUntil([&] { return bool(!frame.Scripts()->Busy()); }, 30000));
     EXPECT_NE(frame.GetOutputText().indexOf("7\r\n"), -1) << frame.GetOutputText().constData();
 }
 

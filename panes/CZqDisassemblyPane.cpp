@@ -178,7 +178,9 @@ void CZqDisassemblyPane::Refresh()
         }
     }
     auto [start, end] = view_->GetSelectionRange();
-    const bool selection = end > start;
+    // One selected byte marks a place (Navigation's Entry Point selects one): the code from
+    // there on, as from the caret.
+    const bool selection = end > start + 1;
     if (!selection) {
         std::lock_guard<DocumentLock> guard(document_->Store().Lock());
         end = document_->Store().GetLength();

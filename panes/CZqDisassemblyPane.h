@@ -1,6 +1,6 @@
 #pragma once
 // The Disassembly pane: the instructions of the selection of the active view, or of the bytes
-// from its caret on, decoded lazily as the list scrolls. A PE image gives the architecture and
+// from its caret (or a one-byte selection) on, decoded lazily as the list scrolls. A PE image gives the architecture and
 // virtual addresses; for other documents the user picks the architecture. Direct branch
 // targets are links: a click moves the view's caret there (and the pane follows the caret).
 #include "panes/CZqPaneWithBorder.h"

@@ -213,7 +213,11 @@ TEST(FrameDisassembly, TheEntryPointAndABranchThatMovesTheCaret)
     EXPECT_EQ(f.view->GetSelectionRange().first, 0x21D);
     EXPECT_TRUE(Eventually([&] { return Cell(pane, 0, DisassemblyModel::ColumnAddress) == "0x40101d"; }));
 
-    // A selection lists only its bytes.
+    // One selected byte, as Navigation's Entry Point selects it, marks where to start.
+    f.view->SelectRange(0x210, 0x211);
+    EXPECT_TRUE(Eventually([&] { return pane->Model()->rowCount() >= 4 && Cell(pane, 0, 0) == "0x401010"; }));
+
+    // A longer selection lists only its bytes.
     f.view->SelectRange(0x210, 0x213);
     EXPECT_TRUE(Eventually([&] { return pane->Model()->rowCount() == 2; })) << pane->Model()->rowCount();
 }

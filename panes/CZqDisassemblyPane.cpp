@@ -186,10 +186,10 @@ void CZqDisassemblyPane::Refresh()
         end = document_->Store().GetLength();
     }
     model_->Show(&document_->Store(), addresses_, disassembler_.get(), start, end);
-    status_->setText(QStringLiteral("%1%2, %3 from offset %4")
+    status_->setText(QStringLiteral("%1%2, %3 %4")
                          .arg(QString::fromLatin1(ArchitectureName(arch)))
                          .arg(addresses_->IsPe() ? tr(" (PE), virtual addresses") : QString())
-                         .arg(selection ? tr("the selection") : tr("the caret on"))
+                         .arg(selection ? tr("the selection at offset") : tr("from the caret at offset"))
                          .arg(start));
 }
 

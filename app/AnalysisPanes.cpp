@@ -6,6 +6,7 @@
 #include "panes/CZqBookmarkPane.h"
 #include "panes/CZqCalculatorPane.h"
 #include "panes/CZqDecodePane.h"
+#include "panes/CZqDisassemblyPane.h"
 #include "panes/CZqEmptyPane.h"
 #include "panes/CZqNavigationPane.h"
 #include "panes/CZqScriptingPane.h"
@@ -48,6 +49,10 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
     }
     case PaneDecode: {
         auto* pane = new CZqDecodePane(parent);
+        return {pane, pane};
+    }
+    case PaneDisassembly: {
+        auto* pane = new CZqDisassemblyPane(parent);
         return {pane, pane};
     }
     case PaneCalculator: {

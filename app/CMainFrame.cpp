@@ -178,6 +178,7 @@ void CMainFrame::CreatePanes()
     // Decode) above Values (with Bookmarks and Calculator) on the left.
     addDockWidget(Qt::BottomDockWidgetArea, docks_[PaneOutput]);
     tabifyDockWidget(docks_[PaneOutput], docks_[PaneScripting]);
+    tabifyDockWidget(docks_[PaneOutput], docks_[PaneDisassembly]);
     addDockWidget(Qt::LeftDockWidgetArea, docks_[PaneNavigation]);
     splitDockWidget(docks_[PaneNavigation], docks_[PaneValues], Qt::Vertical);
     tabifyDockWidget(docks_[PaneNavigation], docks_[PaneStructures]);

@@ -8,6 +8,7 @@
 #include "app/CZqRibbonBar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/TabCommands.h"
+#include "app/YaraScanCommand.h"
 #include "commands/CommandId.h"
 #include "dialogs/CZqFindDialog.h"
 #include "dialogs/CZqFindDirDialog.h"
@@ -112,6 +113,8 @@ void CMainFrame::RegisterCommandHandlers()
     on(CommandId::FindNext, searchable, [this] { FindNext(); });
     on(CommandId::GoTo, searchable, [this] { RunGotoDialog(*ActiveView(), this); });
     on(CommandId::FindInFolders, always, [this] { ShowFindDirDialog(); });
+    on(CommandId::ScanWithYara, [this] { return ActiveView() && !YaraScanCommand::Of(*this).Running(); },
+       [this] { YaraScanCommand::Of(*this).Run(); });
     // Plugins run from the gallery's own items; "Find in Project" has no handler at all.
     on(CommandId::WebGet, [this] { return ribbon_ && !ribbon_->UrlBox()->currentText().trimmed().isEmpty(); },
        [this] { StartDownload(); });

@@ -29,7 +29,7 @@ void CMainFrame::RefreshStructures()
 
 void CMainFrame::RefreshViewPanes(CZqView* view)
 {
-    for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks, PaneDecode})
+    for (int id : {PaneValues, PaneStructures, PaneNavigation, PaneBookmarks, PaneDecode, PaneDisassembly})
         viewPanes_[id]->SetTarget(view ? view->Document() : nullptr, view);
 }
 

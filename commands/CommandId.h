@@ -36,6 +36,7 @@ enum class CommandId : int {
     SwitchByteOrder = 5001,
     FindInFolders = 5002,
     FindInProject = 5003,
+    ScanWithYara = 5004,
     GoTo = 7107,
     NewHorizontalTabGroup = 9157,
     NewVerticalTabGroup = 9158,

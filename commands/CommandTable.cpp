@@ -38,6 +38,7 @@ const std::vector<CommandInfo>& Commands()
         {CommandId::FindInFolders, "Find in Folders", "Ctrl+Shift+F", QStyle::SP_FileDialogContentsView, {"&Search/&Editing"}},
         {CommandId::FindInProject, "Find in Project", "", QStyle::SP_FileDialogContentsView, {"&Search/&Editing"}},
         {CommandId::GoTo, "Go To", "Ctrl+G", QStyle::SP_ArrowRight, {"&Search/&Editing"}},
+        {CommandId::ScanWithYara, "Scan the document with YARA rule files\nScan with YARA Rules...", "", QStyle::SP_FileDialogListView, {"&Search/Analysis"}},
         {CommandId::SetBookmark, "Set Bookmark", "", QStyle::SP_DialogYesButton, {"&Search/Bookmarks"}},
         {CommandId::NextBookmark, "Next Bookmark", "F2", QStyle::SP_ArrowDown, {"&Search/Bookmarks"}},
         {CommandId::PreviousBookmark, "Previous Bookmark", "Shift+F2", QStyle::SP_ArrowUp, {"&Search/Bookmarks"}},

@@ -21,6 +21,7 @@ const GroupPlace kGroups[] = {
     {"&Edit", "&Editing", CommandId::Undo},
     {"&Search", "&Editing", CommandId::Find},
     {"&Search", "Bookmarks", CommandId::SetBookmark},
+    {"&Search", "Analysis", CommandId::ScanWithYara},
     {"&Plugins", "Plugins", CommandId::PluginsGroup},
     {"&Windows", "Tabs", CommandId::NewHorizontalTabGroup},
     {"&Windows", "File", CommandId::Close},

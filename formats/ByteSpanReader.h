@@ -11,6 +11,7 @@ public:
     ByteSpanReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     size_t Size() const { return size_; }
+    const uint8_t* Data() const { return data_; }
     uint64_t Position() const { return position_; }
 
     void Seek(uint64_t offset) { position_ = offset; }

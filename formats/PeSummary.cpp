@@ -1,6 +1,7 @@
 #include "formats/PeSummary.h"
 
 #include "formats/ByteSpanReader.h"
+#include "formats/PeImageHeaders.h"
 #include "formats/WindowCursor.h"
 #include "formats/SectionMap.h"
 
@@ -12,34 +13,11 @@ namespace orbvane {
 
 namespace {
 
-constexpr size_t kDosHeaderSize = 64;
-constexpr size_t kNtHeadersSize = 248;   // the 32-bit layout
-constexpr uint16_t kOptionalHeader32Size = 224;
-constexpr uint16_t kPe32PlusMagic = 0x20B;
-constexpr size_t kSectionHeaderSize = 40;
 constexpr size_t kImportDescriptorSize = 20;
 constexpr uint32_t kSectionMemoryExecute = 0x20000000;
 constexpr uint32_t kSectionMemoryWrite = 0x80000000;
 // Items allowed beyond one per four bytes, for images smaller than their own headers.
 constexpr size_t kItemSlack = 64;
-
-// Where the two optional-header layouts keep the fields the summary uses, from the start
-// of the NT headers. PE32+ widens ImageBase to 64 bits and drops BaseOfData, which moves
-// the data directories 16 bytes on.
-struct PeLayout {
-    bool wide;
-    size_t imageBase;
-    size_t importDirectory;
-    size_t thunkSize;
-};
-constexpr PeLayout kPe32 = {false, 52, 128, 4};
-constexpr PeLayout kPe32Plus = {true, 48, 144, 8};
-
-struct SectionHeader {
-    std::string name;
-    SectionSpan span;
-    uint32_t characteristics = 0;
-};
 
 std::string Format(const char* format, long long value)
 {
@@ -64,53 +42,41 @@ public:
     // of at least four bytes of its own, so the listing cannot need more items than the
     // data has words. Hostile tables that point back into themselves reach this soon.
     explicit PeSummaryBuilder(WindowReader& reader)
-        : reader_(reader), itemLimit_(size_t(std::min<uint64_t>(kPeItemLimit, reader.Size() / 4 + kItemSlack))) {}
+        : source_(reader), reader_(reader), itemLimit_(size_t(std::min<uint64_t>(kPeItemLimit, reader.Size() / 4 + kItemSlack))) {}
 
     void Build(NavigationItem& root)
     {
-        uint8_t dos[kDosHeaderSize] = {};
-        reader_.Read(dos, sizeof dos);
-        if (ReadLe16(dos) != 0x5A4D)
+        PeImageHeaders pe;
+        if (!ReadPeImageHeaders(source_, pe))
             return;
-
-        uint8_t nt[kNtHeadersSize] = {};
-        reader_.Seek(ReadLe32(dos + 60));
-        reader_.Read(nt, sizeof nt);
-        uint16_t optionalHeaderSize = ReadLe16(nt + 20);
-        if (optionalHeaderSize != kOptionalHeader32Size)
-            reader_.Skip(int64_t(optionalHeaderSize) - kOptionalHeader32Size);
-        if (!(nt[0] == 'P' && nt[1] == 'E' && nt[2] == 0 && nt[3] == 0))
-            return;
-
-        const PeLayout& layout = ReadLe16(nt + 24) == kPe32PlusMagic ? kPe32Plus : kPe32;
-        thunkSize_ = layout.thunkSize;
+        thunkSize_ = pe.wide ? 8 : 4;
         NavigationItem entryPoint = MakeGroup("Entry Point");
         NavigationItem sections = MakeGroup("Sections");
         NavigationItem imports = MakeGroup("Imports");
         sections.expanded = true;
         imports.expanded = true;
 
-        ReadSectionTable(ReadLe16(nt + 6));
+        headers_ = std::move(pe.sections);
+        for (const PeSectionHeader& h : headers_)
+            spans_.push_back(h.span);
         SectionMap map(spans_);
         ListSections(sections, map);
-        ListImports(imports, map, ReadLe32(nt + layout.importDirectory),
-                    ReadLe32(nt + layout.importDirectory + 4));
+        ListImports(imports, map, pe.importRva, pe.importSize);
 
-        uint32_t entryRva = ReadLe32(nt + 40);
         entryPoint.hasRange = true;
-        entryPoint.offset = map.ToFileOffset(entryRva);
+        entryPoint.offset = map.ToFileOffset(pe.entryRva);
         entryPoint.length = 1;
-        if (layout.wide)
-            entryPoint.value = Format("VA 0x%llX", (long long)(ReadLe64(nt + layout.imageBase) + entryRva));
+        if (pe.wide)
+            entryPoint.value = Format("VA 0x%llX", (long long)(pe.imageBase + pe.entryRva));
         else
-            entryPoint.value = Format("VA 0x%llX", (long long)uint32_t(ReadLe32(nt + layout.imageBase) + entryRva));
+            entryPoint.value = Format("VA 0x%llX", (long long)uint32_t(pe.imageBase + pe.entryRva));
 
         root.Add(std::move(entryPoint));
         root.Add(std::move(sections));
         root.Add(std::move(imports));
-        if (sectionsCut_)
+        if (pe.sectionsCut)
             root.Add(MakeMessageItem("The file ends inside the section table: " + std::to_string(headers_.size()) +
-                                     " of " + std::to_string(sectionsClaimed_) + " sections are listed."));
+                                     " of " + std::to_string(pe.sectionsClaimed) + " sections are listed."));
         if (overLimit_)
             root.Add(MakeMessageItem("Too many items: the listing stops here."));
     }
@@ -135,42 +101,11 @@ private:
         return true;
     }
 
-    // Headers that start past the end of the data are not read: the count is the image's
-    // claim, and a short file claiming 65535 sections must not cost 65535 items.
-    void ReadSectionTable(uint16_t count)
-    {
-        sectionsClaimed_ = count;
-        uint64_t available = reader_.Position() < reader_.Size() ? reader_.Size() - reader_.Position() : 0;
-        uint64_t present = (available + kSectionHeaderSize - 1) / kSectionHeaderSize;
-        if (present < count) {
-            sectionsCut_ = true;
-            count = uint16_t(present);
-        }
-        headers_.resize(count);
-        spans_.resize(count);
-        for (uint16_t i = 0; i < count; ++i) {
-            uint8_t raw[kSectionHeaderSize] = {};
-            reader_.Read(raw, sizeof raw);
-            SectionHeader& h = headers_[i];
-            size_t nameLength = 0;
-            while (nameLength < 8 && raw[nameLength] != 0)
-                ++nameLength;
-            h.name = Latin1ToUtf8(raw, nameLength);
-            h.span.virtualAddress = ReadLe32(raw + 12);
-            h.span.sizeOfRawData = ReadLe32(raw + 16);
-            h.span.pointerToRawData = ReadLe32(raw + 20);
-            h.characteristics = ReadLe32(raw + 36);
-            if (h.span.sizeOfRawData > reader_.Size())
-                h.span.sizeOfRawData = 1;
-            spans_[i] = h.span;
-        }
-    }
-
     void ListSections(NavigationItem& group, const SectionMap& map)
     {
         for (size_t i = 0; i < headers_.size() && TakeItem(); ++i) {
-            const SectionHeader& h = headers_[i];
-            NavigationItem item = MakeRangeItem(h.name, IconSection, NavigationKind::PeStructure,
+            const PeSectionHeader& h = headers_[i];
+            NavigationItem item = MakeRangeItem(Latin1ToUtf8(reinterpret_cast<const uint8_t*>(h.name.data()), h.name.size()), IconSection, NavigationKind::PeStructure,
                                                 map.ToFileOffset(h.span.virtualAddress, i),
                                                 h.span.sizeOfRawData);
             item.value = SectionAccess(h.characteristics);
@@ -256,16 +191,15 @@ private:
         return true;
     }
 
+    WindowReader& source_;
     WindowCursor reader_;
-    std::vector<SectionHeader> headers_;
+    std::vector<PeSectionHeader> headers_;
     std::vector<SectionSpan> spans_;
     size_t thunkSize_ = 4;
     size_t itemLimit_;
     size_t items_ = 0;
     uint64_t nameBytes_ = 0;
     bool overLimit_ = false;
-    size_t sectionsClaimed_ = 0;
-    bool sectionsCut_ = false;
 };
 
 } // namespace

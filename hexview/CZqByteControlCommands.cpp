@@ -205,7 +205,7 @@ std::unique_ptr<QMenu> CZqByteControl::BuildContextMenu(const QPoint& viewportPo
     const CommandId entries[] = {CommandId::Undo,      CommandId::Redo,       CommandId(0),  CommandId::Cut,
                                  CommandId::Copy,      CommandId::Paste,      CommandId::Erase, CommandId(0),
                                  CommandId::SelectAll, CommandId::ViewAsText, CommandId(0),  bookmarkEntry,
-                                 CommandId(0)};
+                                 CommandId::ScanWithYara, CommandId(0)};
     for (CommandId entry : entries) {
         if (entry == CommandId(0))
             menu->addSeparator();

@@ -14,6 +14,7 @@ enum PaneId {
     PaneBookmarks = 300,
     PaneValues = 112,
     PaneCalculator = 225,
+    PaneDisassembly = 7200,
 };
 
 struct PaneInfo {
@@ -22,7 +23,7 @@ struct PaneInfo {
     int childId;
 };
 
-constexpr std::array<PaneInfo, 8> kPanes = {{
+constexpr std::array<PaneInfo, 9> kPanes = {{
     {PaneOutput, "Output", 9},
     {PaneScripting, "Scripting", 2},
     {PaneNavigation, "Navigation", 4},
@@ -31,6 +32,7 @@ constexpr std::array<PaneInfo, 8> kPanes = {{
     {PaneBookmarks, "Bookmarks", 5},
     {PaneValues, "Values", 1},
     {PaneCalculator, "Calculator", 7},
+    {PaneDisassembly, "Disassembly", 8},
 }};
 
 }  // namespace orbvane

@@ -7,6 +7,7 @@
 
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
+#include <js/JSON.h>
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/GlobalObject.h>
@@ -145,6 +146,38 @@ bool EvalPython(JSContext* cx, unsigned argc, JS::Value* vp)
     return true;
 }
 
+// yaraScan(rulesPath) and disassemble(offset, length[, arch]): the interface's JSON made into
+// arrays of objects; null when the interface answers none (it wrote why).
+bool ReturnJson(JSContext* cx, JS::CallArgs& args, const std::optional<std::string>& json)
+{
+    if (!json) {
+        args.rval().setNull();
+        return true;
+    }
+    const std::u16string text = QString::fromStdString(*json).toStdU16String();
+    return JS_ParseJSON(cx, text.data(), uint32_t(text.size()), args.rval());
+}
+
+bool YaraScan(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    std::string path;
+    if (args.length() != 1 || !ToUtf8(cx, args[0], path))
+        return false;
+    return ReturnJson(cx, args, face->YaraScanJson(path));
+}
+
+bool Disassemble(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    int64_t offset, length;
+    std::string arch;
+    if (args.length() < 2 || args.length() > 3 || !OffsetArg(args[0], offset) || !OffsetArg(args[1], length) ||
+        (args.length() == 3 && !ToUtf8(cx, args[2], arch)))
+        return false;
+    return ReturnJson(cx, args, face->DisassembleJson(offset, length, arch));
+}
+
 bool StopCallback(JSContext*) { return !current || !current->StopRequested(); }
 
 std::string Utf16ToUtf8(const char16_t* text, size_t length)
@@ -269,7 +302,9 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
                     JS_DefineFunction(cx, global, "setByteAt", SetByteAt, 2, 0) &&
                     JS_DefineFunction(cx, global, "getLength", GetLength, 0, 0) &&
                     JS_DefineFunction(cx, global, "print", Print, 1, 0) &&
-                    JS_DefineFunction(cx, global, "evalPython", EvalPython, 1, 0);
+                    JS_DefineFunction(cx, global, "evalPython", EvalPython, 1, 0) &&
+                    JS_DefineFunction(cx, global, "yaraScan", YaraScan, 1, 0) &&
+                    JS_DefineFunction(cx, global, "disassemble", Disassemble, 3, 0);
             if (ready && run.StopRequested()) {
                 outcome = ScriptOutcome::Stopped;
             } else if (ready) {

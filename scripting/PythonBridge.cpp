@@ -364,6 +364,27 @@ PyObject* Decode(PyObject*, PyObject* args)
     return Bytes(output.data(), output.size());
 }
 
+// yaraScan and disassemble hand over JSON text; the bootstrap's wrappers make lists of it.
+PyObject* TextOrNone(const std::optional<std::string>& text) { return text ? Text(*text) : ReturnNone(); }
+
+PyObject* YaraScanJson(PyObject*, PyObject* args)
+{
+    std::string path;
+    if (py->PyTuple_Size(args) != 1 || !TextArg(args, 0, path))
+        return py->PyTuple_Size(args) != 1 ? ReturnNone() : nullptr;
+    return TextOrNone(Unlocked([&] { return Face().YaraScanJson(path); }));
+}
+
+PyObject* DisassembleJson(PyObject*, PyObject* args)
+{
+    long long offset, length;
+    const char* arch = "";
+    if (!py->PyArg_ParseTuple(args, "LL|s", &offset, &length, &arch))
+        return nullptr;
+    const std::string architecture = arch;
+    return TextOrNone(Unlocked([&] { return Face().DisassembleJson(offset, length, architecture); }));
+}
+
 PyObject* GetDocumentURL(PyObject*, PyObject*) { return Text(Unlocked([&] { return Face().DocumentUrl(); })); }
 
 PyObject* GetDocumentCount(PyObject*, PyObject*)
@@ -415,6 +436,8 @@ PyMethodDef internalFunctions[] = {
     {"activateDocumentAt", Live<ActivateDocumentAt>, METH_VARARGS, nullptr},
     {"getDocumentName", Live<GetDocumentName>, METH_NOARGS, nullptr},
     {"openFileInTab", Live<OpenFileInTab>, METH_VARARGS, nullptr},
+    {"_yaraScanJson", Live<YaraScanJson>, METH_VARARGS, nullptr},
+    {"_disassembleJson", Live<DisassembleJson>, METH_VARARGS, nullptr},
     // Not part of the script interface: the streams' flush, which print(flush=True) calls.
     {"flush", Flush, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -629,6 +652,14 @@ from internal import write, setByteAt, getByteAt, getLength, getDocument, setBoo
 from internal import getSelectionOffset, getSelectionLength, gotoBookmark, download, newDocument
 from internal import closeDocument, setDocument, showSimpleDialog, decode, getDocumentURL
 from internal import getDocumentCount, activateDocumentAt, getDocumentName
+def yaraScan(rulesPath):
+    import internal, json
+    r = internal._yaraScanJson(rulesPath)
+    return None if r is None else json.loads(r)
+def disassemble(offset, length, arch=''):
+    import internal, json
+    r = internal._disassembleJson(offset, length, arch)
+    return None if r is None else json.loads(r)
 )";
 
 // Waits for the threads the script started and left running (not daemons), as the end of a

@@ -17,6 +17,9 @@ namespace orbvane {
 
 class ScriptRun;
 
+// The most bytes one disassemble() call decodes: the answer is a list a script holds whole.
+constexpr int64_t kScriptDisassemblyLimit = int64_t(1) << 20;
+
 // The colour of a bookmark a script sets without naming one.
 constexpr uint32_t kScriptBookmarkColour = 0x9D4215;
 // "#rrggbb" as a bookmark colour (red in the low byte); anything else is black.
@@ -86,6 +89,20 @@ public:
     std::optional<std::string> ContentOf(ScriptDocId id);
     bool SaveAs(ScriptDocId id, const std::string& path);
     void ReplaceContentOf(ScriptDocId id, const std::string& bytes);
+
+    // ---- Analysis (ScriptAnalysis.cpp) ----
+    // YARA rules from a file over the current document (its edits included, read in
+    // windows): a JSON array of {rule, namespace, tags, strings: [{id, offset, length}]}, the
+    // form both bridges turn into their own lists. None when there is no document, the
+    // rules do not compile (each error written as "[path:line] message"), or the scan
+    // failed or was stopped (the reason written).
+    std::optional<std::string> YaraScanJson(const std::string& rulesPath);
+    // Instructions of [offset, offset + length) of the current document: a JSON array of
+    // {address, offset, bytes ("55 8b ec"), mnemonic, operands, target (null unless a direct
+    // branch)}. The architecture is arch (x86, x64, arm64) or else the PE's machine, the
+    // addresses virtual addresses in a PE, else file offsets. At most kScriptDisassemblyLimit
+    // bytes. None (reason written) without a document, architecture or Capstone.
+    std::optional<std::string> DisassembleJson(int64_t offset, int64_t length, const std::string& arch);
 
     bool StopRequested() const;
 

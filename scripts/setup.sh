@@ -14,6 +14,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   nlohmann-json3-dev
   qtkeychain-qt6-dev
+  libyara-dev yara
+  libcapstone-dev capstone-tool
   libgtest-dev libgmock-dev libbenchmark-dev
   libclang-dev clang mingw-w64-common
   xauth xvfb

@@ -39,6 +39,7 @@ struct Settings {
     QString ScriptsFolder;
     QString PluginsFolder;
     QString FindFolderPath;
+    QString YaraRulesPath;        // the folder the YARA rule files were last picked from
     QString DefaultFontFace = QStringLiteral("Courier New");
     QString BookmarksFolder;
     uint8_t GoToFormat[2] = {1, 0};  // index 0 hex view, 1 text view

@@ -223,6 +223,7 @@ void LoadSettings(Settings& s, QSettings& store)
     s.SaveScriptPath = ReadText(store, "OpenSaveDialogs/SaveScriptPath", cwd);
     s.SaveScriptResultPath = ReadText(store, "OpenSaveDialogs/SaveScriptResultPath", cwd);
     s.FindFolderPath = ReadText(store, "OpenSaveDialogs/FindFolderPath", cwd);
+    s.YaraRulesPath = ReadText(store, "OpenSaveDialogs/YaraRulesPath", cwd);
 
     ReadTwoBytes(store, "GoToDialog/Format", s.GoToFormat);
     ReadTwoBytes(store, "GoToDialog/Offset", s.GoToOffset);
@@ -268,6 +269,7 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), s.SaveScriptPath);
     values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), s.SaveScriptResultPath);
     values.insert(QStringLiteral("OpenSaveDialogs/FindFolderPath"), s.FindFolderPath);
+    values.insert(QStringLiteral("OpenSaveDialogs/YaraRulesPath"), s.YaraRulesPath);
     values.insert(QStringLiteral("Settings/DefaultFontFace"), s.DefaultFontFace);
     values.insert(QStringLiteral("GoToDialog/Format"), QByteArray(reinterpret_cast<const char*>(s.GoToFormat), 2));
     values.insert(QStringLiteral("GoToDialog/Offset"), QByteArray(reinterpret_cast<const char*>(s.GoToOffset), 2));

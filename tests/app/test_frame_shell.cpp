@@ -81,7 +81,7 @@ TEST(FrameLayout, DefaultDocksAreTabbedAndSelectedAsDesigned)
             titles.insert(d->windowTitle());
         return titles;
     };
-    EXPECT_EQ(tabbedWith(PaneOutput), std::set<QString>({"Scripting"}));
+    EXPECT_EQ(tabbedWith(PaneOutput), std::set<QString>({"Scripting", "Disassembly"}));
     EXPECT_EQ(tabbedWith(PaneNavigation), std::set<QString>({"Structures", "Decode"}));
     EXPECT_EQ(tabbedWith(PaneValues), std::set<QString>({"Bookmarks", "Calculator"}));
     EXPECT_EQ(frame.dockWidgetArea(frame.Pane(PaneOutput)), Qt::BottomDockWidgetArea);
@@ -92,7 +92,7 @@ TEST(FrameLayout, DefaultDocksAreTabbedAndSelectedAsDesigned)
     // The selected pane of each place is the one showing.
     for (int shown : {PaneOutput, PaneNavigation, PaneValues})
         EXPECT_FALSE(frame.Pane(shown)->visibleRegion().isEmpty()) << shown;
-    for (int hidden : {PaneScripting, PaneStructures, PaneDecode, PaneBookmarks, PaneCalculator})
+    for (int hidden : {PaneScripting, PaneDisassembly, PaneStructures, PaneDecode, PaneBookmarks, PaneCalculator})
         EXPECT_TRUE(frame.Pane(hidden)->visibleRegion().isEmpty()) << hidden;
     EXPECT_EQ(frame.minimumSize(), QSize(430, 200));
 }

@@ -284,9 +284,10 @@ TEST_F(ControlEdit, ContextMenuGroupsAndBookmarkItem)
     };
     auto menu = control->BuildContextMenu(HexPoint(3));
     EXPECT_EQ(captions(*menu), (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Erase", "-", "Select All",
-                                            "View as Text", "-", "Set Bookmark", "-", "Decode", "-", "Plugins"}));
-    EXPECT_FALSE(menu->actions()[13]->isEnabled());  // Decode: nothing selected
-    EXPECT_FALSE(menu->actions()[15]->isEnabled());  // Plugins: none loaded
+                                            "View as Text", "-", "Set Bookmark", "Scan with YARA Rules...", "-", "Decode",
+                                            "-", "Plugins"}));
+    EXPECT_FALSE(menu->actions()[14]->isEnabled());  // Decode: nothing selected
+    EXPECT_FALSE(menu->actions()[16]->isEnabled());  // Plugins: none loaded
 
     QSignalSpy bookmarks(document.get(), &CZqDocument::BookmarksChanged);
     auto over = control->BuildContextMenu(HexPoint(33));

@@ -1,4 +1,6 @@
 #include "app/CMainFrame.h"
+
+#include "app/DiskWatch.h"
 #include "app/CZqPluginGallery.h"
 
 #include "app/AnalysisPanes.h"
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QStyle>
 #include <QResizeEvent>
@@ -94,6 +97,22 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     scripts_ = new CZqScriptRunner(*this);
     connect(ribbon_->PluginGallery(), &CZqPluginGallery::ItemTriggered, this, &CMainFrame::RunPlugin);
     StartFolderWatch();
+    diskWatch_ = new DiskWatch(
+        [this] {
+            std::vector<CZqDocument*> documents;
+            for (CZqView* view : Views())
+                if (std::find(documents.begin(), documents.end(), view->Document()) == documents.end())
+                    documents.push_back(view->Document());
+            return documents;
+        },
+        [this](CZqDocument& document, DiskChange change) { OnDiskChange(document, change); }, this);
+    // Coming back from another program is when its changes are most likely.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            diskWatch_->CheckSoon();
+    });
+    // Dialogs closing anywhere in the program: ours give the keys back to this window.
+    qApp->installEventFilter(this);
     SetStatusMessage(MsgReady);
     UpdateWindowTitle();
     UpdateCommandStates();
@@ -267,6 +286,36 @@ void CMainFrame::changeEvent(QEvent* event)
         }
     }
     QMainWindow::changeEvent(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget != this && qobject_cast<QDialog*>(widget) && widget->parentWidget() &&
+            widget->parentWidget()->window() == this)
+            QTimer::singleShot(0, this, &CMainFrame::TakeKeysBackAfterDialog);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::TakeKeysBackAfterDialog()
+{
+    if (!isVisible() || QApplication::activeModalWidget())
+        return;
+    // Another window of the program the user went to (the Find window) keeps the keys.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != this)
+        return;
+    if (!active)
+        activateWindow();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus))
+        return;
+    if (savedFocus_ && isAncestorOf(savedFocus_))
+        savedFocus_->setFocus();
+    else if (CZqView* view = ActiveView())
+        view->VisibleControl()->setFocus();
 }
 
 void CMainFrame::StoreWebSettings()

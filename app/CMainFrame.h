@@ -4,6 +4,7 @@
 // requests (the slots below); it keeps the panes on the active document.
 #include "app/CZqMruFileManager.h"
 #include "commands/CommandId.h"
+#include "document/DiskState.h"
 #include "document/DocumentPrompts.h"
 #include "document/StoreChoice.h"
 #include "docview/ViewHost.h"
@@ -43,6 +44,7 @@ class BackgroundLoads;
 class DownloadJobs;
 class PluginCatalogue;
 class WebBoxes;
+class DiskWatch;
 class CZqRibbonBar;
 class CZqTabClientWnd;
 class CZqView;
@@ -118,6 +120,7 @@ public:
     bool AskRemoveWriteProtection(const QString& path) override;
     QString AskSaveAsPath(const QString& proposedName) override;
     void ShowError(const QString& message) override;
+    bool AskSaveOverChangedFile(const QString& path, bool cutShort) override;
 
 public slots:
     void ApplyTypingModes(bool hexOverwrite, bool textOvertype);
@@ -183,6 +186,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -192,6 +196,11 @@ private:
     void CreateStatusBar();
     void CreatePanes();
     void StartFolderWatch();
+    // A dialog of this window closed: the window takes the keys back, to the control that
+    // had them (without a window manager nobody else gives them back).
+    void TakeKeysBackAfterDialog();
+    // Another program changed, cut short or removed the file of an open document.
+    void OnDiskChange(CZqDocument& document, DiskChange change);
     // The catalogue's list in the gallery (or the notice that Python is missing).
     void ShowPlugins();
     void StoreSettingsAtClose();
@@ -276,6 +285,7 @@ private:
     int untitledCount_ = 0;
     PluginCatalogue* plugins_ = nullptr;
     std::unique_ptr<WebBoxes> web_;
+    DiskWatch* diskWatch_ = nullptr;
     bool hexOverwrite_ = true;
     bool textOvertype_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "app/BackgroundLoads.h"
 #include "app/CZqChildFrame.h"
+#include "app/DiskWatch.h"
 #include "app/DocumentStores.h"
 #include "app/FileDialogs.h"
 #include "app/CZqPathToolbar.h"
@@ -45,6 +46,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
             RebuildOpenButton();
         }
         UpdateTitles(view);
+        diskWatch_->Follow();
     });
     connect(document, &CZqDocument::BookmarksChanged, this, [this, view] {
         if (view == ActiveView())
@@ -77,6 +79,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     connect(frame->PathBar(), &CZqPathToolbar::CommandRequested, this,
             [this, view](CommandId id) { ExecuteViewCommand(view, id); });
     tabClient_->AddFrame(frame, DisplayTitle(*document));
+    diskWatch_->Follow();
     UpdateTitles(view);
     ScheduleCommandUpdate();
     // The user types into the bytes at once, without a click.
@@ -134,6 +137,7 @@ void CMainFrame::DetachView(CZqView* view)
     OnViewClosed(view);
     CZqChildFrame* frame = ChildFrameOf(view);
     tabClient_->RemoveFrame(frame);
+    diskWatch_->Follow();
     // Focus changes while the view's window goes must not reach it.
     if (activeView_ == view)
         activeView_ = nullptr;
@@ -345,6 +349,51 @@ bool CMainFrame::AskRemoveWriteProtection(const QString&)
 QString CMainFrame::AskSaveAsPath(const QString& proposedName)
 {
     return FileDialogs::PromptSaveAs(this, proposedName);
+}
+
+bool CMainFrame::AskSaveOverChangedFile(const QString& path, bool cutShort)
+{
+    const QString what = cutShort ? QStringLiteral("Another program cut '%1' short since Orbvane read it: the bytes it "
+                                                   "removed could no longer be read and show as zeros.")
+                                  : QStringLiteral("Another program changed '%1' since Orbvane read it.");
+    return QMessageBox::warning(this, QStringLiteral("Orbvane"),
+                                what.arg(path) + QStringLiteral("\n\nWrite over it with what Orbvane shows? "
+                                                                "(No: save under another name.)"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CMainFrame::OnDiskChange(CZqDocument& document, DiskChange change)
+{
+    const QString path = document.GetPathName();
+    switch (change) {
+    case DiskChange::None:
+        return;
+    case DiskChange::Removed:
+        AppendOutput(QStringLiteral("'%1' was removed or renamed by another program. Orbvane still shows its bytes; "
+                                    "Save writes them there again.").arg(path).toUtf8(), OutputFreshLine | OutputLineBreak);
+        return;
+    case DiskChange::CutShort:
+        QMessageBox::warning(this, QStringLiteral("Orbvane"),
+                             QStringLiteral("Another program cut '%1' short while it was open: the bytes it removed "
+                                            "can no longer be read and show as zeros. Save As keeps what Orbvane "
+                                            "shows; Save asks before writing over the file.").arg(path));
+        return;
+    case DiskChange::Changed:
+        break;
+    }
+    if (document.IsModified()) {
+        QMessageBox::warning(this, QStringLiteral("Orbvane"),
+                             QStringLiteral("Another program changed '%1'. Your changes in Orbvane are kept and not "
+                                            "saved; Save asks before writing over the other program's version.").arg(path));
+        return;
+    }
+    QPointer<CZqDocument> alive(&document);
+    const auto answer = QMessageBox::question(this, QStringLiteral("Orbvane"),
+                                              QStringLiteral("Another program changed '%1'. Reload it?").arg(path),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    // The question waited for the user: the document may have gone or been changed since.
+    if (answer == QMessageBox::Yes && alive && !alive->IsModified())
+        alive->OnOpenDocument(path);
 }
 
 void CMainFrame::ShowError(const QString& message)

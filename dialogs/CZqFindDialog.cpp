@@ -1,5 +1,6 @@
 #include "dialogs/CZqFindDialog.h"
 
+#include "dialogs/DialogPlacement.h"
 #include "document/find/FindTextPattern.h"
 #include "docview/CZqView.h"
 #include "settings/Settings.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,10 +187,20 @@ void CZqFindDialog::FindNext()
         }
         message_->hide();
         view->VisibleControl()->setFocus();
+        KeepClearOfMatch(*view);
     }
     find_->setText(foundOnce_ ? QStringLiteral("Find Next") : QStringLiteral("Find"));
     if (view)
         emit ViewChanged();
+}
+
+void CZqFindDialog::KeepClearOfMatch(const CZqView& view)
+{
+    if (!isVisible() || !screen())
+        return;
+    const QPoint to = PlaceClearOf(frameGeometry(), view.SelectionRectOnScreen(), screen()->availableGeometry());
+    if (to != frameGeometry().topLeft())
+        move(to);
 }
 
 void CZqFindDialog::Replace()

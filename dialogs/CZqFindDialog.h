@@ -66,6 +66,8 @@ private:
     void ShowMessage(const QString& text);
     void UpdateButtons();
     void AddToHistory(const QString& text);
+    // Moves the window off the match it just selected.
+    void KeepClearOfMatch(const CZqView& view);
 
     QComboBox* search_ = nullptr;
     QComboBox* replacement_ = nullptr;

@@ -70,6 +70,7 @@ bool CZqDocument::OnOpenDocument(const QString& path)
     const Offset maxSize = store_->MaxLength();
     if (!file.Open(full, maxSize, &reason))
         return fail(reason);
+    const DiskState opened = DiskState::OfDescriptor(file.Descriptor());
     auto read = [&](uint8_t* out, Offset count) { return file.Read(out, count, &reason); };
 
     if (store_->LoadsFilesInPlace() && file.Size() > 0) {
@@ -103,6 +104,7 @@ bool CZqDocument::OnOpenDocument(const QString& path)
         if (got > 0 || store_->GetLength() > 0)
             store_->LoadBytes(bytes.data(), got);
     }
+    openingState_ = opened;
     FinishOpen(full);
     return true;
 }
@@ -114,6 +116,9 @@ void CZqDocument::FinishOpen(const QString& path)
     if (store_->LoadsFilesInPlace())
         initialMode_ = ViewMode::Hex;  // the text view cannot show such a store
     SetPathName(QFileInfo(path).absoluteFilePath(), true);
+    // A background load read the file it was given: the path's state now is the best known.
+    RecordDiskState(openingState_.exists ? openingState_ : DiskState::OfPath(path_));
+    openingState_ = DiskState();
     store_->SetSavePoint();
     SetModifiedFlag(false);
     LoadBookmarks();
@@ -209,6 +214,23 @@ bool CZqDocument::DoSave(const QString& requestedPath)
         }
     }
 
+    // Another program changed the file since it was read or last saved: writing over it would
+    // throw its change away unseen, so the user decides (no answer: nothing is written).
+    bool overChanged = false;
+    if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() == path_ && DiffersFromDisk()) {
+        if (!prompts_) {
+            ReportError(QStringLiteral("Failed to save file '%1'").arg(path_) + QStringLiteral("\n") +
+                        QStringLiteral("Another program changed the file since it was read; it was not written over."));
+            return false;
+        }
+        noticedState_ = DiskState::OfPath(path_);
+        lostBytesReported_ = lostBytesReported_ || store_->LostFileBytes();  // the question says so
+        if (prompts_->AskSaveOverChangedFile(path_, store_->LostFileBytes()))
+            overChanged = true;
+        else
+            path.clear();
+    }
+
     if (path.isEmpty()) {
         if (prompts_)
             path = prompts_->AskSaveAsPath(title_.isEmpty() ? QStringLiteral("Untitled") : title_);
@@ -219,13 +241,15 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     QString error;
     // Only the bookmarks changed: the file itself is left as it is (a sample is never
     // rewritten to keep a bookmark).
-    const bool bytesUnchanged = bytesAtSavePoint_ && QFileInfo(path).absoluteFilePath() == path_ &&
-                                QFileInfo(path_).isFile() && !store_->LostFileBytes();
+    const bool bytesUnchanged = bytesAtSavePoint_ && !overChanged && QFileInfo(path).absoluteFilePath() == path_ &&
+                                QFileInfo(path_).isFile() && !store_->LostFileBytes() && !DiffersFromDisk();
     if (!bytesUnchanged && !WriteBuffer(path, &error)) {
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
         return false;
     }
     SetPathName(path, true);
+    if (!bytesUnchanged)
+        RecordDiskState(DiskState::OfPath(path_));
     store_->SetSavePoint();
     SetModifiedFlag(false);
     if (store_->LostFileBytes() && !lostBytesReported_) {
@@ -260,6 +284,38 @@ int CZqDocument::AddBookmark(std::unique_ptr<CZqBookmark> bookmark)
     else
         BookmarksEdited();
     return index;
+}
+
+void CZqDocument::RecordDiskState(const DiskState& state)
+{
+    readState_ = state;
+    noticedState_ = state;
+}
+
+bool CZqDocument::DiffersFromDisk() const
+{
+    // A file no longer there holds nothing of another program's to lose.
+    if (!readState_.exists || path_.isEmpty())
+        return false;
+    const DiskState now = DiskState::OfPath(path_);
+    return now.exists && now != readState_;
+}
+
+DiskChange CZqDocument::TakeDiskChange()
+{
+    if (!readState_.exists || path_.isEmpty())
+        return DiskChange::None;
+    const DiskState now = DiskState::OfPath(path_);
+    if (now == noticedState_)
+        return DiskChange::None;
+    noticedState_ = now;
+    if (!now.exists)
+        return DiskChange::Removed;
+    if (store_->LostFileBytes()) {
+        lostBytesReported_ = true;
+        return DiskChange::CutShort;
+    }
+    return DiskChange::Changed;
 }
 
 void CZqDocument::BookmarksEdited()

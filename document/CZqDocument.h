@@ -5,6 +5,7 @@
 #include "document/BookmarkList.h"
 #include "document/ByteStore.h"
 #include "document/ContentSniffer.h"
+#include "document/DiskState.h"
 #include "document/DocumentPrompts.h"
 
 #include <QMetaType>
@@ -55,6 +56,14 @@ public:
     // Saves to path (empty: ask for one). A failed save changes nothing.
     bool DoSave(const QString& path);
 
+    // Whether another program changed the file since the document last read, wrote or told of
+    // it; each change is returned once (the frame's file watch asks after every event, so
+    // repeated events about one change say nothing new). Save asks again all the same.
+    DiskChange TakeDiskChange();
+    // The file on disk is no longer the one the document read or last wrote (one that is gone
+    // does not count: nothing of another program's would be lost by writing it again).
+    bool DiffersFromDisk() const;
+
     void SetModifiedFlag(bool modified);
     bool IsModified() const { return modified_; }
     void SetPathName(const QString& path, bool addToRecent);
@@ -94,6 +103,7 @@ private:
     void WaitForLock();
     void LoadBookmarks();
     void SaveBookmarks();
+    void RecordDiskState(const DiskState& state);
 
     std::unique_ptr<IByteStore> store_;
     BookmarkList bookmarks_;
@@ -104,6 +114,11 @@ private:
     QString pathHash_;
     QString url_;
     QString bookmarksFolder_;
+    // The file as the bytes were read from it or last written to it, the last state the user
+    // was told of, and the state of the file an open is reading (kept for FinishOpen).
+    DiskState readState_;
+    DiskState noticedState_;
+    DiskState openingState_;
     ViewMode initialMode_ = ViewMode::Text;
     bool modified_ = false;
     // The store's bytes are as last saved or loaded; bookmarks edited since then.

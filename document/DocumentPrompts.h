@@ -12,6 +12,15 @@ public:
     // The "Save as" dialog; an empty path when cancelled.
     virtual QString AskSaveAsPath(const QString& proposedName) = 0;
     virtual void ShowError(const QString& message) = 0;
+    // Another program changed the file since the document read or wrote it (cutShort: it
+    // made it shorter than the bytes the document shows from it in place). True to write over
+    // it anyway; false leads to Save As. Without an answer nothing is written over it.
+    virtual bool AskSaveOverChangedFile(const QString& path, bool cutShort)
+    {
+        (void)path;
+        (void)cutShort;
+        return false;
+    }
 };
 
 }  // namespace orbvane

@@ -188,6 +188,28 @@ void CZqView::SelectRange(int64_t start, int64_t end)
     }
 }
 
+QRect CZqView::SelectionRectOnScreen() const
+{
+    const auto [start, end] = GetSelectionRange();
+    if (mode_ == ViewMode::Hex) {
+        const QRect rows = hex_->RowsRect(start, end);
+        return rows.isEmpty() ? QRect() : QRect(hex_->viewport()->mapToGlobal(rows.topLeft()), rows.size());
+    }
+    if (mode_ != ViewMode::Text)
+        return QRect();
+    using SB = QsciScintillaBase;
+    const auto point = [this](int64_t at) {
+        return QPoint(int(text_->SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, long(at))),
+                      int(text_->SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, long(at))));
+    };
+    const int lineHeight = int(text_->SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
+    QRect rect = QRect(point(start), QSize(1, lineHeight)).united(QRect(point(end), QSize(1, lineHeight)));
+    rect.setLeft(0);
+    rect.setRight(text_->viewport()->width());
+    rect = rect.intersected(text_->viewport()->rect());
+    return rect.isEmpty() ? QRect() : QRect(text_->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
 bool CZqView::HasSelection() const
 {
     if (mode_ != ViewMode::Hex && mode_ != ViewMode::Text)

@@ -61,6 +61,9 @@ public:
 
     // The visible control's selection, [start, end).
     std::pair<int64_t, int64_t> GetSelectionRange() const;
+    // Where the selection (or the caret) is shown, in screen coordinates; empty when it is
+    // scrolled out of view.
+    QRect SelectionRectOnScreen() const;
     void SelectRange(int64_t start, int64_t end);
     bool HasSelection() const;
     // Limits the selection to the length after an edit and takes the focus.

@@ -198,6 +198,15 @@ QPoint CZqByteControl::ContentPoint(const QPoint& viewportPos) const
     return viewportPos + QPoint(horizontalScrollBar()->value(), 0);
 }
 
+QRect CZqByteControl::RowsRect(int64_t start, int64_t end) const
+{
+    const int64_t first = std::max(start / 16, topRow_);
+    const int64_t last = std::min((std::max(end, start + 1) - 1) / 16, topRow_ + visibleRows_ - 1);
+    if (last < first)
+        return QRect();
+    return QRect(0, int((first - topRow_) * layout_.H), viewport()->width(), int((last - first + 1) * layout_.H));
+}
+
 QRect CZqByteControl::CaretRect() const
 {
     const int64_t row = caret_.Row - topRow_;
@@ -309,8 +318,11 @@ void CZqByteControl::SetCaretWidth(bool overwrite)
 
 void CZqByteControl::ScrollRowIntoView(int64_t row)
 {
-    if (row > topRow_ + visibleRows_ - 2)
-        SetTopRow(row - (visibleRows_ - 2));
+    // The last row shown whole; a view too short for two rows (a large font in a window
+    // still being laid out) shows the one at the top, never the one after the caret's.
+    const int64_t lastWhole = topRow_ + std::max(visibleRows_ - 2, 0);
+    if (row > lastWhole)
+        SetTopRow(row - std::max(visibleRows_ - 2, 0));
     else if (row < topRow_)
         SetTopRow(row);
 }
@@ -364,7 +376,17 @@ void CZqByteControl::SetSelection(int64_t start, int64_t end, bool notify)
     } else {
         const int64_t length = Length();
         selection_.SetFrom(std::max(start, end), std::min(start, end), length, true);
-        SetTopRow(selection_.Start / 16 - visibleRows_ / 2);
+        // Its start in the middle of the view, as a jump shows a place; moved up so that a
+        // region that fits is shown whole; one that does not fit starts on the top row.
+        const int64_t startRow = selection_.Start / 16;
+        const int64_t endRow = (std::max(selection_.End, selection_.Start + 1) - 1) / 16;
+        const int64_t wholeRows = std::max(visibleRows_ - 1, 1);
+        int64_t top = startRow - visibleRows_ / 2;
+        if (endRow - startRow + 1 > wholeRows)
+            top = startRow;
+        else if (endRow >= top + wholeRows)
+            top = endRow - wholeRows + 1;
+        SetTopRow(top);
         CaretHit hit = caret_;
         hit.Row = selection_.End / 16;
         hit.Column = int32_t(selection_.End % 16) * (hit.Area == AreaHex ? 2 : 1);

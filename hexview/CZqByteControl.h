@@ -50,6 +50,8 @@ public:
     const HexSelection& GetSelection() const { return selection_; }
     CaretHit Caret() const { return caret_; }
     int64_t CaretOffset() const { return caret_.Offset(); }
+    // The shown rows of bytes [start, end) in viewport coordinates; empty when none is shown.
+    QRect RowsRect(int64_t start, int64_t end) const;
     // Overwrite mode gives a caret as wide as a digit, insert mode a 1-pixel one.
     void SetCaretWidth(bool overwrite);
     bool Overwrite() const { return overwrite_; }

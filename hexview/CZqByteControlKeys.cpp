@@ -185,7 +185,9 @@ void CZqByteControl::TypeCharacter(char c)
             at.Column = 0;
             at.Row += 1;
         }
-        selection_.Collapse(typed.offset);
+        // The caret went on to the next byte; the selection (which the status bar and the
+        // panes read) goes with it.
+        selection_.Collapse(at.Offset());
         caret_ = at;
         RecomputeRows();
         ScrollCaretIntoView();
@@ -242,7 +244,7 @@ void CZqByteControl::TypeCharacter(char c)
     if (typedHigh_.offset >= 0)
         typedHigh_.changeCount = changeCount_;
 
-    selection_.Collapse(at.Area == AreaHex ? e : at.Offset());
+    selection_.Collapse(at.Offset());
     caret_ = at;
     RecomputeRows();
     ScrollCaretIntoView();

@@ -111,7 +111,9 @@ void CZqOutputPane::AppendOutput(const char* text, int length, bool freshLine)
     const long lastLine = lineCount > 0 ? lineCount - 1 : 0;
     if (caretLine == lastLine)
         MoveCaretToLastLine();
-    if (!isVisible())
+    // Tabbed behind another pane (the Scripting pane while its script prints) the pane still
+    // counts as visible: what is shown of it is what tells.
+    if (!isVisible() || visibleRegion().isEmpty())
         emit ShowRequested();
 }
 

@@ -12,10 +12,19 @@
 #include <js/Exception.h>
 #include <js/GlobalObject.h>
 #include <js/Initialization.h>
+#include <js/Promise.h>
 #include <js/Interrupt.h>
 #include <js/Realm.h>
 #include <js/SourceText.h>
 #include <jsapi.h>
+// Qt's "slots" keyword would rename a member of the engine's object layout.
+#pragma push_macro("slots")
+#undef slots
+#include <jsfriendapi.h>
+#pragma pop_macro("slots")
+
+#include <memory>
+#include <vector>
 
 namespace orbvane {
 
@@ -236,6 +245,27 @@ bool TakeError(JSContext* cx, const std::string& script, std::string& out)
     return true;
 }
 
+// Promises rejected with nobody to handle the rejection, kept (rooted) until the script's
+// jobs have all run: a handler attached later takes one off again.
+struct Rejections {
+    std::vector<std::unique_ptr<JS::PersistentRootedObject>> promises;
+};
+
+void TrackRejection(JSContext* cx, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState state, void* data)
+{
+    auto* rejections = static_cast<Rejections*>(data);
+    auto& list = rejections->promises;
+    if (state == JS::PromiseRejectionHandlingState::Unhandled) {
+        list.push_back(std::make_unique<JS::PersistentRootedObject>(cx, promise));
+        return;
+    }
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get()->get() == promise.get()) {
+            list.erase(it);
+            return;
+        }
+}
+
 }  // namespace
 
 JavaScriptBridge& JavaScriptBridge::Instance()
@@ -288,7 +318,11 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
         runContext_ = cx;
         runSerial_ = run.Serial();
     }
-    if (!JS::InitSelfHostedCode(cx)) {
+    // Promise reactions and async functions run as jobs once the script's own code is done;
+    // without a queue they would never run and their output would be missing without a word.
+    Rejections rejections;
+    const bool jobQueue = js::UseInternalJobQueues(cx);
+    if (!jobQueue || !JS::InitSelfHostedCode(cx)) {
         run.Write("out of memory:\n\n???", true);
         outcome = ScriptOutcome::Failed;
     } else {
@@ -312,8 +346,24 @@ ScriptOutcome JavaScriptBridge::Run(const std::string& text, ScriptRun& run, uin
                 compile.setFileAndLine("anonymous.js", 1);
                 JS::SourceText<mozilla::Utf8Unit> source;
                 JS::RootedValue result(cx);
-                if (!source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) ||
-                    !JS::Evaluate(cx, compile, source, &result)) {
+                JS::SetPromiseRejectionTrackerCallback(cx, TrackRejection, &rejections);
+                bool evaluated = source.init(cx, text.data(), text.size(), JS::SourceOwnership::Borrowed) &&
+                                 JS::Evaluate(cx, compile, source, &result);
+                if (evaluated) {
+                    js::RunJobs(cx);
+                    // A stop ends each job at once; the first rejection left unhandled is the
+                    // script's error, as an uncaught exception would be.
+                    if (run.StopRequested()) {
+                        evaluated = false;
+                    } else if (!rejections.promises.empty()) {
+                        JS::RootedObject promise(cx, rejections.promises.front()->get());
+                        JS::RootedValue reason(cx, JS::GetPromiseResult(promise));
+                        JS_SetPendingException(cx, reason);
+                        evaluated = false;
+                    }
+                }
+                rejections.promises.clear();
+                if (!evaluated) {
                     std::string error;
                     const bool thrown = TakeError(cx, text, error);
                     if (run.StopRequested()) {

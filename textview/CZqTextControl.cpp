@@ -478,6 +478,16 @@ void CZqTextControl::SelectBytes(Offset start, Offset end)
 {
     SendScintilla(SB::SCI_SETSEL, static_cast<unsigned long>(std::max<Offset>(start, 0)), long(std::max<Offset>(end, 0)));
     SendScintilla(SB::SCI_SCROLLCARET);
+    // The caret sits at the end: a region taller than the view would be shown by its last
+    // lines. It starts on the top line instead, and one that fits is shown whole.
+    const long startLine = SendScintilla(SB::SCI_VISIBLEFROMDOCLINE,
+                                         SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max<Offset>(start, 0))));
+    const long endLine = SendScintilla(SB::SCI_VISIBLEFROMDOCLINE,
+                                       SendScintilla(SB::SCI_LINEFROMPOSITION, static_cast<unsigned long>(std::max<Offset>(end, 0))));
+    const long shown = std::max(SendScintilla(SB::SCI_LINESONSCREEN), 1L);
+    const long first = SendScintilla(SB::SCI_GETFIRSTVISIBLELINE);
+    if (endLine - startLine + 1 > shown || startLine < first)
+        SendScintilla(SB::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(startLine));
 }
 
 Offset CZqTextControl::SelectionStartOffset() const

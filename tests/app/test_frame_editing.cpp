@@ -112,6 +112,27 @@ TEST(FrameEditing, KeysGoToTheDocumentAfterOpeningATabClickAndAPrompt)
     EXPECT_TRUE(f.frame.ActiveView()->HexControl()->hasFocus());
 }
 
+TEST(FrameEditing, AfterAMessageBoxTheWindowsKeysWorkAndNothingIsTypedIntoTheFile)
+{
+    // As a user met it: About, then Ctrl+N (nothing happened) and the next typed text went
+    // into the bytes of the open file.
+    TempDir dir;
+    ShownFrame f;
+    CZqDocument* document = f.frame.OpenDocument(dir.write("h.bin", QByteArray("MZ\x90\0", 4)));
+    ASSERT_TRUE(document);
+    {
+        ModalAnswer ok(QMessageBox::Ok);
+        f.Run(CommandId::About);
+        ASSERT_EQ(ok.count(), 1);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == &f.frame; }))
+        << "the window has the keys again";
+    ASSERT_EQ(QApplication::focusWidget(), f.frame.ActiveView()->HexControl()) << "where they were";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.frame.Views().size(), 2) << "Ctrl+N made a new document";
+    EXPECT_FALSE(document->IsModified());
+}
+
 TEST(FrameEditing, CtrlTKeepsTheCaretLineInView)
 {
     TempDir dir;

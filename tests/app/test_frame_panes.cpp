@@ -131,3 +131,19 @@ TEST(FramePanes, NavigationDescribesTheActiveDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->IsIdle(); }, 10000));
     EXPECT_EQ(navigation->Model()->index(0, 0).data().toString(), "Supported for HTML, OLE2 and PE.");
 }
+
+TEST(FramePanes, OutputComesForwardFromBehindTheScriptingTabWhenWrittenTo)
+{
+    CMainFrame frame;
+    ShowActive(frame);
+    QDockWidget* output = frame.Pane(PaneOutput);
+    QDockWidget* scripting = frame.Pane(PaneScripting);
+    scripting->raise();  // the user runs a script from its pane
+    QApplication::processEvents();
+    ASSERT_TRUE(output->visibleRegion().isEmpty()) << "tabbed behind the Scripting pane";
+    ASSERT_FALSE(scripting->visibleRegion().isEmpty());
+    // What a running script's print does.
+    frame.AppendOutput("printed while running", CMainFrame::OutputLineBreak);
+    QApplication::processEvents();
+    EXPECT_FALSE(output->visibleRegion().isEmpty()) << "the output is shown as it is written";
+}

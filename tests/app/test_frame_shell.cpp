@@ -1,6 +1,7 @@
 // The frame as the hub: dock layout, status texts, pane refreshes, tabs, the ribbon's
 // command rules, closing.
 #include "app/CMainFrame.h"
+#include "hexview/CZqByteControl.h"
 #include "app/CZqRibbonBar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/TabCommands.h"
@@ -106,6 +107,24 @@ TEST(FrameStatus, HexSelectionShowsOffsetAndLength)
     frame.ActiveView()->SelectRange(0x10, 0x30);
     EXPECT_EQ(Pane61446(frame), "Offset 10h (16)    Length 20h (32)");
     EXPECT_EQ(frame.statusBar()->findChild<QLabel*>("statusOverwrite")->text(), "OVR");
+}
+
+TEST(FrameStatus, TheOffsetFollowsTheCaretWhileTyping)
+{
+    TempDir d;
+    CMainFrame frame;
+    ShowActive(frame);
+    frame.OpenDocument(d.write("t.bin", QByteArray("MZ\x90\0\0\0", 6)));
+    QLabel* position = frame.statusBar()->findChild<QLabel*>("statusPosition");
+    QWidget* hex = frame.ActiveView()->HexControl();
+    // Each typed byte moves the caret on by one; the status bar reads it without an arrow key.
+    QTest::keyClicks(hex, "7");
+    EXPECT_EQ(position->text(), "Offset 0h (0)    Length 0h (0)") << "half a byte typed: still on byte 0";
+    QTest::keyClicks(hex, "d");
+    EXPECT_EQ(position->text(), "Offset 1h (1)    Length 0h (0)");
+    QTest::keyClicks(hex, "41");
+    EXPECT_EQ(position->text(), "Offset 2h (2)    Length 0h (0)");
+    EXPECT_EQ(frame.ActiveView()->GetSelectionRange(), std::make_pair(int64_t(2), int64_t(2))) << "what the panes read";
 }
 
 TEST(FrameStatus, TextCaretShowsTheLineAfterTheCaret)

@@ -1,6 +1,7 @@
 // The find dialog on a real view in both modes: how its text becomes a pattern, where
 // searches start, its messages and captions, replacing, and its history across runs.
 #include "dialogs/CZqFindDialog.h"
+#include "dialogs/DialogPlacement.h"
 #include "document/find/FindHistory.h"
 #include "hexview/CZqByteControl.h"
 #include "settings/Settings.h"
@@ -236,3 +237,56 @@ TEST_F(FindDialogTest, HistoryComesBackSortedAndIsStoredScrambled)
 }
 
 }  // namespace
+
+TEST(DialogPlacement, AWindowOverThePlaceMovesBelowElseAboveElseBeside)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QRect window(300, 300, 400, 200);  // covers x 300..699, y 300..499
+    struct Case {
+        const char* name;
+        QRect avoid;
+        QPoint expected;
+    } cases[] = {
+        // Hand-placed: 8 pixels between the window and the place.
+        {"clear already", QRect(0, 100, 1000, 20), QPoint(300, 300)},
+        {"room below", QRect(0, 350, 1000, 20), QPoint(300, 378)},     // 350 + 20 + 8
+        {"room above only", QRect(0, 450, 1000, 340), QPoint(300, 242)},  // 450 - 8 - 200
+        {"beside (right)", QRect(0, 100, 500, 650), QPoint(508, 300)},  // 500 + 8
+        {"beside (left)", QRect(500, 100, 500, 650), QPoint(92, 300)},  // 500 - 8 - 400
+        {"nowhere clear: left alone", QRect(0, 0, 1000, 800), QPoint(300, 300)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceClearOf(window, c.avoid, screen), c.expected) << c.name;
+    // A window partly off the screen comes back onto it as it moves.
+    EXPECT_EQ(PlaceClearOf(QRect(900, 300, 400, 200), QRect(0, 350, 1000, 20), screen), QPoint(600, 378));
+}
+
+TEST_F(FindDialogTest, TheWindowMovesOffTheMatchItFound)
+{
+    for (ViewMode mode : kModes) {
+        SCOPED_TRACE(int(mode));
+        QByteArray bytes;
+        for (int i = 0; i < 200; ++i)
+            bytes += "filler line of text\n";
+        bytes += "the needle is here\n";
+        for (int i = 0; i < 200; ++i)
+            bytes += "filler line of text\n";
+        Load(bytes, mode);
+        view->SelectRange(0, 0);
+        dialog->show();
+        QApplication::processEvents();
+        ASSERT_GE(Find("needle"), 0);
+        // Put the window over the match, as a user may have left it, and find again from the top.
+        const QRect match = view->SelectionRectOnScreen();
+        ASSERT_FALSE(match.isEmpty()) << "the match is shown";
+        dialog->move(dialog->frameGeometry().x(), match.center().y() - dialog->frameGeometry().height() / 2);
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->frameGeometry().intersects(match));
+        view->SelectRange(0, 0);
+        ASSERT_GE(Find("needle"), 0);
+        EXPECT_FALSE(dialog->frameGeometry().intersects(view->SelectionRectOnScreen()))
+            << "window " << dialog->frameGeometry().y() << "+" << dialog->frameGeometry().height() << ", match "
+            << view->SelectionRectOnScreen().y();
+        dialog->hide();
+    }
+}

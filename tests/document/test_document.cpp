@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <functional>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,6 +35,12 @@ struct FakePrompts : IDocumentPrompts {
         return saveAsPath;
     }
     void ShowError(const QString& message) override { errors << message; }
+    bool overwriteChanged = false;
+    bool AskSaveOverChangedFile(const QString& path, bool cutShort) override
+    {
+        asked << (cutShort ? "cutshort:" : "changed:") + path;
+        return overwriteChanged;
+    }
 };
 
 std::unique_ptr<CZqDocument> MakeDocument(IDocumentPrompts& prompts)
@@ -265,6 +273,106 @@ TEST_F(Fixture, ReadOnlyFileAsksBeforeSavingInPlace)
     EXPECT_EQ(prompts.asked, QStringList({"protect:" + path}));
     EXPECT_EQ(Read(path), "Xbc");
     EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+}
+
+// Another program writes the file: replaced by a rename (a new file, as editors and tools
+// save) or written in place with another length (same file, new size and time).
+void ReplaceByRename(const TempDir& dir, const QString& path, const QByteArray& bytes)
+{
+    const QString fresh = dir.write("fresh.tmp", bytes);
+    ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+}
+
+TEST_F(Fixture, SavingOverAFileAnotherProgramChangedAsksFirst)
+{
+    using Change = std::function<void(const TempDir&, const QString&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"replaced", [](const TempDir& d, const QString& p) { ReplaceByRename(d, p, "their version"); }},
+        {"written in place", [](const TempDir& d, const QString& p) { d.write(QFileInfo(p).fileName(), "their longer version"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TempDir scratch;
+        const QString path = scratch.write("notes.txt", "old text");
+        FakePrompts asked;
+        auto owned = MakeDocument(asked);
+        ASSERT_TRUE(owned->OnOpenDocument(path));
+        owned->Store().OverwriteByte(0, 'O');
+        change(scratch, path);
+
+        EXPECT_EQ(owned->TakeDiskChange(), DiskChange::Changed);
+        EXPECT_EQ(owned->TakeDiskChange(), DiskChange::None) << "told once";
+
+        // No to writing over it leads to Save As (cancelled here): their version stays.
+        EXPECT_FALSE(owned->DoSave(path));
+        EXPECT_EQ(asked.asked, QStringList({"changed:" + path, "saveas:notes.txt"}));
+        EXPECT_EQ(Read(path).left(5), "their");
+        EXPECT_TRUE(owned->IsModified());
+
+        // Asked again at the next save (the answer was about that save), and Yes writes.
+        asked.asked.clear();
+        asked.overwriteChanged = true;
+        EXPECT_TRUE(owned->DoSave(path));
+        EXPECT_EQ(asked.asked, QStringList({"changed:" + path}));
+        EXPECT_EQ(Read(path), "Old text");
+
+        // Our own save is not another program's change.
+        asked.asked.clear();
+        EXPECT_EQ(owned->TakeDiskChange(), DiskChange::None);
+        owned->Store().OverwriteByte(1, 'L');
+        EXPECT_TRUE(owned->DoSave(path));
+        EXPECT_TRUE(asked.asked.isEmpty()) << asked.asked.join(',').toStdString();
+        EXPECT_EQ(Read(path), "OLd text");
+    }
+}
+
+TEST_F(Fixture, WithoutPromptsAChangedFileIsNotWrittenOver)
+{
+    // As orbvane-cli script --save runs: nobody to ask, so nothing is written over their change.
+    const QString path = dir.write("notes.txt", "old text");
+    CZqDocument headless(std::make_unique<HeadlessByteStore>());
+    ASSERT_TRUE(headless.OnOpenDocument(path));
+    headless.Store().OverwriteByte(0, 'O');
+    ReplaceByRename(dir, path, "their version");
+    EXPECT_FALSE(headless.DoSave(path));
+    EXPECT_EQ(Read(path), "their version");
+    EXPECT_TRUE(headless.LastError().contains("Another program changed the file")) << headless.LastError().toStdString();
+    EXPECT_TRUE(headless.IsModified());
+}
+
+TEST_F(Fixture, AMappedFileCutShortIsToldAtOnceAndSaveAsksBeforeWritingZeros)
+{
+    QByteArray bytes(256 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    const QString path = dir.write("big.bin", bytes);
+    FakePrompts asked;
+    CZqDocument mapped(std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map));
+    mapped.SetPrompts(&asked);
+    ASSERT_TRUE(mapped.OnOpenDocument(path));
+    ASSERT_TRUE(mapped.Store().LoadsFilesInPlace());
+    EXPECT_EQ(mapped.TakeDiskChange(), DiskChange::None);
+
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 4096), 0);
+    EXPECT_EQ(mapped.TakeDiskChange(), DiskChange::CutShort) << "before any page of the lost part was read";
+    EXPECT_EQ(mapped.Store().GetLength(), bytes.size()) << "what is shown is not cut behind the user's back";
+
+    EXPECT_FALSE(mapped.DoSave(path)) << "No, then Save As cancelled";
+    EXPECT_EQ(asked.asked, QStringList({"cutshort:" + path, "saveas:big.bin"}));
+    EXPECT_EQ(QFileInfo(path).size(), 4096) << "not blown back up with zeros";
+    EXPECT_TRUE(asked.errors.isEmpty()) << "the question said it all";
+}
+
+TEST_F(Fixture, ARemovedFileIsToldAndSaveWritesItAgain)
+{
+    const QString path = dir.write("gone.txt", "text");
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(doc->TakeDiskChange(), DiskChange::Removed);
+    EXPECT_EQ(doc->TakeDiskChange(), DiskChange::None);
+    EXPECT_TRUE(doc->DoSave(path)) << "nothing of theirs to lose: written without a question";
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join(',').toStdString();
+    EXPECT_EQ(Read(path), "text");
 }
 
 TEST_F(Fixture, NewDocumentIsTextAndNamedByItsCaller)

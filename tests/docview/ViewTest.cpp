@@ -146,3 +146,22 @@ TEST_F(ViewTest, ClosingTheDocumentWaitsForItsLockWhileEventsRun)
     EXPECT_TRUE(timerRan);  // the user interface kept running meanwhile
     script.join();
 }
+
+TEST_F(ViewTest, ATallRegionSelectedInTheTextViewStartsOnTheTopLine)
+{
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += QByteArray("line ") + QByteArray::number(i) + "\n";
+    Load(text, ViewMode::Text);
+    CZqTextControl* control = view->TextControl();
+    const auto lineStart = [&](int line) { return int64_t(text.indexOf(QByteArray("line ") + QByteArray::number(line) + "\n")); };
+    view->SelectRange(lineStart(100), lineStart(300));
+    EXPECT_EQ(control->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 100);
+    EXPECT_EQ(view->GetSelectionRange(), std::make_pair(lineStart(100), lineStart(300)));
+    // One that fits is shown whole.
+    view->SelectRange(lineStart(350), lineStart(353));
+    const long first = control->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long shown = control->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    EXPECT_LE(first, 350);
+    EXPECT_GE(first + shown - 1, 353);
+}

@@ -175,3 +175,39 @@ TEST_F(ControlPaint, ScrollBarsStepInRowsAndPixels)
     h->setValue(0);
     EXPECT_EQ(Grab().pixel(lineX, 5) & 0xFFFFFF, qRgb(76, 83, 92) & 0xFFFFFF);
 }
+
+TEST_F(ControlPaint, RowZeroStaysShownWhenTheViewWasShorterThanARowAtLargeFonts)
+{
+    // While a window is laid out the control can be shorter than one row of a large font; a
+    // caret placed then must not scroll row 0 away for good.
+    for (int size : {20, 28, 40}) {
+        SCOPED_TRACE(size);
+        HexAppearance big = HexAppearance::FromSettings();
+        big.FontSize = size;
+        Open(Counting(16 * 100), big);
+        control->resize(900, 12);
+        QApplication::processEvents();
+        QTest::keyClick(control.get(), Qt::Key_Home, Qt::ControlModifier);
+        control->resize(900, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(control->TopRow(), 0);
+        EXPECT_EQ(control->CaretOffset(), 0);
+    }
+}
+
+TEST_F(ControlPaint, ASelectedRegionIsShownWholeOrFromItsStartOnTheTopRow)
+{
+    Open(Counting(16 * 1000));
+    const int64_t rows = control->VisibleRows();
+    ASSERT_GT(rows, 6);
+    // Taller than the view: its start on the top row (not its end at the bottom).
+    control->SetSelection(16 * 100 + 3, 16 * 300, true);
+    EXPECT_EQ(control->TopRow(), 100);
+    // As many rows as are shown whole (all but the last, cut one): every one of them shown.
+    const int64_t whole = rows - 1;
+    control->SetSelection(16 * 600, 16 * (600 + whole), true);
+    EXPECT_EQ(control->TopRow(), 600);
+    // A short one: its start in the middle of the view, as before.
+    control->SetSelection(16 * 500, 16 * 502, true);
+    EXPECT_EQ(control->TopRow(), 500 - rows / 2);
+}

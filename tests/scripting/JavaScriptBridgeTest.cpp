@@ -93,6 +93,38 @@ TEST_F(JavaScriptBridgeTest, ErrorsComeWithTheirLine)
     EXPECT_NE(out.find("bare in line 1:\r\n\r\nthrow 'bare';"), std::string::npos) << out;
 }
 
+TEST_F(JavaScriptBridgeTest, PromiseReactionsAndAsyncFunctionsRunBeforeTheScriptEnds)
+{
+    ScriptOutcome outcome;
+    // Order as the language defines it: the script's own code, then the jobs in turn.
+    EXPECT_EQ(Js("Promise.resolve(5).then(v => print('then ' + v));\n"
+                 "(async () => { await null; print('after await ' + getByteAt(1)); })();\n"
+                 "print('first');",
+                 &outcome),
+              "first\r\nthen 5\r\nafter await 65\r\n");
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+
+    // A rejection nobody handles is the script's error, with its line; a handled one is not.
+    std::string out = Js("print('before');\nPromise.resolve().then(() => { throw new Error('late'); });\n", &outcome);
+    EXPECT_EQ(outcome, ScriptOutcome::Failed);
+    EXPECT_NE(out.find("Error: late in line 2:"), std::string::npos) << out;
+    EXPECT_EQ(Js("Promise.reject(new Error('x')).catch(e => print('caught ' + e.message));", &outcome), "caught x\r\n");
+    EXPECT_EQ(outcome, ScriptOutcome::Finished);
+}
+
+TEST_F(JavaScriptBridgeTest, StopEndsAnEndlessChainOfJobs)
+{
+    std::atomic<int> done{-1};
+    host_->Submit({ScriptKind::JavaScriptText, "setByteAt(0, 66); (function again() { Promise.resolve().then(again); })();",
+                   doc_},
+                  [&](ScriptOutcome o) { done = int(o); });
+    test::PollUntil([&] { return Bytes(doc_)[0] == 66; });
+    host_->RequestStop();
+    test::PollUntil([&] { return done >= 0; });
+    EXPECT_EQ(done, int(ScriptOutcome::Stopped));
+    EXPECT_EQ(Js("print('next')"), "next\r\n");
+}
+
 TEST_F(JavaScriptBridgeTest, RunsShareNothing)
 {
     EXPECT_EQ(Js("var leftover = 1; print(typeof JSON)"), "object\r\n");

@@ -64,8 +64,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(tabClient_, &CZqTabClientWnd::ActiveFrameChanged, this, [this](CZqChildFrame* frame) {
         OnViewActivated(false, frame ? frame->View() : nullptr);
         // The user goes on typing into the bytes of the document that came forward.
-        if (frame)
+        if (frame) {
             frame->View()->VisibleControl()->setFocus();
+            savedFocus_ = frame->View()->VisibleControl();
+        }
     });
     connect(tabClient_, &CZqTabClientWnd::CloseRequested, this,
             [this](CZqChildFrame* frame) { CloseView(frame->View()); });

@@ -82,8 +82,10 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
     diskWatch_->Follow();
     UpdateTitles(view);
     ScheduleCommandUpdate();
-    // The user types into the bytes at once, without a click.
+    // The user types into the bytes at once, without a click, also when the window gets the
+    // keys back only later (after the Open dialog): not to where they were before it.
     view->VisibleControl()->setFocus();
+    savedFocus_ = view->VisibleControl();
     emit DocumentAdded(document);
     return view;
 }

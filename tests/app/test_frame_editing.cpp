@@ -133,6 +133,26 @@ TEST(FrameEditing, AfterAMessageBoxTheWindowsKeysWorkAndNothingIsTypedIntoTheFil
     EXPECT_FALSE(document->IsModified());
 }
 
+TEST(FrameEditing, ADocumentOpenedWhileADialogHadTheKeysGetsThemAfterwards)
+{
+    // The Open dialog has the keys while the file opens; when the window gets them back they go
+    // to the new document, not to the pane that had them before the dialog.
+    TempDir dir;
+    ShownFrame f;
+    QWidget* output = f.frame.OutputPane()->TextControl();
+    output->setFocus();
+    ASSERT_TRUE(test::WaitUntil([&] { return output->hasFocus(); }));
+    QApplication::setActiveWindow(nullptr);  // the dialog is up
+    QApplication::processEvents();
+    CZqDocument* document = f.frame.OpenDocument(dir.write("t.txt", "line one\nline two\n"));
+    ASSERT_TRUE(document);
+    QApplication::setActiveWindow(&f.frame);  // the dialog closed
+    ASSERT_TRUE(test::WaitUntil([&] { return QApplication::activeWindow() == &f.frame; }));
+    ASSERT_EQ(QApplication::focusWidget(), f.frame.ActiveView()->VisibleControl());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f.frame.ActiveView()->GetSelectionRange().first, 18) << "Ctrl+End reached the end";
+}
+
 TEST(FrameEditing, CtrlTKeepsTheCaretLineInView)
 {
     TempDir dir;

@@ -131,7 +131,7 @@ QByteArray CrashReport::Dump(bool includeDocumentPaths) const
                     .arg(m.permissions)
                     .arg(m.fileOffset, 8, 16, QLatin1Char('0'));
         if (!m.path.isEmpty())
-            text += QStringLiteral("                   ") + ReportedPath(m.path, includeDocumentPaths);
+            text += QLatin1Char(' ') + ReportedPath(m.path, includeDocumentPaths);
         text += QLatin1Char('\n');
     }
     return text.toUtf8();

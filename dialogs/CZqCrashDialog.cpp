@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
@@ -130,7 +131,17 @@ void CZqCrashDialog::ShowDetails(bool shown)
     details_->setText(shown ? QStringLiteral("Hide Details") : QStringLiteral("Details"));
     if (shown) {
         RefreshDetails();
-        resize(width(), qMax(height(), 720));
+        // Room for a register line of the report (about 80 characters) and a screenful of it.
+        const int wide = detailsView_->fontMetrics().horizontalAdvance(QString(84, QLatin1Char('0')));
+        QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        resize(qMin(qMax(width(), wide + 60), room.width()), qMin(qMax(height(), 820), room.height() - 40));
+        // Still whole on the screen after growing.
+        QRect frame = frameGeometry();
+        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+        frame.moveRight(qMin(frame.right(), room.right()));
+        frame.moveTop(qMax(frame.top(), room.top()));
+        frame.moveLeft(qMax(frame.left(), room.left()));
+        move(frame.topLeft());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "document/ContentSniffer.h"
 #include "document/PathHash.h"
+#include "document/PathBytes.h"
 #include "document/RegularFile.h"
 #include "document/ReplacingFile.h"
 
@@ -158,7 +159,7 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
     // new file keeps the old one's owner, group and mode, or nothing is written.
     ReplacingFile out;
     std::string reason;
-    if (!out.Open(QFile::encodeName(path).toStdString(), ReplacingFile::Special::Refuse, reason)) {
+    if (!out.Open(PathToBytes(path).toStdString(), ReplacingFile::Special::Refuse, reason)) {
         *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }

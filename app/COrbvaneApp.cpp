@@ -21,7 +21,7 @@
 
 namespace orbvane {
 
-COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
+COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv), commandLine_(PathArguments(argc, argv))
 {
     setOrganizationName(QStringLiteral("Veltrane"));
     setApplicationName(QStringLiteral("Orbvane"));
@@ -45,7 +45,7 @@ bool COrbvaneApp::InitInstance()
     connect(typingModes_, &TypingModes::Changed, frame_, &CMainFrame::ApplyTypingModes);
 
     // From argv's bytes: arguments() turns a file name that is not UTF-8 into another name.
-    const StartupArguments args = ParseStartupArguments(PathArguments(argc, argv));
+    const StartupArguments args = ParseStartupArguments(commandLine_);
     scriptPath_ = args.scriptPath;
     for (const QString& note : args.notes)
         frame_->AppendOutput(note.toLocal8Bit(), 3);

@@ -61,7 +61,7 @@ void CZqDocument::OnNewDocument(const QString& title)
 
 bool CZqDocument::OnOpenDocument(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = AbsolutePath(path);
     auto fail = [&](const QString& reason) {
         ReportError(QStringLiteral("Failed to open file '%1'").arg(full) + QStringLiteral("\n") + reason);
         return false;
@@ -114,7 +114,7 @@ void CZqDocument::FinishOpen(const QString& path)
     initialMode_ = head.empty() ? ViewMode::Text : SniffViewMode(head.data(), Offset(head.size()));
     if (store_->LoadsFilesInPlace())
         initialMode_ = ViewMode::Hex;  // the text view cannot show such a store
-    SetPathName(QFileInfo(path).absoluteFilePath(), true);
+    SetPathName(AbsolutePath(path), true);
     store_->SetSavePoint();
     SetModifiedFlag(false);
     LoadBookmarks();
@@ -220,7 +220,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     QString error;
     // Only the bookmarks changed: the file itself is left as it is (a sample is never
     // rewritten to keep a bookmark).
-    const bool bytesUnchanged = bytesAtSavePoint_ && QFileInfo(path).absoluteFilePath() == path_ &&
+    const bool bytesUnchanged = bytesAtSavePoint_ && AbsolutePath(path) == path_ &&
                                 QFileInfo(path_).isFile() && !store_->LostFileBytes();
     if (!bytesUnchanged && !WriteBuffer(path, &error)) {
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
@@ -374,7 +374,7 @@ void CZqDocument::SetModifiedFlag(bool modified)
 
 void CZqDocument::SetPathName(const QString& path, bool addToRecent)
 {
-    path_ = QFileInfo(path).absoluteFilePath();
+    path_ = AbsolutePath(path);
     pathHash_ = PathHash(path_);
     SetTitle(QFileInfo(path_).fileName());
     emit PathChanged(path_, addToRecent);

@@ -1,6 +1,10 @@
 #include "document/PathBytes.h"
 
+#include <QDir>
+
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbvane {
 
@@ -92,6 +96,18 @@ QStringList PathArguments(int argc, char** argv)
     for (int i = 0; i < argc && argv[i]; ++i)
         words << PathFromBytes(QByteArray(argv[i]));
     return words;
+}
+
+QString AbsolutePath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(PathFromBytes(QByteArray(buffer)) + QLatin1Char('/') + path);
 }
 
 bool PathExists(const QString& path)

@@ -14,6 +14,9 @@ QString PathFromBytes(const QByteArray& bytes);
 QByteArray PathToBytes(const QString& path);
 // The words of a command line as names (argv after Qt took its own options).
 QStringList PathArguments(int argc, char** argv);
+// The name made absolute against the current folder and cleaned, in text only: QFileInfo's
+// absoluteFilePath goes through the encoding and loses bytes that are not UTF-8.
+QString AbsolutePath(const QString& path);
 // stat() of the name's bytes: whether it names anything, and whether that is a folder.
 bool PathExists(const QString& path);
 bool PathIsFolder(const QString& path);

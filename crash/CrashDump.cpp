@@ -9,6 +9,8 @@
 #include <cxxabi.h>
 
 #ifdef ORBVANE_HAVE_LIBDW
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 #endif
 
@@ -152,6 +154,27 @@ bool ReadCrashDump(const QString& path, CrashDump* dump, QString* error)
 
 namespace {
 
+#ifdef ORBVANE_HAVE_LIBDW
+// Whether the debugging information of the address's compilation unit has a function (or an
+// inlined one) there: only then is its line table's row for the address a line of that code.
+bool InsideAFunction(Dwfl_Module* module, Dwarf_Addr address)
+{
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* unit = dwfl_module_addrdie(module, address, &bias);
+    if (!unit)
+        return false;
+    Dwarf_Die* scopes = nullptr;
+    const int count = dwarf_getscopes(unit, address - bias, &scopes);
+    bool inside = false;
+    for (int k = 0; k < count; ++k) {
+        const int tag = dwarf_tag(&scopes[k]);
+        inside = inside || tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine;
+    }
+    std::free(scopes);
+    return inside;
+}
+#endif
+
 // Reports the crashed process's modules to libdw from its map (the files are read from disk,
 // as they were mapped) and asks each frame's function and line.
 void NameFrames(const CrashDump& dump, QVector<SymbolizedFrame>& frames)
@@ -182,6 +205,8 @@ void NameFrames(const CrashDump& dump, QVector<SymbolizedFrame>& frames)
             continue;
         if (const char* name = dwfl_module_addrname(module, address))
             frames[i].function = Demangled(name);
+        if (!InsideAFunction(module, address))
+            continue;  // start-up code without debugging information borrows a stranger's line
         if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
             int lineNumber = 0;
             if (const char* source = dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr))

@@ -147,6 +147,11 @@ TEST(CrashHandler, FramesAreNamedAndRegistersKept)
     for (const SymbolizedFrame& frame : frames)
         fromMain = fromMain || frame.function == QStringLiteral("main");
     EXPECT_TRUE(fromMain) << FormatFrames(frames).toStdString();
+    // Start-up code has no debugging information: no line is made up for it.
+    for (const SymbolizedFrame& frame : frames) {
+        if (frame.function == QStringLiteral("_start"))
+            EXPECT_TRUE(frame.location.isEmpty()) << frame.location.toStdString();
+    }
 
     EXPECT_EQ(dump.executable, QString::fromUtf8(CRASH_CHILD_PATH));
 #if defined(__x86_64__)

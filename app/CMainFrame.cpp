@@ -11,6 +11,7 @@
 #include "app/CZqRibbonBar.h"
 #include "app/CZqScriptRunner.h"
 #include "app/CZqTabClientWnd.h"
+#include "app/CrashReporter.h"
 #include "app/StartupGuard.h"
 #include "app/StatusTexts.h"
 #include "app/WebSettings.h"
@@ -87,6 +88,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     mru_.Read(*store);
     const WebSettings web = ReadWebSettings(*store);
     web_->Fill(web);
+    MoveMailPasswordToSecretStore(*store);
     // Written when they change, not only at a clean exit: a crash must not lose them.
     connect(ribbon_->ProxyModeBox(), &QComboBox::currentIndexChanged, this, &CMainFrame::StoreWebSettings);
     ribbon_->SetMinimized(GetSettings().RibbonBarMinimized != 0);

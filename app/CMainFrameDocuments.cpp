@@ -6,6 +6,7 @@
 #include "app/DiskWatch.h"
 #include "app/DocumentStores.h"
 #include "app/FileDialogs.h"
+#include "document/PathBytes.h"
 #include "app/CZqPathToolbar.h"
 #include "app/CZqTabClientWnd.h"
 #include "app/StartupGuard.h"
@@ -260,7 +261,7 @@ QList<CZqView*> CMainFrame::ExtractVbaScripts()
 
 CZqDocument* CMainFrame::OpenDocument(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = AbsolutePath(path);
     for (CZqView* view : Views()) {
         if (view->Document()->GetPathName() == full) {
             tabClient_->Activate(ChildFrameOf(view));

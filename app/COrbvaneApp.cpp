@@ -2,6 +2,7 @@
 
 #include "app/FirstPaintExit.h"
 #include "app/WindowPlacement.h"
+#include "document/PathBytes.h"
 
 #include "app/CMainFrame.h"
 #include "app/CZqScriptRunner.h"
@@ -20,7 +21,7 @@
 
 namespace orbvane {
 
-COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv)
+COrbvaneApp::COrbvaneApp(int& argc, char** argv) : QApplication(argc, argv), commandLine_(PathArguments(argc, argv))
 {
     setOrganizationName(QStringLiteral("Veltrane"));
     setApplicationName(QStringLiteral("Orbvane"));
@@ -43,7 +44,8 @@ bool COrbvaneApp::InitInstance()
     installEventFilter(typingModes_);
     connect(typingModes_, &TypingModes::Changed, frame_, &CMainFrame::ApplyTypingModes);
 
-    const StartupArguments args = ParseStartupArguments(arguments());
+    // From argv's bytes: arguments() turns a file name that is not UTF-8 into another name.
+    const StartupArguments args = ParseStartupArguments(commandLine_);
     scriptPath_ = args.scriptPath;
     for (const QString& note : args.notes)
         frame_->AppendOutput(note.toLocal8Bit(), 3);

@@ -3,6 +3,7 @@
 // the command line asked for.
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 #include "app/TypingModes.h"
 
@@ -38,6 +39,8 @@ private:
     TypingModes* typingModes_ = nullptr;
     CZqRecoveryKeeper* recovery_ = nullptr;
     QString scriptPath_;
+    // The command line from argv's bytes (Qt's own options taken out), names kept exactly.
+    QStringList commandLine_;
 };
 
 }  // namespace orbvane

@@ -3,7 +3,9 @@
 #include "crash/CrashDump.h"
 #include "crash/CrashHandler.h"
 #include "crash/CrashMail.h"
+#include "crash/CrashReport.h"
 #include "dialogs/CZqCrashDialog.h"
+#include "settings/SecretStore.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -48,32 +50,31 @@ int RunCrashReporter(int argc, char** argv)
     const int at = args.indexOf(QString::fromLatin1(kReporterSwitch));
     const QString dumpPath = at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 
-    QString summary;
     CrashDump dump;
     QString error;
-    if (ReadCrashDump(dumpPath, &dump, &error)) {
-        summary = QStringLiteral("Signal %1 (%2) at address 0x%3, thread %4%5\n")
-                      .arg(dump.signal)
-                      .arg(dump.signalName)
-                      .arg(dump.address, 0, 16)
-                      .arg(dump.thread)
-                      .arg(dump.fromTerminate ? QStringLiteral(", terminated") : QString());
-        if (!dump.exceptionType.isEmpty())
-            summary += QStringLiteral("Uncaught exception: %1\n").arg(dump.exceptionType);
-        if (!dump.programVersion.isEmpty())
-            summary += QStringLiteral("Crashed version: %1\n").arg(dump.programVersion);
-        summary += FormatFrames(SymbolizeFrames(dump));
-    }
-    else {
-        summary = QStringLiteral("The crash file could not be read: %1\n").arg(error);
-    }
+    const CrashReport report = ReadCrashDump(dumpPath, &dump, &error) ? CrashReport(dump, SymbolizeFrames(dump))
+                                                                    : CrashReport::Unreadable(error);
 
     std::unique_ptr<QSettings> store(OpenUserSettingsFile());
     const MailSettings mail = LoadMailSettings(*store);
-    CZqCrashDialog dialog(QFileInfo::exists(dumpPath) ? dumpPath : QString(), summary, mail,
+    const QString secretKey = MailSecretKey(mail);
+    MoveMailPasswordToSecretStore(*store);
+    CZqCrashDialog dialog(QFileInfo::exists(dumpPath) ? dumpPath : QString(), report, mail,
                           QStringLiteral(ORBVANE_VERSION));
+    if (!mail.user.isEmpty())
+        dialog.SetMailPassword(SecretStore::Instance().Get(secretKey));
+    QObject::connect(&dialog, &CZqCrashDialog::MailPasswordEntered, [secretKey](const QString& password) {
+        SecretStore::Instance().Put(secretKey, password);
+    });
     dialog.exec();
     return 0;
+}
+
+void MoveMailPasswordToSecretStore(QSettings& store)
+{
+    const QString password = TakeStoredMailPassword(store);
+    if (!password.isEmpty())
+        SecretStore::Instance().Put(MailSecretKey(LoadMailSettings(store)), password);
 }
 
 void ArmTestCrashTrigger()

@@ -2,10 +2,11 @@
 // The program's two roles around a crash: installing the handler for a normal run, and the
 // reporter run ("orbvane --crash-report DUMP") that the handler starts after writing the dump.
 
-// True for the reporter's command line.
+class QSettings;
 
 namespace orbvane {
 
+// True for the reporter's command line.
 bool IsCrashReporterInvocation(int argc, char** argv);
 // Shows the crash dialog for the dump named on the command line; returns the exit code.
 int RunCrashReporter(int argc, char** argv);
@@ -24,5 +25,9 @@ public:
 // environment names ORBVANE_TEST_CRASH_AFTER_MS, the program crashes that long after start,
 // so the crash path can be exercised end to end. Does nothing otherwise.
 void ArmTestCrashTrigger();
+
+// A mail password an older settings file held (crash reports' relay login) goes to the secret
+// store, and out of the file.
+void MoveMailPasswordToSecretStore(QSettings& store);
 
 }  // namespace orbvane

@@ -2,6 +2,7 @@
 
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "document/PathBytes.h"
 #include "settings/Settings.h"
 #include "textview/ScintillaByteStore.h"
 
@@ -25,7 +26,7 @@ std::unique_ptr<CZqDocument> MakeDocument(StoreKind kind, IDocumentPrompts* prom
 OpenPlan PlanOpen(const QString& path)
 {
     OpenPlan plan;
-    plan.path = QFileInfo(path).absoluteFilePath();
+    plan.path = AbsolutePath(path);
     Offset size = 0;
     ViewMode sniffed = ViewMode::Text;
     if (PeekFile(plan.path, &size, &sniffed))

@@ -60,4 +60,50 @@ QString ProxySecretKey(const QString& address)
     return QStringLiteral("proxy ") + address;
 }
 
+QString ProxyTypingMask(const QString& text)
+{
+    static const QChar bullet(0x2022);
+    qsizetype start = 0, at = -1;
+    FindUserPart(text, start, at);
+    const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || (at >= 0 && colon > at))
+        return text;
+    // A bracketed IPv6 address has colons of its own and no password before it.
+    if (text.indexOf(QLatin1Char('['), start) >= 0 && text.indexOf(QLatin1Char('['), start) < colon)
+        return text;
+    const qsizetype end = at >= 0 ? at : text.size();
+    const QString secret = text.mid(colon + 1, end - colon - 1);
+    if (at < 0) {
+        bool digits = true;
+        for (QChar c : secret)
+            digits = digits && c.isDigit();
+        if (digits)
+            return text;
+    }
+    return text.left(colon + 1) + QString(secret.size(), bullet) + text.mid(end);
+}
+
+QString ApplyMaskedEdit(const QString& typedBefore, const QString& shownBefore, const QString& shownAfter, int caret)
+{
+    const qsizetype suffix = shownAfter.size() - caret;
+    if (typedBefore.size() != shownBefore.size() || caret < 0 || suffix < 0 || suffix > shownBefore.size() ||
+        shownBefore.right(suffix) != shownAfter.right(suffix))
+        return shownAfter;  // not an edit of the shown text: take it as typed
+    qsizetype prefix = 0;
+    while (prefix < caret && prefix < shownBefore.size() - suffix && shownBefore[prefix] == shownAfter[prefix])
+        ++prefix;
+    return typedBefore.left(prefix) + shownAfter.mid(prefix, caret - prefix) + typedBefore.right(suffix);
+}
+
+bool IsMaskBullets(const QString& password)
+{
+    if (password.isEmpty())
+        return false;
+    for (QChar c : password) {
+        if (c != QChar(0x2022))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace orbvane

@@ -1,5 +1,7 @@
 #include "app/StartupArguments.h"
 
+#include "document/PathBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -45,7 +47,7 @@ StartupArguments ParseStartupArguments(const QStringList& arguments)
     if (option == QLatin1String("--")) {
         first = 2;
     } else if (option == QLatin1String("-open-project") || option == QLatin1String("-run-script")) {
-        if (QFileInfo::exists(option)) {
+        if (PathExists(option)) {
             result.notes << QStringLiteral("'%1' names a file in the current folder, so it was opened as a file, not "
                                            "taken as an option. Put \"--\" first to open files only; give a "
                                            "file that spells an option as ./%1.")
@@ -53,7 +55,7 @@ StartupArguments ParseStartupArguments(const QStringList& arguments)
         } else {
             // Nothing without an argument that is not a switch (the script or project path).
             const QString path = arguments.value(2);
-            if (arguments.size() > 2 && (!IsSwitch(path) || QFileInfo::exists(path))) {
+            if (arguments.size() > 2 && (!IsSwitch(path) || PathExists(path))) {
                 if (option == QLatin1String("-open-project"))
                     result.projectPath = path;
                 else
@@ -67,14 +69,14 @@ StartupArguments ParseStartupArguments(const QStringList& arguments)
     QSet<QString> visited;
     for (int i = first; i < arguments.size(); ++i) {
         QString name = arguments[i];
-        if (!QFileInfo::exists(name) && i + 1 < arguments.size()) {
+        if (!PathExists(name) && i + 1 < arguments.size()) {
             name += ' ' + arguments[i + 1];
             ++i;
         }
-        const QFileInfo info(name);
-        if (info.isDir())
+        // Through the name's bytes: one that is not UTF-8 is still the file it names.
+        if (PathIsFolder(name))
             AddFolder(name, result.paths, visited);
-        else if (info.exists())
+        else if (PathExists(name))
             result.paths.append(name);
     }
     return result;

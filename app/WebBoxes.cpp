@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace orbvane {
 
@@ -75,12 +76,63 @@ private:
 
 }  // namespace
 
+// Keeps what the user types in the proxy box while the box shows its password as bullets. The
+// box's own text is what is shown; the typed text lives here and is asked for by the transfer.
+class ProxyTyping : public QObject {
+public:
+    explicit ProxyTyping(QLineEdit* edit) : QObject(edit), edit_(edit)
+    {
+        // The box's own text, not the signal's: Qt may announce an edit after Edited has
+        // masked it.
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            previous_ = current_;
+            current_ = edit_->text();
+        });
+        connect(edit, &QLineEdit::textEdited, this, &ProxyTyping::Edited);
+        current_ = edit->text();
+    }
+
+    // The typed text when the box still shows our masked form of it; otherwise the box's text
+    // (an entry chosen from the list, or text set by the program).
+    QString Typed() const { return edit_->text() == shown_ ? typed_ : edit_->text(); }
+
+private:
+    void Edited(const QString& shownAfter)
+    {
+        // The box's text before this edit, whichever of its two signals came first.
+        const QString before = current_ == shownAfter ? previous_ : current_;
+        // The program may have changed the box since the last edit (an entry chosen from the
+        // list): start from that.
+        if (before != shown_) {
+            shown_ = before;
+            typed_ = before;
+        }
+        const int caret = edit_->cursorPosition();
+        typed_ = ApplyMaskedEdit(typed_, shown_, shownAfter, caret);
+        shown_ = ProxyTypingMask(typed_);
+        if (shown_ != shownAfter) {
+            const QSignalBlocker noEcho(edit_);
+            edit_->setText(shown_);
+            edit_->setCursorPosition(caret);
+        }
+        previous_ = current_ = shown_;
+    }
+
+    QLineEdit* edit_;
+    QString typed_;
+    QString shown_;
+    QString previous_;
+    QString current_;
+};
+
 WebBoxes::WebBoxes(QComboBox* url, QComboBox* mode, QComboBox* proxy, QWidget* dialogParent)
     : url_(url), mode_(mode), proxy_(proxy), dialogParent_(dialogParent)
 {
     // The boxes list what was fetched, not every line typed.
     url_->setInsertPolicy(QComboBox::NoInsert);
     proxy_->setInsertPolicy(QComboBox::NoInsert);
+    if (proxy_->lineEdit())
+        proxyTyping_ = new ProxyTyping(proxy_->lineEdit());
 }
 
 void WebBoxes::OnEnter(std::function<void()> onEnter)
@@ -135,31 +187,43 @@ QStringList WebBoxes::ListedProxies() const
 QString WebBoxes::ProxyForTransfer()
 {
     QComboBox* box = proxy_;
-    const QString text = box->currentText().trimmed().left(kMaxBoxText);
+    const QString shown = box->currentText().trimmed().left(kMaxBoxText);
+    const QString text = (proxyTyping_ ? proxyTyping_->Typed() : box->currentText()).trimmed().left(kMaxBoxText);
     const int index = box->currentIndex();
     ProxyParts parts;
-    if (index >= 0 && box->itemText(index) == text && box->itemData(index).isValid()) {
+    if (index >= 0 && box->itemText(index) == shown && box->itemData(index).isValid()) {
         // A listed entry: its password comes from the secret store, or from the user once a
         // session when no secret service keeps it.
         parts = SplitProxyPassword(box->itemData(index).toString());
         if (parts.hasUser)
             parts.password = SecretStore::Instance().Get(ProxySecretKey(parts.address));
-        if (parts.password.isNull() && parts.hasUser) {
-            bool ok = false;
-            parts.password = QInputDialog::getText(dialogParent_, QStringLiteral("Proxy Password"),
-                                                   QStringLiteral("Password for %1 (kept for this session only: no "
-                                                                  "secret service answered):")
-                                                       .arg(parts.address),
-                                                   QLineEdit::Password, QString(), &ok);
-            if (ok)
-                SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
-        }
+        if (parts.password.isNull() && parts.hasUser)
+            parts.password = AskProxyPassword(parts.address);
     } else {
         parts = SplitProxyPassword(text);
-        if (!parts.password.isEmpty())
+        // A listed entry edited (its port, say) keeps the bullets it showed: not a password.
+        if (IsMaskBullets(parts.password)) {
+            parts.password = SecretStore::Instance().Get(ProxySecretKey(parts.address));
+            if (parts.password.isNull())
+                parts.password = AskProxyPassword(parts.address);
+        }
+        else if (!parts.password.isEmpty())
             SecretStore::Instance().Put(ProxySecretKey(parts.address), parts.password);
     }
     return JoinProxyPassword(parts.address, parts.password);
+}
+
+QString WebBoxes::AskProxyPassword(const QString& address)
+{
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        dialogParent_, QStringLiteral("Proxy Password"),
+        QStringLiteral("Password for %1 (kept for this session only: no secret service answered):").arg(address),
+        QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return QString();
+    SecretStore::Instance().Put(ProxySecretKey(address), password);
+    return password;
 }
 
 DownloadRequest WebBoxes::Request()

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace orbvane {
 
+class ProxyTyping;
+
 class WebBoxes {
 public:
     // dialogParent owns the password prompt.
@@ -40,10 +42,14 @@ public:
     void Remember(const DownloadRequest& sent, const QString& url);
 
 private:
+    // The password of address from the user, in a masked box (kept for the session).
+    QString AskProxyPassword(const QString& address);
+
     QComboBox* url_;
     QComboBox* mode_;
     QComboBox* proxy_;
     QWidget* dialogParent_;
+    ProxyTyping* proxyTyping_ = nullptr;
 };
 
 }  // namespace orbvane

@@ -3,15 +3,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
+
+#ifdef ORBVANE_HAVE_LIBDW
+#include <dwarf.h>
+#include <elfutils/libdw.h>
+#include <elfutils/libdwfl.h>
+#endif
 
 namespace orbvane {
 
 namespace {
+
+QString Demangled(const char* name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString text = QString::fromUtf8(status == 0 && readable ? readable : name);
+    std::free(readable);
+    return text;
+}
 
 bool ParseHex(const QByteArray& text, quint64* out)
 {
@@ -66,8 +80,10 @@ bool ParseCrashDump(const QByteArray& text, CrashDump* dump, QString* error)
             continue;
         if (inModules) {
             CrashModule module;
-            if (ParseMapLine(line, &module))
+            if (ParseMapLine(line, &module)) {
                 dump->modules.push_back(module);
+                dump->mapsText += line + '\n';
+            }
             continue;
         }
         const int blank = line.indexOf(' ');
@@ -100,10 +116,16 @@ bool ParseCrashDump(const QByteArray& text, CrashDump* dump, QString* error)
             dump->fromTerminate = value == "terminate";
         }
         else if (key == "exception") {
-            int status = 0;
-            char* readable = abi::__cxa_demangle(value.constData(), nullptr, nullptr, &status);
-            dump->exceptionType = status == 0 && readable ? QString::fromUtf8(readable) : QString::fromUtf8(value);
-            std::free(readable);
+            dump->exceptionType = Demangled(value.constData());
+        }
+        else if (key == "executable") {
+            dump->executable = QString::fromUtf8(value);
+        }
+        else if (key == "register") {
+            const int blank2 = value.indexOf(' ');
+            quint64 v = 0;
+            if (blank2 > 0 && ParseHex(value.mid(blank2 + 1), &v))
+                dump->registers.push_back({QString::fromLatin1(value.left(blank2)), v});
         }
         else if (key == "frame") {
             quint64 address = 0;
@@ -130,6 +152,76 @@ bool ReadCrashDump(const QString& path, CrashDump* dump, QString* error)
     return ParseCrashDump(file.read(16 * 1024 * 1024), dump, error);
 }
 
+namespace {
+
+#ifdef ORBVANE_HAVE_LIBDW
+// Whether the debugging information of the address's compilation unit has a function (or an
+// inlined one) there: only then is its line table's row for the address a line of that code.
+bool InsideAFunction(Dwfl_Module* module, Dwarf_Addr address)
+{
+    Dwarf_Addr bias = 0;
+    Dwarf_Die* unit = dwfl_module_addrdie(module, address, &bias);
+    if (!unit)
+        return false;
+    Dwarf_Die* scopes = nullptr;
+    const int count = dwarf_getscopes(unit, address - bias, &scopes);
+    bool inside = false;
+    for (int k = 0; k < count; ++k) {
+        const int tag = dwarf_tag(&scopes[k]);
+        inside = inside || tag == DW_TAG_subprogram || tag == DW_TAG_inlined_subroutine;
+    }
+    std::free(scopes);
+    return inside;
+}
+#endif
+
+// Reports the crashed process's modules to libdw from its map (the files are read from disk,
+// as they were mapped) and asks each frame's function and line.
+void NameFrames(const CrashDump& dump, QVector<SymbolizedFrame>& frames)
+{
+#ifdef ORBVANE_HAVE_LIBDW
+    if (dump.mapsText.isEmpty())
+        return;
+    static char* debuginfoPath = nullptr;
+    static const Dwfl_Callbacks callbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr,
+                                             &debuginfoPath};
+    Dwfl* dwfl = dwfl_begin(&callbacks);
+    if (!dwfl)
+        return;
+    QByteArray maps = dump.mapsText;
+    FILE* file = fmemopen(maps.data(), size_t(maps.size()), "r");
+    if (file) {
+        dwfl_report_begin(dwfl);
+        dwfl_linux_proc_maps_report(dwfl, file);
+        dwfl_report_end(dwfl, nullptr, nullptr);
+        fclose(file);
+    }
+    for (int i = 0; i < frames.size(); ++i) {
+        // Return addresses point after the call; look up the call itself. The first frame is
+        // the faulting instruction and is exact.
+        const Dwarf_Addr address = frames[i].address - (i > 0 && frames[i].address ? 1 : 0);
+        Dwfl_Module* module = dwfl_addrmodule(dwfl, address);
+        if (!module)
+            continue;
+        if (const char* name = dwfl_module_addrname(module, address))
+            frames[i].function = Demangled(name);
+        if (!InsideAFunction(module, address))
+            continue;  // start-up code without debugging information borrows a stranger's line
+        if (Dwfl_Line* line = dwfl_module_getsrc(module, address)) {
+            int lineNumber = 0;
+            if (const char* source = dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr))
+                frames[i].location = QStringLiteral("%1:%2").arg(QFileInfo(QString::fromUtf8(source)).fileName()).arg(lineNumber);
+        }
+    }
+    dwfl_end(dwfl);
+#else
+    Q_UNUSED(dump);
+    Q_UNUSED(frames);
+#endif
+}
+
+}  // namespace
+
 QVector<SymbolizedFrame> SymbolizeFrames(const CrashDump& dump)
 {
     QVector<SymbolizedFrame> frames;
@@ -139,7 +231,6 @@ QVector<SymbolizedFrame> SymbolizeFrames(const CrashDump& dump)
         if (!m.path.isEmpty() && m.fileOffset == 0 && !base.contains(m.path))
             base.insert(m.path, m.start);
     }
-    QMap<QString, QVector<int>> byModule;
     for (int i = 0; i < dump.frames.size(); ++i) {
         SymbolizedFrame frame;
         frame.address = dump.frames[i];
@@ -147,44 +238,17 @@ QVector<SymbolizedFrame> SymbolizeFrames(const CrashDump& dump)
             if (frame.address >= m.start && frame.address < m.end && !m.path.isEmpty() && base.contains(m.path)) {
                 frame.module = m.path;
                 frame.offset = frame.address - base.value(m.path);
-                byModule[m.path].push_back(i);
                 break;
             }
         }
         frames.push_back(frame);
     }
 
-    const QString addr2line = QStandardPaths::findExecutable(QStringLiteral("addr2line"));
-    if (!addr2line.isEmpty()) {
-        for (auto it = byModule.cbegin(); it != byModule.cend(); ++it) {
-            if (!QFileInfo(it.key()).isFile())
-                continue;
-            QStringList args{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), it.key()};
-            for (int index : it.value()) {
-                // Return addresses point after the call; look up the call itself. The first
-                // frame is the faulting instruction and is exact.
-                const quint64 lookup = frames[index].offset - (index > 0 && frames[index].offset ? 1 : 0);
-                args << QStringLiteral("0x") + QString::number(lookup, 16);
-            }
-            QProcess process;
-            process.start(addr2line, args);
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(1000);
-                continue;
-            }
-            const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n');
-            for (int k = 0; k < it.value().size() && 2 * k + 1 < out.size(); ++k) {
-                SymbolizedFrame& frame = frames[it.value()[k]];
-                if (out[2 * k] != QLatin1String("??"))
-                    frame.function = out[2 * k];
-                if (!out[2 * k + 1].startsWith(QLatin1String("??")))
-                    frame.location = QFileInfo(out[2 * k + 1].section(' ', 0, 0)).fileName();
-            }
-        }
-    }
-    for (SymbolizedFrame& frame : frames)
+    NameFrames(dump, frames);
+    for (SymbolizedFrame& frame : frames) {
+        frame.modulePath = frame.module;
         frame.module = QFileInfo(frame.module).fileName();
+    }
     return frames;
 }
 

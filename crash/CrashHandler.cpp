@@ -30,6 +30,7 @@ constexpr size_t kPathMax = 4096;
 // Everything the handler touches lives in static storage, filled before any crash.
 struct HandlerState {
     char dumpPath[kPathMax];
+    char executable[kPathMax];
     char version[128];
     char program[kPathMax];
     char argumentText[kMaxArguments][kPathMax];
@@ -135,6 +136,47 @@ unsigned long long InstructionPointer(void* context)
 #endif
 }
 
+// The crashing thread's general registers, "register <name> 0x<value>" a line.
+void WriteRegisters(SafeWriter& out, void* context)
+{
+    if (!context)
+        return;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    static const struct {
+        const char* name;
+        int index;
+    } kRegisters[] = {{"rip", REG_RIP}, {"rsp", REG_RSP}, {"rbp", REG_RBP}, {"rax", REG_RAX}, {"rbx", REG_RBX},
+                      {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI}, {"rdi", REG_RDI}, {"r8", REG_R8},
+                      {"r9", REG_R9},   {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13},
+                      {"r14", REG_R14}, {"r15", REG_R15}, {"eflags", REG_EFL}};
+    for (const auto& r : kRegisters) {
+        out.Text("register ");
+        out.Text(r.name);
+        out.Char(' ');
+        out.Hex(static_cast<unsigned long long>(uc->uc_mcontext.gregs[r.index]));
+        out.Char('\n');
+    }
+#elif defined(__aarch64__)
+    for (int i = 0; i < 31; ++i) {
+        out.Text("register x");
+        out.Decimal(i);
+        out.Char(' ');
+        out.Hex(uc->uc_mcontext.regs[i]);
+        out.Char('\n');
+    }
+    out.Text("register sp ");
+    out.Hex(uc->uc_mcontext.sp);
+    out.Text("\nregister pc ");
+    out.Hex(uc->uc_mcontext.pc);
+    out.Text("\nregister pstate ");
+    out.Hex(uc->uc_mcontext.pstate);
+    out.Char('\n');
+#else
+    (void)uc;
+#endif
+}
+
 void WriteDump(int fd, int sig, const siginfo_t* info, void* context)
 {
     SafeWriter out(fd);
@@ -152,6 +194,10 @@ void WriteDump(int fd, int sig, const siginfo_t* info, void* context)
     out.Decimal(getpid());
     out.Text("\nthread ");
     out.Decimal(syscall(SYS_gettid));
+    if (g_state.executable[0]) {
+        out.Text("\nexecutable ");
+        out.Text(g_state.executable);
+    }
     if (g_fromTerminate.load()) {
         out.Text("\ncause terminate");
         if (g_exceptionType[0]) {
@@ -160,6 +206,7 @@ void WriteDump(int fd, int sig, const siginfo_t* info, void* context)
         }
     }
     out.Char('\n');
+    WriteRegisters(out, context);
 
     // The faulting instruction first: the unwinder starts inside this handler and reaches it
     // only through the kernel's signal frame.
@@ -352,6 +399,7 @@ void InstallCrashHandler(const CrashHandlerConfig& config)
 {
     CopyBounded(g_state.dumpPath, sizeof g_state.dumpPath, CrashDumpPath(config));
     CopyBounded(g_state.version, sizeof g_state.version, config.version);
+    CopyBounded(g_state.executable, sizeof g_state.executable, CurrentExecutablePath());
     CopyBounded(g_state.program, sizeof g_state.program, config.reporterProgram);
     g_state.startReporter = !config.reporterProgram.empty();
     int argc = 0;

@@ -12,11 +12,15 @@
 //   address 0x<fault address, hex>
 //   pid <process id>
 //   thread <kernel thread id of the crashing thread>
+//   executable <path of the running program>
 //   cause terminate                     (only after std::terminate)
 //   exception <mangled type name>       (only when an uncaught exception caused it)
+//   register <name> 0x<value>           (the crashing thread's general registers)
 //   frame 0x<return address>            (innermost first, one line per frame)
 //   modules                             (then the process's /proc/self/maps copied verbatim)
-// ReadCrashDump (CrashDump.h) reads it back.
+// ReadCrashDump (CrashDump.h) reads it back. The map names every file the program had mapped,
+// documents included: the dump stays in the user's private folder, and what is sent is
+// composed from it by the reporter (CrashReport.h), without those names.
 #include <string>
 #include <vector>
 

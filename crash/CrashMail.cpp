@@ -20,8 +20,26 @@ MailSettings LoadMailSettings(QSettings& store)
     const int timeout = store.value(QStringLiteral("TimeoutSeconds"), s.timeoutSeconds).toInt();
     // A reporter that waits minutes for a dead server is worse than no report.
     s.timeoutSeconds = qBound(1, timeout, 120);
+    s.caFile = store.value(QStringLiteral("CaFile")).toString().trimmed();
+    s.user = store.value(QStringLiteral("User")).toString().trimmed();
     store.endGroup();
     return s;
+}
+
+QString TakeStoredMailPassword(QSettings& store)
+{
+    const QString key = QStringLiteral("CrashReport/Password");
+    const QString password = store.value(key).toString();
+    if (store.contains(key)) {
+        store.remove(key);
+        store.sync();
+    }
+    return password;
+}
+
+QString MailSecretKey(const MailSettings& settings)
+{
+    return QStringLiteral("crash mail %1@%2").arg(settings.user, settings.relay.isEmpty() ? settings.domain : settings.relay);
 }
 
 bool CanMailReports(const MailSettings& settings)
@@ -159,6 +177,7 @@ QByteArray BuildMimeMessage(const SmtpMessage& message)
         if (file.open(QIODevice::ReadOnly))
             files.push_back({QFileInfo(path).fileName(), file.readAll()});
     }
+    files += message.attachedData;
     if (files.isEmpty()) {
         out += textHeaders + "\r\n" + body;
         return out;
@@ -211,6 +230,35 @@ SmtpMessage BuildCrashReportMessage(const MailSettings& settings, const QString&
     message.subject = QStringLiteral("[CrashReport] Orbvane");
     message.body = body;
     return message;
+}
+
+SmtpMessage BuildCrashReportMessage(const MailSettings& settings, const QString& body, const QString& dumpName,
+                                    const QByteArray& dumpBytes)
+{
+    SmtpMessage message = BuildCrashReportMessage(settings, body, QString());
+    if (!dumpBytes.isEmpty())
+        message.attachedData.push_back({dumpName, dumpBytes});
+    return message;
+}
+
+QByteArray MessagePreview(const SmtpMessage& message)
+{
+    QStringList to;
+    for (const SmtpAddress& a : message.to)
+        to << a.address;
+    QByteArray text = "From: " + message.from.toUtf8() + "\nTo: " + to.join(QStringLiteral(", ")).toUtf8() +
+                      "\nSubject: " + message.subject.toUtf8() + "\n\n";
+    QByteArray body = message.body.toUtf8();
+    body.replace("\r\n", "\n");
+    text += body;
+    for (const QString& path : message.attachments) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += "\n--- attached: " + QFileInfo(path).fileName().toUtf8() + " ---\n" + file.readAll();
+    }
+    for (const auto& data : message.attachedData)
+        text += "\n--- attached: " + data.first.toUtf8() + " ---\n" + data.second;
+    return text;
 }
 
 }  // namespace orbvane

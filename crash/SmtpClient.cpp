@@ -4,6 +4,8 @@
 #include <QDnsLookup>
 #include <QEventLoop>
 #include <QHostInfo>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -125,9 +127,10 @@ public:
         return true;
     }
 
-    int Command(const QByteArray& line, QByteArray* reply = nullptr)
+    // shown: what the transcript keeps of the line in its place (a login's secret).
+    int Command(const QByteArray& line, QByteArray* reply = nullptr, const char* shown = nullptr)
     {
-        transcript_ << QString::fromUtf8(line);
+        transcript_ << (shown ? QString::fromLatin1(shown) : QString::fromUtf8(line));
         if (!Write(line + "\r\n"))
             return 0;
         return ReadReply(reply);
@@ -229,24 +232,66 @@ bool SmtpClient::SendTo(const SmtpServer& server, const SmtpMessage& message)
     }
 
     const QByteArray me = ClientName();
-    bool extended = talk.Command("EHLO " + me, &reply) == 250;
-    if (!extended && talk.Command("HELO " + me) != 250) {
+    if (talk.Command("EHLO " + me, &reply) != 250) {
         quit();
-        return fail(QStringLiteral("the server refused HELO"));
+        return fail(QStringLiteral("the server does not speak ESMTP, so it cannot encrypt: the report was not "
+                                   "sent in plain text"));
     }
-    if (extended && Offers(reply, "STARTTLS") && QSslSocket::supportsSsl()) {
-        if (talk.Command("STARTTLS") == 220) {
-            // Opportunistic, as between mail servers: encrypt without insisting on a
-            // certificate that names the host, since MX hosts rarely have one.
-            socket.setPeerVerifyMode(QSslSocket::QueryPeer);
-            socket.startClientEncryption();
-            if (!socket.waitForEncrypted(talk.Remaining()))
-                return fail(QStringLiteral("TLS failed (%1)").arg(socket.errorString()));
-            extended = talk.Command("EHLO " + me, &reply) == 250;
-            if (!extended && talk.Command("HELO " + me) != 250) {
-                quit();
-                return fail(QStringLiteral("the server refused HELO after STARTTLS"));
-            }
+    if (!Offers(reply, "STARTTLS")) {
+        quit();
+        return fail(QStringLiteral("the server does not offer STARTTLS: the report was not sent in plain text"));
+    }
+    if (!QSslSocket::supportsSsl()) {
+        quit();
+        return fail(QStringLiteral("this system has no TLS library: the report was not sent in plain text"));
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!security_.caFile.isEmpty()) {
+        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(security_.caFile, QSsl::Pem);
+        if (authorities.isEmpty()) {
+            quit();
+            return fail(QStringLiteral("the certificate authority file '%1' holds no PEM certificate")
+                            .arg(security_.caFile));
+        }
+        tls.addCaCertificates(authorities);
+    }
+    // The certificate must chain to a trusted authority and name the host we connected to.
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (talk.Command("STARTTLS") != 220) {
+        quit();
+        return fail(QStringLiteral("the server refused STARTTLS: the report was not sent in plain text"));
+    }
+    // Bytes that came before the handshake would pass for replies sent inside it.
+    if (socket.bytesAvailable() > 0) {
+        socket.abort();
+        return fail(QStringLiteral("the server sent data before TLS began: the report was not sent"));
+    }
+    socket.setSslConfiguration(tls);
+    socket.setPeerVerifyName(server.host);
+    socket.startClientEncryption();
+    if (!socket.waitForEncrypted(talk.Remaining())) {
+        QStringList reasons;
+        for (const QSslError& e : socket.sslHandshakeErrors())
+            reasons << e.errorString();
+        if (reasons.isEmpty())
+            reasons << socket.errorString();
+        socket.abort();
+        return fail(QStringLiteral("TLS failed (%1): the report was not sent").arg(reasons.join(QStringLiteral("; "))));
+    }
+    // What was offered in plain text may have been forged: ask again inside TLS.
+    if (talk.Command("EHLO " + me, &reply) != 250) {
+        quit();
+        return fail(QStringLiteral("the server refused EHLO after STARTTLS"));
+    }
+    if (!security_.user.isEmpty()) {
+        if (!Offers(reply, "AUTH")) {
+            quit();
+            return fail(QStringLiteral("the server offers no login (AUTH), but a user is set"));
+        }
+        const QByteArray plain = '\0' + security_.user.toUtf8() + '\0' + security_.password.toUtf8();
+        if (talk.Command("AUTH PLAIN " + plain.toBase64(), nullptr, "AUTH PLAIN <credentials>") != 235) {
+            quit();
+            return fail(QStringLiteral("the server refused the login of %1").arg(security_.user));
         }
     }
 

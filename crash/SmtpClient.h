@@ -1,7 +1,10 @@
 #pragma once
-// A small blocking SMTP client for the crash reporter: greets (EHLO, else HELO), upgrades
-// to TLS when the server offers STARTTLS, sends one message and quits. Every wait is
-// bounded by the timeout; any unexpected reply abandons the message.
+// A small blocking SMTP client for the crash reporter: greets with EHLO, upgrades to TLS with
+// STARTTLS, checks the server's certificate against the system's authorities (and the
+// settings' own, when given) and the server's name, logs in when a user is set, sends one
+// message and quits. A crash report names what the user was doing: it never goes in plain
+// text, so a server without STARTTLS, or whose certificate does not check out, gets nothing.
+// Every wait is bounded by the timeout; any unexpected reply abandons the message.
 #include "crash/CrashMail.h"
 
 #include <QString>
@@ -21,9 +24,21 @@ struct SmtpServer {
 QVector<SmtpServer> ResolveMailServers(const MailSettings& settings, QString* error);
 bool ParseRelay(const QString& relay, SmtpServer* server);
 
+// How the client proves who it talks to and who it is.
+struct SmtpSecurity {
+    // PEM certificates of authorities trusted besides the system's (a private relay's own).
+    QString caFile;
+    // A login for the relay (AUTH PLAIN, only ever inside TLS); none when the user is empty.
+    QString user;
+    QString password;
+};
+
 class SmtpClient {
 public:
-    explicit SmtpClient(int timeoutMs) : timeoutMs_(timeoutMs) {}
+    explicit SmtpClient(int timeoutMs, SmtpSecurity security = {})
+        : timeoutMs_(timeoutMs), security_(std::move(security))
+    {
+    }
     // Tries each server in turn until one takes the message.
     bool Send(const QVector<SmtpServer>& servers, const SmtpMessage& message);
     bool SendTo(const SmtpServer& server, const SmtpMessage& message);
@@ -33,6 +48,7 @@ public:
 
 private:
     int timeoutMs_;
+    SmtpSecurity security_;
     QString error_;
     QStringList transcript_;
 };

@@ -3,6 +3,10 @@
 #include "crash/SmtpClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -15,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
@@ -91,8 +96,9 @@ QString CZqCrashDialog::Explanation()
 {
     return QStringLiteral("If you were in the middle of something, your unsaved documents were kept: the next "
                           "start offers to restore them.\n\nPlease tell us about this problem.\nWe've created an "
-                          "error report that you can send to us. It holds where the program stopped and the list "
-                          "of files the program had loaded, which may name the files you were analysing.");
+                          "error report that you can send to us. It holds where the program stopped, its registers "
+                          "and the list of files the program had loaded; the names of your files are replaced by "
+                          "a hash unless you choose to send them. Details shows exactly what is sent.");
 }
 
 QString CZqCrashDialog::NoMailServerText()
@@ -101,20 +107,48 @@ QString CZqCrashDialog::NoMailServerText()
                           "file), so the report cannot be sent from here. Save it and send it yourself.");
 }
 
+SmtpMessage CZqCrashDialog::ComposeMessage() const
+{
+    const bool names = includePaths_->isChecked();
+    return BuildCrashReportMessage(mail_, BuildCrashReportBody(version_, report_.Summary(names), Description()),
+                                   QStringLiteral("CrashReport.dmp"), report_.Dump(names));
+}
+
 bool CZqCrashDialog::SaveReport(const QString& path, QString* error) const
 {
-    QByteArray report = BuildCrashReportBody(version_, crashSummary_, Description()).toUtf8();
-    if (!dumpPath_.isEmpty()) {
-        QFile dump(dumpPath_);
-        if (dump.open(QIODevice::ReadOnly))
-            report += "\n--- " + QFileInfo(dumpPath_).fileName().toUtf8() + " ---\n" + dump.readAll();
-    }
+    const QByteArray report = MessagePreview(ComposeMessage());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(report) != report.size() || !out.commit()) {
         *error = out.errorString();
         return false;
     }
     return true;
+}
+
+void CZqCrashDialog::ShowDetails(bool shown)
+{
+    detailsView_->setVisible(shown);
+    details_->setText(shown ? QStringLiteral("Hide Details") : QStringLiteral("Details"));
+    if (shown) {
+        RefreshDetails();
+        // Room for a register line of the report (about 80 characters) and a screenful of it.
+        const int wide = detailsView_->fontMetrics().horizontalAdvance(QString(84, QLatin1Char('0')));
+        QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        resize(qMin(qMax(width(), wide + 60), room.width()), qMin(qMax(height(), 820), room.height() - 40));
+        // Still whole on the screen after growing.
+        QRect frame = frameGeometry();
+        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+        frame.moveRight(qMin(frame.right(), room.right()));
+        frame.moveTop(qMax(frame.top(), room.top()));
+        frame.moveLeft(qMax(frame.left(), room.left()));
+        move(frame.topLeft());
+    }
+}
+
+void CZqCrashDialog::RefreshDetails()
+{
+    if (detailsView_->isVisible())
+        detailsView_->setPlainText(QString::fromUtf8(MessagePreview(ComposeMessage())));
 }
 
 void CZqCrashDialog::AskAndSaveReport()
@@ -131,9 +165,9 @@ void CZqCrashDialog::AskAndSaveReport()
     accept();
 }
 
-CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSummary, const MailSettings& mail,
+CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const CrashReport& report, const MailSettings& mail,
                                const QString& version, QWidget* parent)
-    : QDialog(parent), dumpPath_(dumpPath), crashSummary_(crashSummary), mail_(mail), version_(version)
+    : QDialog(parent), dumpPath_(dumpPath), report_(report), mail_(mail), version_(version)
 {
     setWindowTitle(QStringLiteral("Orbvane CrashReport"));
     setObjectName(QStringLiteral("CrashDialog"));
@@ -168,6 +202,10 @@ CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSumm
     if (!dumpPath_.isEmpty())
         list_->AddFile(dumpPath_);
     layout->addWidget(list_);
+    includePaths_ = new QCheckBox(QStringLiteral("Send the names of the files I had open (otherwise each is "
+                                                 "replaced by a hash)"),
+                                  this);
+    layout->addWidget(includePaths_);
     layout->addSpacing(6);
 
     layout->addWidget(new QLabel(QStringLiteral("Describe what you were doing when the error occurred:"), this));
@@ -177,12 +215,33 @@ CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSumm
     description_->document()->setDocumentMargin(2 + description_->document()->documentMargin());
     layout->addWidget(description_, 1);
 
+    detailsView_ = new QPlainTextEdit(this);
+    detailsView_->setObjectName(QStringLiteral("CrashDetails"));
+    detailsView_->setReadOnly(true);
+    detailsView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    detailsView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    detailsView_->setVisible(false);
+    layout->addWidget(detailsView_, 2);
+
+    note_ = new QLabel(this);
+    note_->setWordWrap(true);
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note_->setVisible(false);
+    layout->addWidget(note_);
+
     auto* buttons = new QHBoxLayout;
+    details_ = new QPushButton(QStringLiteral("Details"), this);
+    details_->setCheckable(true);
+    details_->setAutoDefault(false);
+    buttons->addWidget(details_);
     buttons->addStretch(1);
+    save_ = new QPushButton(QStringLiteral("Save Report..."), this);
     send_ = new QPushButton(QStringLiteral("Send"), this);
     exit_ = new QPushButton(QStringLiteral("Exit"), this);
+    save_->setAutoDefault(false);
     send_->setAutoDefault(false);
     exit_->setDefault(true);
+    buttons->addWidget(save_);
     buttons->addWidget(send_);
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
@@ -191,12 +250,14 @@ CZqCrashDialog::CZqCrashDialog(const QString& dumpPath, const QString& crashSumm
         connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::Send);
     } else {
         // Send would try a domain that takes no mail and fail without a word.
-        auto* note = new QLabel(NoMailServerText(), this);
-        note->setWordWrap(true);
-        layout->insertWidget(layout->count() - 1, note);
-        send_->setText(QStringLiteral("Save Report..."));
-        connect(send_, &QPushButton::clicked, this, &CZqCrashDialog::AskAndSaveReport);
+        note_->setText(NoMailServerText());
+        note_->setVisible(true);
+        send_->setVisible(false);
     }
+    connect(save_, &QPushButton::clicked, this, &CZqCrashDialog::AskAndSaveReport);
+    connect(details_, &QPushButton::toggled, this, &CZqCrashDialog::ShowDetails);
+    connect(includePaths_, &QCheckBox::toggled, this, &CZqCrashDialog::RefreshDetails);
+    connect(description_, &QPlainTextEdit::textChanged, this, &CZqCrashDialog::RefreshDetails);
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
     description_->setFocus();
 }
@@ -240,26 +301,53 @@ void CZqCrashDialog::Send()
 {
     if (worker_)
         return;
+    SmtpSecurity security{mail_.caFile, mail_.user, password_};
+    if (!mail_.user.isEmpty() && password_.isNull()) {
+        bool ok = false;
+        const QString password =
+            QInputDialog::getText(this, QStringLiteral("Mail Password"),
+                                  QStringLiteral("Password of %1 at %2:").arg(mail_.user, mail_.relay.isEmpty() ? mail_.domain : mail_.relay),
+                                  QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return;
+        password_ = password;
+        security.password = password;
+        emit MailPasswordEntered(password);
+    }
     send_->setEnabled(false);
+    save_->setEnabled(false);
     exit_->setEnabled(false);
+    includePaths_->setEnabled(false);
     description_->setReadOnly(true);
+    note_->setVisible(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    const SmtpMessage message =
-        BuildCrashReportMessage(mail_, BuildCrashReportBody(version_, crashSummary_, Description()), dumpPath_);
+    const SmtpMessage message = ComposeMessage();
     const MailSettings mail = mail_;
-    worker_ = QThread::create([this, message, mail] {
+    worker_ = QThread::create([this, message, mail, security] {
         QString error;
         const QVector<SmtpServer> servers = ResolveMailServers(mail, &error);
-        SmtpClient client(mail.timeoutSeconds * 1000);
+        SmtpClient client(mail.timeoutSeconds * 1000, security);
         sent_ = !servers.isEmpty() && client.Send(servers, message);
         sendError_ = sent_ ? QString() : (servers.isEmpty() ? error : client.LastError());
     });
     connect(worker_, &QThread::finished, this, [this] {
         QApplication::restoreOverrideCursor();
+        worker_->deleteLater();
+        worker_ = nullptr;
         emit SendFinished(sent_);
-        // Sent or not, the dialog closes: the process ends after it.
-        accept();
+        if (sent_) {
+            accept();
+            return;
+        }
+        // The user decides what next: try again, save the report, or leave.
+        note_->setText(QStringLiteral("The report was not sent: %1\nYou can save it and send it yourself.").arg(sendError_));
+        note_->setVisible(true);
+        send_->setEnabled(true);
+        save_->setEnabled(true);
+        exit_->setEnabled(true);
+        includePaths_->setEnabled(true);
+        description_->setReadOnly(false);
     });
     worker_->start();
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The crash report dialog shown by the reporter process: what happened, the report's files,
-// a box for the user's description, "Send" and the default "Exit".
+// a box for the user's description, "Details" (exactly what would be sent), "Save Report...",
+// "Send" and the default "Exit".
 #include "crash/CrashMail.h"
+#include "crash/CrashReport.h"
 
 #include <QDialog>
 #include <QListWidget>
 
+class QCheckBox;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QThread;
@@ -24,8 +28,8 @@ public:
 class CZqCrashDialog : public QDialog {
     Q_OBJECT
 public:
-    // crashSummary: the signal and the named frames, sent along in the body.
-    CZqCrashDialog(const QString& dumpPath, const QString& crashSummary, const MailSettings& mail,
+    // dumpPath: the handler's dump, listed (its own bytes are never sent: the report's are).
+    CZqCrashDialog(const QString& dumpPath, const CrashReport& report, const MailSettings& mail,
                    const QString& version, QWidget* parent = nullptr);
     ~CZqCrashDialog() override;
 
@@ -34,6 +38,17 @@ public:
     QPlainTextEdit* DescriptionBox() const { return description_; }
     QPushButton* SendButton() const { return send_; }
     QPushButton* ExitButton() const { return exit_; }
+    QPushButton* DetailsButton() const { return details_; }
+    QPushButton* SaveButton() const { return save_; }
+    QCheckBox* IncludePathsBox() const { return includePaths_; }
+    // The Details view: read-only, hidden until "Details" is pressed.
+    QPlainTextEdit* DetailsView() const { return detailsView_; }
+    // The line under the description that says why the report cannot go, or did not.
+    QLabel* NoteLabel() const { return note_; }
+    // The message as Send would send it now (the description and the choice of paths included).
+    SmtpMessage ComposeMessage() const;
+    // The relay login's password, when the caller knows it; otherwise Send asks (masked).
+    void SetMailPassword(const QString& password) { password_ = password; }
     // The outcome of the last "Send", for the log and for tests.
     bool LastSendSucceeded() const { return sent_; }
     const QString& LastSendError() const { return sendError_; }
@@ -43,12 +58,14 @@ public:
     // Shown, with "Save Report..." in place of "Send", when no mail server is set.
     static QString NoMailServerText();
 
-    // The report as it would be mailed (the body, then the dump's text) in a file of the
-    // user's choice; false with the reason.
+    // The report as it would be mailed (what the Details view shows) in a file of the user's
+    // choice; false with the reason.
     bool SaveReport(const QString& path, QString* error) const;
 
 signals:
     void SendFinished(bool sent);
+    // The user typed the relay login's password: the caller may keep it.
+    void MailPasswordEntered(const QString& password);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,15 +74,23 @@ protected:
 private:
     void Send();
     void AskAndSaveReport();
+    void ShowDetails(bool shown);
+    void RefreshDetails();
 
     QString dumpPath_;
-    QString crashSummary_;
+    CrashReport report_;
     MailSettings mail_;
+    QString password_;
     QString version_;
     CZqCrashList* list_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     QPushButton* send_ = nullptr;
     QPushButton* exit_ = nullptr;
+    QPushButton* details_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QCheckBox* includePaths_ = nullptr;
+    QPlainTextEdit* detailsView_ = nullptr;
+    QLabel* note_ = nullptr;
     QThread* worker_ = nullptr;
     bool sent_ = false;
     QString sendError_;

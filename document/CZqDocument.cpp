@@ -4,6 +4,7 @@
 
 #include "document/ContentSniffer.h"
 #include "document/PathHash.h"
+#include "document/PathBytes.h"
 #include "document/RegularFile.h"
 #include "document/ReplacingFile.h"
 
@@ -60,7 +61,7 @@ void CZqDocument::OnNewDocument(const QString& title)
 
 bool CZqDocument::OnOpenDocument(const QString& path)
 {
-    const QString full = QFileInfo(path).absoluteFilePath();
+    const QString full = AbsolutePath(path);
     auto fail = [&](const QString& reason) {
         ReportError(QStringLiteral("Failed to open file '%1'").arg(full) + QStringLiteral("\n") + reason);
         return false;
@@ -115,7 +116,7 @@ void CZqDocument::FinishOpen(const QString& path)
     initialMode_ = head.empty() ? ViewMode::Text : SniffViewMode(head.data(), Offset(head.size()));
     if (store_->LoadsFilesInPlace())
         initialMode_ = ViewMode::Hex;  // the text view cannot show such a store
-    SetPathName(QFileInfo(path).absoluteFilePath(), true);
+    SetPathName(AbsolutePath(path), true);
     // A background load read the file it was given: the path's state now is the best known.
     RecordDiskState(openingState_.exists ? openingState_ : DiskState::OfPath(path_));
     openingState_ = DiskState();
@@ -163,7 +164,7 @@ bool CZqDocument::WriteBuffer(const QString& path, QString* error)
     // new file keeps the old one's owner, group and mode, or nothing is written.
     ReplacingFile out;
     std::string reason;
-    if (!out.Open(QFile::encodeName(path).toStdString(), ReplacingFile::Special::Refuse, reason)) {
+    if (!out.Open(PathToBytes(path).toStdString(), ReplacingFile::Special::Refuse, reason)) {
         *error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
@@ -217,7 +218,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     // Another program changed the file since it was read or last saved: writing over it would
     // throw its change away unseen, so the user decides (no answer: nothing is written).
     bool overChanged = false;
-    if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() == path_ && DiffersFromDisk()) {
+    if (!path.isEmpty() && AbsolutePath(path) == path_ && DiffersFromDisk()) {
         if (!prompts_) {
             ReportError(QStringLiteral("Failed to save file '%1'").arg(path_) + QStringLiteral("\n") +
                         QStringLiteral("Another program changed the file since it was read; it was not written over."));
@@ -241,7 +242,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     QString error;
     // Only the bookmarks changed: the file itself is left as it is (a sample is never
     // rewritten to keep a bookmark).
-    const bool bytesUnchanged = bytesAtSavePoint_ && !overChanged && QFileInfo(path).absoluteFilePath() == path_ &&
+    const bool bytesUnchanged = bytesAtSavePoint_ && !overChanged && AbsolutePath(path) == path_ &&
                                 QFileInfo(path_).isFile() && !store_->LostFileBytes() && !DiffersFromDisk();
     if (!bytesUnchanged && !WriteBuffer(path, &error)) {
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
@@ -429,7 +430,7 @@ void CZqDocument::SetModifiedFlag(bool modified)
 
 void CZqDocument::SetPathName(const QString& path, bool addToRecent)
 {
-    path_ = QFileInfo(path).absoluteFilePath();
+    path_ = AbsolutePath(path);
     pathHash_ = PathHash(path_);
     SetTitle(QFileInfo(path_).fileName());
     emit PathChanged(path_, addToRecent);

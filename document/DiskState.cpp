@@ -1,6 +1,6 @@
 #include "document/DiskState.h"
 
-#include <QFile>
+#include "document/PathBytes.h"
 
 #include <sys/stat.h>
 
@@ -24,7 +24,7 @@ DiskState FromStat(const struct stat& st)
 DiskState DiskState::OfPath(const QString& path)
 {
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (path.isEmpty() || ::stat(PathToBytes(path).constData(), &st) != 0)
         return DiskState();
     return FromStat(st);
 }

@@ -1,5 +1,7 @@
 #include "document/RegularFile.h"
 
+#include "document/PathBytes.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -78,7 +80,7 @@ bool RegularFile::Open(const QString& path, Offset maxSize, QString* error)
 {
     struct stat st {};
     std::string reason;
-    fd_ = OpenRegularFile(QFile::encodeName(path).toStdString(), st, reason);
+    fd_ = OpenRegularFile(PathToBytes(path).toStdString(), st, reason);
     if (fd_ < 0) {
         *error = QString::fromLocal8Bit(reason.c_str());
         return false;

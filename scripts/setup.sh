@@ -16,6 +16,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   libyara-dev yara
   libcapstone-dev capstone-tool
+  libdw-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libclang-dev clang mingw-w64-common
   xauth xvfb

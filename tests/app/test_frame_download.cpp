@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -209,6 +211,51 @@ TEST(FrameDownload, AProxyPasswordIsUsedButNeverShownOrStored)
     QFile file(store->fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("s3cret")) << "the settings file holds no password";
+}
+
+// Typed into the box, the password shows as bullets from its first character, and edits in the
+// middle of it still reach the proxy as typed.
+TEST(FrameDownload, AProxyPasswordIsMaskedWhileTyped)
+{
+    SecretStore::Instance().SetServiceEnabled(false);
+    LocalHttpServer proxy;
+    proxy.Route("http://far.example/b.txt", LocalHttpServer::Response("200 OK", "b"));
+    Frame f;
+    CZqRibbonBar* ribbon = f.frame->Ribbon();
+    ribbon->ProxyModeBox()->setCurrentIndex(2);
+    QLineEdit* edit = ribbon->ProxyAddressBox()->lineEdit();
+    edit->clear();
+    const QString bullet(QChar(0x2022));
+    QTest::keyClicks(edit, QStringLiteral("user:s3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("user:") + bullet + bullet);
+    QTest::keyClicks(edit, QStringLiteral("cxet"));
+    // Back over "et", out with the "x", in with an "r": the typed password is "s3cret".
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Left);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("r"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("@127.0.0.1:%1").arg(proxy.Port()));
+    // Nothing of it was ever in the box: the last key shows what every one did.
+    EXPECT_EQ(edit->text(), QStringLiteral("user:%1@127.0.0.1:%2").arg(QString(6, QChar(0x2022))).arg(proxy.Port()));
+    // The typed password is known: no prompt for one (should one come, it is refused and counted).
+    int prompts = 0;
+    QTimer refuse;
+    QObject::connect(&refuse, &QTimer::timeout, [&] {
+        if (auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            ++prompts;
+            prompt->reject();
+        }
+    });
+    refuse.start(10);
+    f.Enter("far.example/b.txt");
+    ASSERT_TRUE(f.WaitIdle());
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    // base64("user:s3cret"), as Python's base64.b64encode gives it.
+    EXPECT_NE(proxy.Requests()[0].find("Proxy-Authorization: Basic dXNlcjpzM2NyZXQ=\r\n"), std::string::npos)
+        << proxy.Requests()[0];
+    EXPECT_EQ(prompts, 0);
+    f.frame->close();
 }
 
 TEST(FrameDownload, FailureShowsTheReasonAndOpensNothing)

@@ -50,3 +50,57 @@ TEST(ProxyCredentials, TheSettingsFileNeverHoldsAPassword)
     WriteWebSettings(store, written);
     EXPECT_EQ(store.value("Settings/ProxyList").toString(), "a:1,bob@b:2,eve@c:3");
 }
+
+// What the box shows while typing: the password as bullets, one for each character.
+TEST(ProxyCredentials, TypingMask)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"host", "host"},
+        {"host:8080", "host:8080"},                  // a port stays readable
+        {"bob:", "bob:"},
+        {"bob:h", "bob:\u2022"},                      // letters after the colon: a password
+        {"bob:hunter2", "bob:\u2022\u2022\u2022\u2022\u2022\u2022\u2022"},
+        {"bob:hunter2@", "bob:\u2022\u2022\u2022\u2022\u2022\u2022\u2022@"},
+        {"bob:12@h:80", "bob:\u2022\u2022@h:80"},         // digits too, once the @ says what they are
+        {"http://bob:pw@h:3128", "http://bob:\u2022\u2022@h:3128"},
+        {"http://h:3128", "http://h:3128"},
+        {"[::1]:3128", "[::1]:3128"},
+        {"bob@h:3128", "bob@h:3128"},
+    };
+    for (const auto& c : cases) {
+        const QString shown = ProxyTypingMask(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_EQ(shown.size(), QString::fromUtf8(c.typed).size()) << c.typed;
+    }
+}
+
+// Edits of the shown text land on the typed text at the same place, bullets or not.
+TEST(ProxyCredentials, EditsOfTheMaskedTextApplyToTheTypedText)
+{
+    const QString typed = QStringLiteral("u:abcd@h");
+    const QString shown = ProxyTypingMask(typed);  // u:****@h
+    const QString b(QChar(0x2022));
+    const struct {
+        const char* what;
+        QString after;
+        int caret;
+        const char* expected;
+    } cases[] = {
+        {"type at the end", shown + QStringLiteral("x"), 9, "u:abcd@hx"},
+        {"type inside the password", QStringLiteral("u:") + b + b + QStringLiteral("x") + b + b + QStringLiteral("@h"), 5,
+         "u:abxcd@h"},
+        {"backspace the second password character", QStringLiteral("u:") + b + b + b + QStringLiteral("@h"), 3,
+         "u:acd@h"},
+        {"delete the last password character", QStringLiteral("u:") + b + b + b + QStringLiteral("@h"), 5, "u:abc@h"},
+        {"replace a selection", QStringLiteral("u:z") + b + b + QStringLiteral("@h"), 3, "u:zcd@h"},
+        {"clear", QString(), 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyMaskedEdit(typed, shown, c.after, c.caret), QString::fromUtf8(c.expected)) << c.what;
+    EXPECT_TRUE(IsMaskBullets(b + b));
+    EXPECT_FALSE(IsMaskBullets(QString()));
+    EXPECT_FALSE(IsMaskBullets(b + QStringLiteral("x")));
+}

@@ -1,5 +1,12 @@
 #include "app/StartupArguments.h"
+#include "document/PathBytes.h"
+#include "document/RegularFile.h"
 #include "tests/support/TempDir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,4 +100,56 @@ TEST(StartupArguments, LinkCyclesEnd)
     QFile::link(d.file("loop"), d.file("loop/again"));
     const StartupArguments r = ParseStartupArguments({"orbvane", d.file("loop")});
     EXPECT_EQ(r.paths, QStringList({d.file("loop/file")}));
+}
+
+// A name that is not UTF-8, given on the command line, names the file it names: its bytes go
+// from argv to the open unchanged (the text of arguments() holds U+FFFD in their place).
+TEST(StartupArguments, NamesThatAreNotUtf8OpenTheirFile)
+{
+    TempDir d;
+    const QByteArray folder = QFile::encodeName(d.path());
+    const QByteArray name = folder + "/we\nird\xff\xfe.exe";
+    const QByteArray lookalike = folder + "/we\nird\xef\xbf\xbd\xef\xbf\xbd.exe";  // the U+FFFD spelling
+    for (const auto& [path, bytes] : {std::pair{name, QByteArray("sample")}, std::pair{lookalike, QByteArray("other")}}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    QByteArray program("orbvane");
+    QByteArray word = name;
+    char* argv[] = {program.data(), word.data(), nullptr};
+    const StartupArguments args = ParseStartupArguments(PathArguments(2, argv));
+    ASSERT_EQ(args.paths.size(), 1);
+    EXPECT_EQ(PathToBytes(args.paths[0]), name);
+
+    RegularFile file;
+    QString error;
+    ASSERT_TRUE(file.Open(args.paths[0], 1 << 20, &error)) << error.toStdString();
+    uint8_t head[16];
+    const Offset n = file.Read(head, sizeof head, &error);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(head), int(n)), QByteArray("sample"));
+}
+
+// Every byte string comes back as it went; valid UTF-8 is plain text.
+TEST(PathBytes, RoundTripsAnyBytes)
+{
+    const QByteArray cases[] = {
+        "plain.exe", "Gr\xc3\xbc\xc3\x9f" "e.txt", "\xff\xfe", "we\nird\xff\xfe.exe",
+        "\xed\xb2\x80",          // an encoded surrogate: not UTF-8
+        "\xc0\xaf",              // an overlong "/"
+        "\xf4\x90\x80\x80",      // past U+10FFFF
+        "\xe2\x82",              // cut short
+        "\xf0\x9f\x98\x80 ok",   // U+1F600, a surrogate pair in the QString
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(PathToBytes(PathFromBytes(bytes)), bytes) << bytes.toHex().constData();
+    EXPECT_EQ(PathFromBytes("Gr\xc3\xbc\xc3\x9f" "e"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e"));
+    EXPECT_EQ(PathFromBytes("\xf0\x9f\x98\x80"), QString::fromUtf8("\xf0\x9f\x98\x80"));
+    EXPECT_EQ(PathFromBytes("a\xff").size(), 2);
+    EXPECT_NE(PathFromBytes("\xff"), PathFromBytes("\xef\xbf\xbd"));
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(PathToBytes(PathFromBytes(all)), all);
 }

@@ -3,22 +3,31 @@
 #include <QByteArray>
 #include <QList>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace orbvane {
 
-enum class ServerMode { Normal, NoEhlo, Stall, DropAfterGreeting, TlsRefused, RecipientRefused };
+// PlainOnly offers no STARTTLS; TlsRefused offers it and answers 454; Injected answers STARTTLS
+// with 220 and a forged reply in the same packet, before any handshake.
+enum class ServerMode { Normal, NoEhlo, Stall, DropAfterGreeting, TlsRefused, RecipientRefused, PlainOnly, Injected };
 
-// A one-connection SMTP server on a loopback port, answering from a script.
+// A one-connection SMTP server on a loopback port, answering from a script. With a TLS
+// context it offers STARTTLS and speaks TLS after it; logins (AUTH PLAIN) are taken when a
+// login is expected.
 class LocalSmtpServer {
 public:
-    LocalSmtpServer(QByteArray greeting, ServerMode mode) : greeting_(std::move(greeting)), mode_(mode)
+    LocalSmtpServer(QByteArray greeting, ServerMode mode, std::shared_ptr<SSL_CTX> tls = nullptr,
+                    QByteArray expectedLogin = QByteArray())
+        : greeting_(std::move(greeting)), mode_(mode), tls_(std::move(tls)), expectedLogin_(std::move(expectedLogin))
     {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -49,6 +58,11 @@ public:
     }
     QList<QByteArray> commands;
     QByteArray data;
+    // Whether the handshake completed, and the commands that came inside TLS.
+    bool encrypted = false;
+    QList<QByteArray> commandsInTls;
+    // The base64 of "\0user\0password" the client logged in with.
+    QByteArray login;
 
 private:
     bool ReadLine(int fd, QByteArray* line)
@@ -56,7 +70,7 @@ private:
         line->clear();
         char c;
         while (!stop_) {
-            const ssize_t n = recv(fd, &c, 1, 0);
+            const ssize_t n = ssl_? SSL_read(ssl_, &c, 1) : recv(fd, &c, 1, 0);
             if (n <= 0)
                 return false;
             *line += c;
@@ -67,7 +81,13 @@ private:
         }
         return false;
     }
-    void Say(int fd, const QByteArray& text) { send(fd, text.constData(), text.size(), MSG_NOSIGNAL); }
+    void Say(int fd, const QByteArray& text)
+    {
+        if (ssl_)
+            SSL_write(ssl_, text.constData(), text.size());
+        else
+            send(fd, text.constData(), text.size(), MSG_NOSIGNAL);
+    }
 
     void Serve()
     {
@@ -90,13 +110,31 @@ private:
         QByteArray line;
         while (ReadLine(fd, &line)) {
             commands << line;
+            if (ssl_)
+                commandsInTls << line;
             const QByteArray verb = line.left(4).toUpper();
+            const bool offerTls = !ssl_ && mode_ != ServerMode::PlainOnly;
             if (verb == "EHLO")
-                Say(fd, mode_ == ServerMode::NoEhlo       ? "502 not here\r\n"
-                        : mode_ == ServerMode::TlsRefused ? "250-local\r\n250-STARTTLS\r\n250 8BITMIME\r\n"
-                                                          : "250-local\r\n250-SIZE 1000000\r\n250 8BITMIME\r\n");
-            else if (verb == "STAR")
+                Say(fd, mode_ == ServerMode::NoEhlo ? QByteArray("502 not here\r\n")
+                                                    : "250-local\r\n" + QByteArray(offerTls ? "250-STARTTLS\r\n" : "") +
+                                                          QByteArray(ssl_ ? "250-AUTH PLAIN\r\n" : "") +
+                                                          "250-SIZE 1000000\r\n250 8BITMIME\r\n");
+            else if (verb == "STAR" && mode_ == ServerMode::Injected)
+                Say(fd, "220 go ahead\r\n250-forged\r\n250 AUTH PLAIN\r\n");
+            else if (verb == "STAR" && (mode_ == ServerMode::TlsRefused || !tls_ || ssl_))
                 Say(fd, "454 TLS not available now\r\n");
+            else if (verb == "STAR") {
+                Say(fd, "220 go ahead\r\n");
+                ssl_ = SSL_new(tls_.get());
+                SSL_set_fd(ssl_, fd);
+                if (SSL_accept(ssl_) != 1)
+                    break;  // the client refused the certificate
+                encrypted = true;
+            }
+            else if (verb == "AUTH") {
+                login = line.mid(11);
+                Say(fd, ssl_ && login == expectedLogin_ ? "235 welcome\r\n" : "535 no\r\n");
+            }
             else if (verb == "RCPT" && mode_ == ServerMode::RecipientRefused)
                 Say(fd, "550 no such user\r\n");
             else if (verb == "HELO" || verb == "MAIL" || verb == "RCPT")
@@ -115,11 +153,18 @@ private:
             else
                 Say(fd, "500 what\r\n");
         }
+        if (ssl_) {
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+        }
         close(fd);
     }
 
     QByteArray greeting_;
     ServerMode mode_;
+    std::shared_ptr<SSL_CTX> tls_;
+    QByteArray expectedLogin_;
+    SSL* ssl_ = nullptr;
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};

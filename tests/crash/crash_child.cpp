@@ -1,10 +1,17 @@
 // Crashes in the way its first argument names, with the crash handler installed.
-//   crash_child MODE TEMPFOLDER       MODE: segv, abort, terminate, thread, fpe, handler, none
+//   crash_child MODE TEMPFOLDER       MODE: segv, abort, terminate, thread, fpe, handler, mapped, none
+//                                     (mapped: maps TEMPFOLDER/cases/acme/big_suspicious_sample.exe
+//                                     as a document would be, then faults)
 //   crash_child --report MARKER DUMP  the reporter: writes DUMP's path into MARKER
 // A third argument to a crash mode names another reporter program to start instead (used
 // to bring up the real crash dialog from a real crash).
 #include "crash/CrashHandler.h"
 #include "crash/CrashHandlerTesting.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -71,6 +78,18 @@ int main(int argc, char** argv)
     }
     else if (mode == "handler") {
         SetCrashHandlerTestHook(Fault);
+        Fault();
+    }
+    else if (mode == "mapped") {
+        const std::string folder = std::string(argv[2]) + "/cases";
+        mkdir(folder.c_str(), 0700);
+        mkdir((folder + "/acme").c_str(), 0700);
+        const std::string sample = folder + "/acme/big_suspicious_sample.exe";
+        const int fd = open(sample.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || write(fd, "MZ", 2) != 2)
+            return 3;
+        if (mmap(nullptr, 2, PROT_READ, MAP_SHARED, fd, 0) == MAP_FAILED)
+            return 3;
         Fault();
     }
     else if (mode == "restored") {

@@ -1,9 +1,13 @@
 #include "crash/CrashDump.h"
 #include "crash/CrashHandler.h"
+#include "crash/CrashMail.h"
+#include "crash/CrashReport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QMap>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashModes,
                                            CrashCase{"fpe", SIGFPE}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.mode); });
 
-TEST(CrashHandler, FaultFrameIsNamedWhenSymbolsExist)
+// The test program is built with debugging information, so the fault is named down to the line.
+TEST(CrashHandler, FramesAreNamedAndRegistersKept)
 {
     QTemporaryDir dir;
     RunChild(QStringLiteral("segv"), dir.path());
@@ -133,11 +138,108 @@ TEST(CrashHandler, FaultFrameIsNamedWhenSymbolsExist)
     QString error;
     ASSERT_TRUE(ReadCrashDump(dir.filePath(QStringLiteral("CrashReport.dmp")), &dump, &error));
     const QVector<SymbolizedFrame> frames = SymbolizeFrames(dump);
-    ASSERT_FALSE(frames.isEmpty());
+    ASSERT_GE(frames.size(), 2);
     EXPECT_EQ(frames[0].module, QStringLiteral("crash_child"));
-    if (!frames[0].function.isEmpty()) {
-        EXPECT_TRUE(frames[0].function.contains(QStringLiteral("Fault"))) << frames[0].function.toStdString();
+    EXPECT_TRUE(frames[0].function.contains(QStringLiteral("Fault"))) << FormatFrames(frames).toStdString();
+    EXPECT_TRUE(frames[0].location.startsWith(QStringLiteral("crash_child.cpp:"))) << FormatFrames(frames).toStdString();
+    // Fault was called from main.
+    bool fromMain = false;
+    for (const SymbolizedFrame& frame : frames)
+        fromMain = fromMain || frame.function == QStringLiteral("main");
+    EXPECT_TRUE(fromMain) << FormatFrames(frames).toStdString();
+    // Start-up code has no debugging information: no line is made up for it.
+    for (const SymbolizedFrame& frame : frames) {
+        if (frame.function == QStringLiteral("_start"))
+            EXPECT_TRUE(frame.location.isEmpty()) << frame.location.toStdString();
     }
+
+    EXPECT_EQ(dump.executable, QString::fromUtf8(CRASH_CHILD_PATH));
+#if defined(__x86_64__)
+    QMap<QString, quint64> registers;
+    for (const auto& r : dump.registers)
+        registers.insert(r.first, r.second);
+    EXPECT_EQ(registers.size(), 18);
+    // The instruction pointer is the faulting store, the stack pointer inside a mapped stack.
+    EXPECT_EQ(registers.value(QStringLiteral("rip")), dump.frames[0]);
+    bool stackMapped = false;
+    for (const CrashModule& m : dump.modules)
+        stackMapped = stackMapped || (registers.value(QStringLiteral("rsp")) >= m.start && registers.value(QStringLiteral("rsp")) < m.end);
+    EXPECT_TRUE(stackMapped);
+#endif
+}
+
+// A file the program had mapped (as it maps a document) is named in the dump it keeps, and in
+// nothing the report sends unless the user asks; libraries under /usr keep their names.
+TEST(CrashReport, DocumentPathsAreHashedInWhatIsSent)
+{
+    QTemporaryDir dir;
+    const ChildResult result = RunChild(QStringLiteral("mapped"), dir.path());
+    ASSERT_TRUE(result.diedOfSignal);
+    QFile raw(dir.filePath(QStringLiteral("CrashReport.dmp")));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray rawBytes = raw.readAll();
+    ASSERT_TRUE(rawBytes.contains("cases/acme/big_suspicious_sample.exe")) << "the test maps no document";
+
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ParseCrashDump(rawBytes, &dump, &error)) << error.toStdString();
+    const CrashReport report(dump, SymbolizeFrames(dump));
+    MailSettings mail;
+    const SmtpMessage message = BuildCrashReportMessage(
+        mail, BuildCrashReportBody(QStringLiteral("0.1"), report.Summary(false), QStringLiteral("it broke")),
+        QStringLiteral("CrashReport.dmp"), report.Dump(false));
+    const QByteArray preview = MessagePreview(message);
+    const QByteArray mime = BuildMimeMessage(message);
+    for (const QByteArray& sent : {preview, report.Dump(false), report.Summary(false).toUtf8()}) {
+        EXPECT_FALSE(sent.contains("big_suspicious_sample"));
+        EXPECT_FALSE(sent.contains("acme"));
+        EXPECT_FALSE(sent.contains(QFile::encodeName(dir.path())));
+    }
+    EXPECT_TRUE(preview.contains("frame 0x"));
+    EXPECT_TRUE(preview.contains("register rip 0x") || preview.contains("register pc 0x"));
+    EXPECT_TRUE(preview.contains("Fault"));
+    // The C library keeps its path; the program shows by its file name only.
+    EXPECT_TRUE(report.Dump(false).contains("/libc.so.6"));
+    EXPECT_TRUE(report.Dump(false).contains("executable crash_child\n"));
+    // The attachment is what the preview shows: the same bytes, base64 in the mail.
+    EXPECT_TRUE(mime.contains(report.Dump(false).left(57).toBase64()));
+
+    // The sample's path gets one hash, the same wherever it occurs, not the hash of its text.
+    const QString sample = dir.filePath(QStringLiteral("cases/acme/big_suspicious_sample.exe"));
+    const QString hashed = report.ReportedPath(sample, false);
+    EXPECT_TRUE(hashed.startsWith(QStringLiteral("[file "))) << hashed.toStdString();
+    EXPECT_TRUE(report.Dump(false).contains(hashed.toUtf8()));
+    EXPECT_EQ(report.ReportedPath(sample, false), hashed);
+    EXPECT_FALSE(hashed.contains(QString::fromLatin1(
+        QCryptographicHash::hash(sample.toUtf8(), QCryptographicHash::Sha256).toHex().left(16))));
+
+    // Ticked by the user: the names go as they are.
+    EXPECT_TRUE(report.Dump(true).contains("cases/acme/big_suspicious_sample.exe"));
+}
+
+TEST(CrashReport, OnlySystemLibrariesWithCodeKeepTheirPaths)
+{
+    const QByteArray text = "OrbvaneCrashDump 1\nsignal 11 SIGSEGV\nexecutable /home/a/cases/build/orbvane\n"
+                            "frame 0x0000000000401010\nmodules\n"
+                            "00400000-00402000 r-xp 00000000 08:01 12 /home/a/cases/build/orbvane\n"
+                            "10000000-10001000 r-xp 00000000 08:01 13 /usr/lib/x86_64-linux-gnu/libc.so.6\n"
+                            "20000000-20001000 r--p 00000000 08:01 14 /usr/share/samples/evil.exe\n"
+                            "30000000-30001000 r-xp 00000000 08:01 15 /usr/lib/../../cases/evil.so\n"
+                            "40000000-40001000 r-xp 00000000 08:01 16 /home/a/plugins/acme.so\n"
+                            "50000000-50001000 rw-p 00000000 00:00 0 [heap]\n";
+    CrashDump dump;
+    QString error;
+    ASSERT_TRUE(ParseCrashDump(text, &dump, &error));
+    const CrashReport report(dump, SymbolizeFrames(dump));
+    const QByteArray sent = report.Dump(false);
+    EXPECT_TRUE(sent.contains(" /usr/lib/x86_64-linux-gnu/libc.so.6\n"));
+    EXPECT_TRUE(sent.contains(" orbvane\n"));
+    EXPECT_TRUE(sent.contains(" [heap]\n"));
+    for (const char* hidden : {"/home/a", "evil", "acme", "cases", "08:01"})
+        EXPECT_FALSE(sent.contains(hidden)) << hidden << "\n" << sent.constData();
+    EXPECT_EQ(sent.count("[file "), 3);
+    EXPECT_TRUE(report.Summary(false).contains(QStringLiteral("#0 0x0000000000401010 orbvane+0x1010")))
+        << report.Summary(false).toStdString();
 }
 
 TEST(CrashHandler, UncaughtExceptionIsNamed)

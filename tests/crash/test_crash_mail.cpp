@@ -1,6 +1,7 @@
 #include "crash/CrashMail.h"
 #include "crash/SmtpClient.h"
 #include "tests/crash/LocalSmtpServer.h"
+#include "tests/crash/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,17 @@ SmtpMessage ReportFor(const QString& dumpPath, const QString& description)
                                    dumpPath);
 }
 
+// The test authority in a file of its own, as the CaFile setting names it.
+struct TrustedRelay {
+    QTemporaryDir dir;
+    TestTls tls;
+    QString caFile = dir.filePath(QStringLiteral("authority.pem"));
+    TrustedRelay() { EXPECT_TRUE(tls.WriteAuthority(caFile)); }
+    SmtpSecurity Security() const { return {caFile, QString(), QString()}; }
+};
+
+const QString kLocalhost = QStringLiteral("localhost");
+
 QString LongDescription()
 {
     QString text = QStringLiteral("I opened a 100% legitimate file with %s and %d in its name, then:\n");
@@ -122,18 +134,24 @@ TEST(CrashMail, LongDescriptionAndDumpArriveIntact)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(dump);
     }
-    LocalSmtpServer server("220 local ESMTP", ServerMode::Normal);
-    SmtpClient client(5000);
+    TrustedRelay relay;
+    LocalSmtpServer server("220 local ESMTP", ServerMode::Normal, MakeServerContext(relay.tls.localhost));
+    SmtpClient client(5000, relay.Security());
     const QString description = LongDescription();
-    ASSERT_TRUE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(dumpPath, description)))
+    ASSERT_TRUE(client.SendTo({kLocalhost, server.Port()}, ReportFor(dumpPath, description)))
         << client.LastError().toStdString();
     server.Finish();
 
-    ASSERT_GE(server.commands.size(), 4);
+    // Everything after STARTTLS, the message included, went inside TLS.
+    ASSERT_GE(server.commands.size(), 6);
     EXPECT_TRUE(server.commands[0].startsWith("EHLO "));
-    EXPECT_EQ(server.commands[1], "MAIL FROM:<reporter@example.com>");
-    EXPECT_EQ(server.commands[2], "RCPT TO:<crashes@example.com>");
-    EXPECT_EQ(server.commands.back(), "QUIT");
+    EXPECT_EQ(server.commands[1], "STARTTLS");
+    EXPECT_TRUE(server.encrypted);
+    ASSERT_GE(server.commandsInTls.size(), 4);
+    EXPECT_TRUE(server.commandsInTls[0].startsWith("EHLO "));
+    EXPECT_EQ(server.commandsInTls[1], "MAIL FROM:<reporter@example.com>");
+    EXPECT_EQ(server.commandsInTls[2], "RCPT TO:<crashes@example.com>");
+    EXPECT_EQ(server.commandsInTls.back(), "QUIT");
 
     for (const QByteArray& line : server.data.split('\n'))
         EXPECT_LE(line.size(), 999) << "line beyond the mail limit";
@@ -207,37 +225,90 @@ INSTANTIATE_TEST_SUITE_P(Servers, Refusals,
 
 TEST(CrashMail, RefusedRecipientGetsNoData)
 {
-    LocalSmtpServer server("220 local", ServerMode::RecipientRefused);
-    SmtpClient client(5000);
-    EXPECT_FALSE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(QString(), QStringLiteral("d"))));
+    TrustedRelay relay;
+    LocalSmtpServer server("220 local", ServerMode::RecipientRefused, MakeServerContext(relay.tls.localhost));
+    SmtpClient client(5000, relay.Security());
+    EXPECT_FALSE(client.SendTo({kLocalhost, server.Port()}, ReportFor(QString(), QStringLiteral("d"))));
     server.Finish();
     EXPECT_FALSE(server.commands.contains("DATA"));
     EXPECT_EQ(server.commands.back(), "QUIT");
 }
 
-TEST(CrashMail, RefusedStartTlsStillDeliversInPlain)
+// The report goes inside TLS to a server whose certificate chains to a trusted authority and
+// names the host, or not at all: no MAIL command, no data, and a reason for the user.
+TEST(CrashMail, NoReportWithoutTlsToTheRightServer)
 {
-    LocalSmtpServer server("220 local", ServerMode::TlsRefused);
-    SmtpClient client(5000);
-    ASSERT_TRUE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(QString(), QStringLiteral("d"))))
-        << client.LastError().toStdString();
-    server.Finish();
-    ASSERT_GE(server.commands.size(), 3);
-    EXPECT_EQ(server.commands[1], "STARTTLS");
-    EXPECT_TRUE(server.commands[2].startsWith("MAIL FROM:"));
+    TrustedRelay relay;
+    const TestTls& tls = relay.tls;
+    struct Case {
+        const char* name;
+        ServerMode mode;
+        const TestKeyPair* certificate;  // null: the server cannot start TLS
+        bool trustAuthority;             // the CaFile setting names the test authority
+        const char* reason;              // part of the error the user is shown
+    };
+    const Case cases[] = {
+        {"no STARTTLS offered", ServerMode::PlainOnly, nullptr, true, "does not offer STARTTLS"},
+        {"STARTTLS refused", ServerMode::TlsRefused, &tls.localhost, true, "refused STARTTLS"},
+        {"HELO only", ServerMode::NoEhlo, &tls.localhost, true, "not sent in plain text"},
+        {"self-signed certificate", ServerMode::Normal, &tls.selfSigned, true, "TLS failed"},
+        {"authority not trusted", ServerMode::Normal, &tls.localhost, false, "TLS failed"},
+        {"certificate for another host", ServerMode::Normal, &tls.otherName, true, "TLS failed"},
+        {"reply injected before the handshake", ServerMode::Injected, &tls.localhost, true, "before TLS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalSmtpServer server("220 local", c.mode, c.certificate ? MakeServerContext(*c.certificate) : nullptr);
+        SmtpClient client(3000, c.trustAuthority ? relay.Security() : SmtpSecurity{});
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(client.SendTo({kLocalhost, server.Port()}, ReportFor(QString(), QStringLiteral("secret work"))));
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_TRUE(client.LastError().contains(QLatin1String(c.reason))) << client.LastError().toStdString();
+        server.Finish();
+        for (const QByteArray& command : server.commands)
+            EXPECT_FALSE(command.startsWith("MAIL") || command.startsWith("DATA")) << command.constData();
+        EXPECT_TRUE(server.data.isEmpty());
+    }
 }
 
-TEST(CrashMail, ServerWithoutEhloIsGreetedWithHelo)
+TEST(CrashMail, CertificateAuthorityFileThatHoldsNoCertificateIsAnError)
 {
-    LocalSmtpServer server("220 old", ServerMode::NoEhlo);
-    SmtpClient client(5000);
-    ASSERT_TRUE(client.SendTo({QStringLiteral("127.0.0.1"), server.Port()}, ReportFor(QString(), QStringLiteral("d"))))
+    TrustedRelay relay;
+    const QString empty = relay.dir.filePath(QStringLiteral("empty.pem"));
+    QFile(empty).open(QIODevice::WriteOnly);
+    LocalSmtpServer server("220 local", ServerMode::Normal, MakeServerContext(relay.tls.localhost));
+    SmtpClient client(3000, {empty, QString(), QString()});
+    EXPECT_FALSE(client.SendTo({kLocalhost, server.Port()}, ReportFor(QString(), QStringLiteral("d"))));
+    EXPECT_TRUE(client.LastError().contains(QStringLiteral("holds no PEM certificate"))) << client.LastError().toStdString();
+    server.Finish();
+    EXPECT_FALSE(server.encrypted);
+}
+
+TEST(CrashMail, LoginGoesInsideTlsAndStaysOutOfTheTranscript)
+{
+    TrustedRelay relay;
+    // base64 of "\0reporter\0pa:ss w\xc3\xb6rd", computed with Python's base64 module.
+    const QByteArray expected = "AHJlcG9ydGVyAHBhOnNzIHfDtnJk";
+    LocalSmtpServer server("220 local", ServerMode::Normal, MakeServerContext(relay.tls.localhost), expected);
+    SmtpSecurity security = relay.Security();
+    security.user = QStringLiteral("reporter");
+    security.password = QStringLiteral("pa:ss w\u00f6rd");
+    SmtpClient client(5000, security);
+    ASSERT_TRUE(client.SendTo({kLocalhost, server.Port()}, ReportFor(QString(), QStringLiteral("d"))))
         << client.LastError().toStdString();
     server.Finish();
-    ASSERT_GE(server.commands.size(), 3);
-    EXPECT_TRUE(server.commands[0].startsWith("EHLO"));
-    EXPECT_TRUE(server.commands[1].startsWith("HELO"));
-    EXPECT_TRUE(server.commands[2].startsWith("MAIL FROM:"));
+    EXPECT_EQ(server.login, expected);
+    EXPECT_TRUE(server.commandsInTls.contains("AUTH PLAIN " + expected));
+    EXPECT_FALSE(client.Transcript().join('\n').contains(QStringLiteral("AHJlcG9ydGVy")));
+
+    // A wrong password: refused, nothing sent.
+    LocalSmtpServer strict("220 local", ServerMode::Normal, MakeServerContext(relay.tls.localhost), "other");
+    SmtpClient wrong(5000, security);
+    EXPECT_FALSE(wrong.SendTo({kLocalhost, strict.Port()}, ReportFor(QString(), QStringLiteral("d"))));
+    EXPECT_TRUE(wrong.LastError().contains(QStringLiteral("refused the login"))) << wrong.LastError().toStdString();
+    strict.Finish();
+    EXPECT_TRUE(strict.data.isEmpty());
 }
 
 TEST(CrashMail, QuotedPrintableKeepsLinesShort)
@@ -277,13 +348,37 @@ TEST(CrashMail, RelaySettingAndDefaults)
     EXPECT_TRUE(defaults.relay.isEmpty());
     store.setValue(QStringLiteral("CrashReport/Relay"), QStringLiteral("localhost:2525"));
     store.setValue(QStringLiteral("CrashReport/TimeoutSeconds"), 100000);
+    store.setValue(QStringLiteral("CrashReport/CaFile"), QStringLiteral("/etc/relay-ca.pem"));
+    store.setValue(QStringLiteral("CrashReport/User"), QStringLiteral("reporter"));
     const MailSettings set = LoadMailSettings(store);
     EXPECT_EQ(set.relay, QStringLiteral("localhost:2525"));
+    EXPECT_EQ(set.caFile, QStringLiteral("/etc/relay-ca.pem"));
+    EXPECT_EQ(set.user, QStringLiteral("reporter"));
     EXPECT_LE(set.timeoutSeconds, 120);
     QString error;
     const QVector<SmtpServer> servers = ResolveMailServers(set, &error);
     ASSERT_EQ(servers.size(), 1);
     EXPECT_EQ(servers[0].port, 2525);
+}
+
+TEST(CrashMail, AnOlderSettingsFilesPasswordIsTakenOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Orbvane.ini"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[CrashReport]\nRelay=mail.lab:587\nUser=reporter\nPassword=hunter2\n");
+    }
+    QSettings store(path, QSettings::IniFormat);
+    EXPECT_EQ(TakeStoredMailPassword(store), QStringLiteral("hunter2"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("hunter2"));
+    EXPECT_TRUE(text.contains("User=reporter"));
+    EXPECT_TRUE(TakeStoredMailPassword(store).isEmpty());
+    EXPECT_EQ(MailSecretKey(LoadMailSettings(store)), QStringLiteral("crash mail reporter@mail.lab:587"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Opening, saving and naming documents on the headless store: no widget is involved.
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "document/PathBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <QSignalSpy>
@@ -383,4 +384,41 @@ TEST_F(Fixture, NewDocumentIsTextAndNamedByItsCaller)
     store.InsertBytes(0, reinterpret_cast<const uint8_t*>("x"), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle(), "Untitled 1");
+}
+
+// A relative name that is not UTF-8 opens, and saves to, its own file, not the file whose name
+// spells its bytes as U+FFFD (made here beside it, so a wrong open shows).
+TEST_F(Fixture, NameThatIsNotUtf8OpensAndSavesItsOwnFile)
+{
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray name = "we\nird\xff\xfe.exe";
+    const QByteArray lookalike = "we\nird\xef\xbf\xbd\xef\xbf\xbd.exe";
+    dir.write(QString::fromUtf8(lookalike), "other");
+    const QByteArray full = folder + "/" + name;
+    FILE* f = fopen(full.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("sample", f);
+    fclose(f);
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const bool opened = doc->OnOpenDocument(PathFromBytes(name));
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(opened);
+    const std::vector<uint8_t> bytes = store.GetBytes(0, store.GetLength());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "sample");
+    EXPECT_EQ(PathToBytes(doc->GetPathName()), full);
+
+    const uint8_t more[] = {'!'};
+    store.InsertBytes(store.GetLength(), more, 1);
+    ASSERT_TRUE(doc->DoSave(doc->GetPathName()));
+    QFile saved(QString::fromUtf8(folder) + "/" + QString::fromUtf8(lookalike));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("other")) << "the lookalike is left alone";
+    f = fopen(full.constData(), "rb");
+    ASSERT_NE(f, nullptr);
+    char back[16] = {};
+    EXPECT_EQ(fread(back, 1, sizeof back, f), 7u);
+    fclose(f);
+    EXPECT_STREQ(back, "sample!");
 }

@@ -1,0 +1,125 @@
+#include "document/PathBytes.h"
+
+#include <QDir>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orbvane {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC80;
+
+// Length of the valid UTF-8 sequence at data[i], 0 when there is none (overlong forms,
+// surrogates and code points past U+10FFFF are not valid).
+int ValidSequence(const unsigned char* data, qsizetype size, qsizetype i)
+{
+    const unsigned char c = data[i];
+    if (c < 0x80)
+        return 1;
+    int length = 0;
+    char32_t min = 0, value = 0;
+    if ((c & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, value = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, value = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, value = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > size)
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if ((data[i + k] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (data[i + k] & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+QString PathFromBytes(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int length = ValidSequence(data, bytes.size(), i);
+        if (length == 0) {
+            out += QChar(char16_t(kEscapeBase + data[i]));
+            ++i;
+        } else {
+            out += QString::fromUtf8(bytes.constData() + i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+QByteArray PathToBytes(const QString& path)
+{
+    QByteArray out;
+    out.reserve(path.size());
+    qsizetype i = 0;
+    while (i < path.size()) {
+        const char16_t c = path[i].unicode();
+        // A lone low surrogate in the escape range is a byte; a surrogate pair is text.
+        const bool paired = i > 0 && QChar::isHighSurrogate(path[i - 1].unicode());
+        if (c >= kEscapeBase && c <= kEscapeBase + 0xFF && !paired) {
+            out += char(c - kEscapeBase);
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < path.size()) {
+            const char16_t d = path[end].unicode();
+            if (d >= kEscapeBase && d <= kEscapeBase + 0xFF && !QChar::isHighSurrogate(path[end - 1].unicode()))
+                break;
+            ++end;
+        }
+        out += path.mid(i, end - i).toUtf8();
+        i = end;
+    }
+    return out;
+}
+
+QStringList PathArguments(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 0; i < argc && argv[i]; ++i)
+        words << PathFromBytes(QByteArray(argv[i]));
+    return words;
+}
+
+QString AbsolutePath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    if (path.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(path);
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(PathFromBytes(QByteArray(buffer)) + QLatin1Char('/') + path);
+}
+
+bool PathExists(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &st) == 0;
+}
+
+bool PathIsFolder(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace orbvane

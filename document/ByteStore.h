@@ -68,6 +68,16 @@ public:
     virtual void OverwriteByte(Offset position, uint8_t value) = 0;
     virtual void InsertBytes(Offset position, const uint8_t* data, Offset count) = 0;
     virtual void DeleteRange(Offset start, Offset count) = 0;
+    // Inserts count bytes of the file the store shows in place (the one it loaded last), from
+    // fileOffset, without reading or copying them: a recovery journal's references into the
+    // file. False, and nothing changed, when the store shows no file or the range is not in it.
+    virtual bool InsertFileBytes(Offset position, Offset fileOffset, Offset count)
+    {
+        (void)position;
+        (void)fileOffset;
+        (void)count;
+        return false;
+    }
     void ReplaceRange(Offset start, Offset count, const uint8_t* data, Offset n)
     {
         BeginUndoGroup();

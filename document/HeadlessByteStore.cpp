@@ -87,6 +87,19 @@ public:
         });
     }
 
+    bool ForEachStoredPiece(const PieceVisitor& visit) const override
+    {
+        for (const Piece& p : pieces_) {
+            const FileMapping* file = nullptr;
+            for (const auto& m : mappings_)
+                if (m->Contains(p.data))
+                    file = m.get();
+            if (!visit(StoredPiece{p.data, p.length, file}))
+                return false;
+        }
+        return true;
+    }
+
 private:
     template <typename Fn>
     bool Visit(Offset start, Offset end, Fn fn) const
@@ -396,6 +409,15 @@ void HeadlessByteStore::InsertBytes(Offset position, const uint8_t* data, Offset
     if (position < 0 || position > GetLength() || count <= 0 || !data)
         return;
     Change({true, position, count, {Run{Keep(data, count), count}}});
+}
+
+bool HeadlessByteStore::InsertFileBytes(Offset position, Offset fileOffset, Offset count)
+{
+    if (mappings_.empty() || position < 0 || position > GetLength() || count <= 0 || fileOffset < 0 ||
+        fileOffset > mappings_.back()->Length() - count)
+        return false;
+    Change({true, position, count, {Run{mappings_.back()->Data() + fileOffset, count}}});
+    return true;
 }
 
 void HeadlessByteStore::DeleteRange(Offset start, Offset count)

@@ -53,6 +53,7 @@ public:
     void OverwriteByte(Offset position, uint8_t value) override;
     void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
     void DeleteRange(Offset start, Offset count) override;
+    bool InsertFileBytes(Offset position, Offset fileOffset, Offset count) override;
 
     void BeginUndoGroup() override;
     void EndUndoGroup() override;

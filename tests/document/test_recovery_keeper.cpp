@@ -4,6 +4,7 @@
 #include "document/HeadlessByteStore.h"
 #include "tests/support/TempDir.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -87,7 +88,11 @@ TEST(RecoveryKeeper, WrittenAfterQuietAndFoundOnceTheSessionIsGone)
     const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].originalPath, QFileInfo(file).absoluteFilePath());
-    EXPECT_EQ(ReadAll(found[0].dataPath), QByteArray("hello world!"));
+    // The bytes, then a mark and their SHA-256, checked before the copy is offered.
+    EXPECT_EQ(ReadAll(found[0].dataPath), QByteArray("hello world!") + "ORBVSHA2" +
+                                              QCryptographicHash::hash("hello world!", QCryptographicHash::Sha256));
+    EXPECT_EQ(found[0].size, 12);
+    EXPECT_TRUE(found[0].problem.isEmpty());
 
     CZqRecoveryKeeper::DiscardAbandoned(folder);
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());

@@ -129,6 +129,19 @@ public:
         return false;
     }
 
+    // After a save over the file this store shows in place: shows the saved file instead
+    // (its bytes are the content's, just written), so the content refers to the file that is
+    // on disk now and not to the replaced one. No undo step; the history keeps its runs.
+    // False, the store unchanged, when this store does not show files in place or the file
+    // does not have the content's length.
+    virtual bool ShowSavedFile(int fd, Offset length, std::string* error)
+    {
+        (void)fd;
+        (void)length;
+        *error = "This store copies files";
+        return false;
+    }
+
     // A run of bytes. Null data stands for count zero bytes the store knows without reading
     // them (holes of a sparse file), so a writer can leave holes too. A file descriptor says
     // the same bytes lie in that file at fileOffset, so a writer can copy them inside the

@@ -557,6 +557,22 @@ bool HeadlessByteStore::LoadFile(int fd, Offset length, std::string* error)
     return true;
 }
 
+bool HeadlessByteStore::ShowSavedFile(int fd, Offset length, std::string* error)
+{
+    if (loading_ != FileLoading::Map || length != length_ || length == 0) {
+        *error = "The saved file is not the content";
+        return false;
+    }
+    std::shared_ptr<FileMapping> mapping = FileMapping::Map(fd, length, error);
+    if (!mapping)
+        return false;
+    // The same bytes, so no listener is told and every undo step still fits: they keep their
+    // runs, and the replaced file's mapping stays for them.
+    mappings_.push_back(mapping);
+    blocks_.assign(1, Block{{Run{mapping->Data(), length}}, length});
+    return true;
+}
+
 void HeadlessByteStore::TellLoaded()
 {
     const auto listeners = listeners_;

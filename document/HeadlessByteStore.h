@@ -71,6 +71,7 @@ public:
     Offset LoadFrom(Offset length, const ByteSource& source) override;
     bool LoadsFilesInPlace() const override { return loading_ == FileLoading::Map; }
     bool LoadFile(int fd, Offset length, std::string* error) override;
+    bool ShowSavedFile(int fd, Offset length, std::string* error) override;
 
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;

@@ -167,6 +167,54 @@ TEST(RecoveryJournal, LargeSparseDocumentIsRestoredFromItsRunsAndAddedBytes)
     ExpectContent(restored->Store(), file, {FromFile(0, size)});
 }
 
+// A save replaces the file the store showed; the edits after it must be kept by reference to
+// the saved file, which is the one a later start finds.
+TEST(RecoveryJournal, EditsAfterASaveAreJournalledOverTheSavedFile)
+{
+    TempDir dir;
+    const QString file = SparseFile(dir, QStringLiteral("sample.bin"), 4 * kMiB, {{0, "first"}});
+    const QString folder = dir.file(QStringLiteral("recovery"));
+    auto keeper = std::make_unique<CZqRecoveryKeeper>(folder, 0, 60000);  // no whole copies at all
+    auto document = OpenMapped(file);
+    keeper->Watch(document.get());
+    Insert(*document, 0, "saved ");
+    ASSERT_TRUE(document->DoSave(file));
+    Insert(*document, 2 * kMiB, "later");
+    keeper->FlushPending();
+    const QString base = JournalBase(*keeper);
+    ASSERT_FALSE(base.isEmpty()) << "kept by reference to the saved file";
+    EXPECT_EQ(QFileInfo(RecoveryJournalWriter::AddedPath(base)).size(), 5);
+    Crash(keeper, document);
+
+    const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].problem.isEmpty()) << found[0].problem.toStdString();
+    auto restored = OpenMapped(file);
+    QString problem;
+    ASSERT_TRUE(ApplyJournal(base, file, restored->Store(), &problem)) << problem.toStdString();
+    // The saved file is "saved " + the original 4 MiB; "later" went in 2 MiB into it.
+    ExpectContent(restored->Store(), file, {FromFile(0, 2 * kMiB), Bytes("later"), FromFile(2 * kMiB, 4 * kMiB + 6 - 2 * kMiB)});
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.read(11), QByteArray("saved first"));
+}
+
+TEST(RecoveryJournal, UndoAfterASaveStillReachesTheOriginalBytes)
+{
+    TempDir dir;
+    const QString file = SparseFile(dir, QStringLiteral("sample.bin"), kMiB, {{0, "abc"}});
+    auto document = OpenMapped(file);
+    Insert(*document, 1, "XY");
+    ASSERT_TRUE(document->DoSave(file));
+    Insert(*document, 0, "Z");
+    document->Store().Undo();
+    document->Store().Undo();
+    EXPECT_EQ(document->Store().GetBytes(0, 4), (std::vector<uint8_t>{'a', 'b', 'c', 0}));
+    EXPECT_EQ(document->Store().GetLength(), kMiB);
+    document->Store().Redo();
+    EXPECT_EQ(document->Store().GetBytes(0, 6), (std::vector<uint8_t>{'a', 'X', 'Y', 'b', 'c', 0}));
+}
+
 struct ChangeCase {
     const char* name;
     void (*change)(const QString& file);

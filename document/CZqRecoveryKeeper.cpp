@@ -59,6 +59,16 @@ void CZqRecoveryKeeper::Watch(CZqDocument* document)
     entry.timer->setSingleShot(true);
     entry.timer->setInterval(quietMs_);
     entry.journal = std::make_shared<RecoveryJournalWriter>(QDir(sessionFolder_).filePath(entry.id));
+    // Called on the digest's thread: the journal is written again on ours, with the digest.
+    entry.journal->onOriginalDigest = [this, document] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, document] {
+                if (entries_.contains(document) && document->IsModified() && !entries_[document].timer->isActive())
+                    Write(document);
+            },
+            Qt::QueuedConnection);
+    };
     connect(entry.timer, &QTimer::timeout, this, [this, document] { Write(document); });
     entries_.insert(document, entry);
 

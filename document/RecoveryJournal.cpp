@@ -5,7 +5,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orbvane {
@@ -72,7 +76,71 @@ bool InsertFromFile(IByteStore& store, Offset position, const QString& path, uin
     return true;
 }
 
+// The SHA-256 of a whole open file, read window by window; false when reading failed or
+// stop was set.
+bool DigestOfDescriptor(int fd, uint64_t size, const std::atomic<bool>& stop, Sha256Digest* digest)
+{
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<uint8_t[]> window(new uint8_t[size_t(kWindow)]);
+    Sha256 sha;
+    for (uint64_t done = 0; done < size;) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t n = ::pread(fd, window.get(), size_t(std::min<uint64_t>(uint64_t(kWindow), size - done)), off_t(done));
+        if (n <= 0)
+            return false;
+        sha.Update(window.get(), size_t(n));
+        done += uint64_t(n);
+    }
+    *digest = sha.Digest();
+    return sha.Ok();
+}
+
 }  // namespace
+
+struct RecoveryJournalWriter::DigestTask {
+    FileIdentity identity;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    bool ok = false;  // written before done is set
+    Sha256Digest digest{};
+    std::thread thread;
+};
+
+void RecoveryJournalWriter::StartDigest(int fd, const FileIdentity& identity)
+{
+    if (digest_ && digest_->identity == identity)
+        return;  // already known or on its way
+    if (digest_) {
+        digest_->stop = true;
+        digest_->thread.join();
+    }
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    digest_ = std::make_shared<DigestTask>();
+    digest_->identity = identity;
+    if (own < 0) {
+        digest_->done = true;
+        return;
+    }
+    DigestTask* task = digest_.get();
+    std::function<void()> ready = onOriginalDigest;
+    task->thread = std::thread([task, own, ready] {
+        task->ok = DigestOfDescriptor(own, task->identity.size, task->stop, &task->digest);
+        ::close(own);
+        task->done.store(true, std::memory_order_release);
+        if (task->ok && ready)
+            ready();
+    });
+}
+
+bool RecoveryJournalWriter::WaitForOriginalDigest()
+{
+    if (!digest_)
+        return false;
+    if (digest_->thread.joinable())
+        digest_->thread.join();
+    return digest_->ok;
+}
 
 bool IdentityOfPath(const QString& path, FileIdentity* identity)
 {
@@ -85,7 +153,14 @@ bool IdentityOfPath(const QString& path, FileIdentity* identity)
 
 RecoveryJournalWriter::RecoveryJournalWriter(const QString& base) : base_(base), added_(AddedPath(base)) {}
 
-RecoveryJournalWriter::~RecoveryJournalWriter() = default;
+RecoveryJournalWriter::~RecoveryJournalWriter()
+{
+    if (digest_) {
+        digest_->stop = true;
+        if (digest_->thread.joinable())
+            digest_->thread.join();
+    }
+}
 
 bool RecoveryJournalWriter::RefersToAFile(const ByteSnapshot& snapshot)
 {
@@ -148,6 +223,11 @@ bool RecoveryJournalWriter::Write(const SnapshotPtr& snapshot, const QString& or
             index.original.size != uint64_t(mapping->Length()) || mapping->LostPages()) {
             *why = QStringLiteral("the file at its path is no longer the one it shows");
             return false;
+        }
+        StartDigest(mapping->Descriptor(), index.original);
+        if (digest_->done.load(std::memory_order_acquire) && digest_->ok) {
+            index.originalDigestKnown = true;
+            index.originalDigest = digest_->digest;
         }
     }
 
@@ -272,6 +352,17 @@ bool CheckJournal(const QString& base, const QString& originalPath, JournalIndex
     if (!IdentityOfPath(originalPath, &now)) {
         *problem = QStringLiteral("its original file is gone, and the journal holds only the changes to it");
         return false;
+    }
+    if (now != index->original && now.size == index->original.size && index->originalDigestKnown) {
+        // Touched, copied back or renamed: the bytes decide.
+        const int fd = ::open(QFile::encodeName(originalPath).constData(), O_RDONLY | O_CLOEXEC);
+        std::atomic<bool> never{false};
+        Sha256Digest digest{};
+        const bool read = fd >= 0 && DigestOfDescriptor(fd, now.size, never, &digest);
+        if (fd >= 0)
+            ::close(fd);
+        if (read && digest == index->originalDigest)
+            return true;
     }
     if (now != index->original) {
         *problem = now.size != index->original.size

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,7 +38,17 @@ public:
     // Removes both files and forgets what was written.
     void Remove();
 
+    // The digest of the whole original file is computed once on a thread of its own after
+    // the first write that refers to it, and goes into the next write's index: with it a
+    // restore can accept a file whose times changed but whose bytes did not. Called on that
+    // thread when the digest is ready, so the owner can have the journal written again.
+    std::function<void()> onOriginalDigest;
+    // Waits for the digest of the original (tests); false when there is none to wait for.
+    bool WaitForOriginalDigest();
+
 private:
+    struct DigestTask;
+    void StartDigest(int fd, const FileIdentity& identity);
     // Added bytes already in the file: [start, start + length) of the store's memory is at
     // `at` in the added file. Kept only while the snapshot last written (held_) keeps that
     // memory alive, so an address can never stand for other bytes.
@@ -53,11 +64,14 @@ private:
     std::unique_ptr<Sha256> addedDigest_;
     std::map<const uint8_t*, Kept> kept_;
     SnapshotPtr held_;
+    std::shared_ptr<DigestTask> digest_;
 };
 
 // Reads and checks a journal and the file it refers to: the index's own digest, the digest
-// of the added bytes, and the original file's identity (size, times, device, inode). False
-// with a reason the user can read when the journal is damaged or the original changed.
+// of the added bytes, and the original file's identity (size, times, device, inode). When
+// the identity differs but the size does not and the journal has the file's digest, the file
+// is read whole and its digest decides. False with a reason the user can read when the
+// journal is damaged or the original changed.
 bool CheckJournal(const QString& base, const QString& originalPath, JournalIndex* index, QString* problem);
 
 // Puts the journal's state in place of the store's content as one undo step (undo goes back

@@ -7,10 +7,13 @@
 #include "document/RecoveryJournal.h"
 #include "tests/support/TempDir.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -213,6 +216,47 @@ TEST(RecoveryJournal, UndoAfterASaveStillReachesTheOriginalBytes)
     EXPECT_EQ(document->Store().GetLength(), kMiB);
     document->Store().Redo();
     EXPECT_EQ(document->Store().GetBytes(0, 6), (std::vector<uint8_t>{'a', 'X', 'Y', 'b', 'c', 0}));
+}
+
+// With the whole file's digest in the journal, a file whose times changed but whose bytes did
+// not (touched, or copied back over itself) is still restored; without it, it is refused.
+TEST(RecoveryJournal, ATouchedFileWithTheSameBytesIsAcceptedByItsDigest)
+{
+    TempDir dir;
+    const QString file = SparseFile(dir, QStringLiteral("sample.bin"), 8 * kMiB, {{4 * kMiB, "data"}});
+    const QString folder = dir.file(QStringLiteral("recovery"));
+    auto keeper = std::make_unique<CZqRecoveryKeeper>(folder, 0, 60000);
+    auto document = OpenMapped(file);
+    keeper->Watch(document.get());
+    Insert(*document, 5, "edit");
+    keeper->FlushPending();
+    const QString base = JournalBase(*keeper);
+    JournalIndex index;
+    QString problem;
+    // The digest is computed on its own thread and the journal written again with it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QString p;
+            return CheckJournal(base, file, &index, &p) && index.originalDigestKnown;
+        },
+        60000));
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(index.originalDigest.data()), 32),
+              QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256));
+    original.close();
+    Crash(keeper, document);
+
+    // New times (and a new change time) over the same bytes.
+    ASSERT_TRUE(original.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(original.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    original.close();
+    const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].problem.isEmpty()) << found[0].problem.toStdString();
+    auto restored = OpenMapped(file);
+    ASSERT_TRUE(ApplyJournal(base, file, restored->Store(), &problem)) << problem.toStdString();
+    ExpectContent(restored->Store(), file, {FromFile(0, 5), Bytes("edit"), FromFile(5, 8 * kMiB - 5)});
 }
 
 struct ChangeCase {

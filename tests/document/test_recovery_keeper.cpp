@@ -106,23 +106,30 @@ struct RemovalCase {
 
 class RecoveryRemoval : public ::testing::TestWithParam<RemovalCase> {};
 
-// Saving, undoing back to the file, closing and the clean exit each leave no copy.
+// Saving, undoing back to the file, closing and the clean exit each leave no copy, and no
+// journal of a document shown in place.
 TEST_P(RecoveryRemoval, LeavesNoCopy)
 {
-    TempDir dir;
-    const QString file = dir.write(QStringLiteral("sample.bin"), "abc");
-    const QString folder = dir.file(QStringLiteral("recovery"));
-    CZqRecoveryKeeper keeper(folder, CZqRecoveryKeeper::kDefaultSizeLimit, 10000);
-    auto document = OpenFile(file);
-    keeper.Watch(document.get());
-    Type(*document, "xyz");
-    keeper.FlushPending();
-    ASSERT_EQ(CopiesIn(keeper.SessionFolder()).size(), 1);
+    for (const auto loading : {HeadlessByteStore::FileLoading::Copy, HeadlessByteStore::FileLoading::Map}) {
+        SCOPED_TRACE(loading == HeadlessByteStore::FileLoading::Map ? "journal" : "copy");
+        TempDir dir;
+        const QString file = dir.write(QStringLiteral("sample.bin"), "abc");
+        const QString folder = dir.file(QStringLiteral("recovery"));
+        CZqRecoveryKeeper keeper(folder, CZqRecoveryKeeper::kDefaultSizeLimit, 10000);
+        auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>(loading));
+        ASSERT_TRUE(document->OnOpenDocument(file));
+        keeper.Watch(document.get());
+        Type(*document, "xyz");
+        keeper.FlushPending();
+        const QStringList kept = {QStringLiteral("*.bin"), QStringLiteral("*.journal"), QStringLiteral("*.added"),
+                                  QStringLiteral("*.ini")};
+        ASSERT_EQ(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).size(), loading == HeadlessByteStore::FileLoading::Map ? 3 : 2);
 
-    GetParam().act(document, keeper, file);
-    EXPECT_TRUE(CopiesIn(keeper.SessionFolder()).isEmpty());
-    keeper.FlushPending();
-    EXPECT_TRUE(CopiesIn(keeper.SessionFolder()).isEmpty()) << "nothing pending writes it back";
+        GetParam().act(document, keeper, file);
+        EXPECT_TRUE(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).isEmpty());
+        keeper.FlushPending();
+        EXPECT_TRUE(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).isEmpty()) << "nothing pending writes it back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

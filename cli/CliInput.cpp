@@ -2,6 +2,7 @@
 
 #include "cli/CliProgress.h"
 #include "cli/CliUsage.h"
+#include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/RegularFile.h"
@@ -250,6 +251,32 @@ bool LoadedBytes::ReadDescriptor(int fd, int64_t maxSize, std::string& error)
     data_ = buffer;
     size_ = used;
     return true;
+}
+
+MappedFile::MappedFile() = default;
+MappedFile::~MappedFile() = default;
+
+bool MappedFile::Open(const std::string& path, std::string& error)
+{
+    struct stat info {};
+    const int fd = OpenRegularFile(path, info, error);
+    if (fd < 0)
+        return false;
+    store_ = std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map);
+    // The mapping keeps a descriptor of its own.
+    const bool shown = info.st_size == 0 || store_->LoadFile(fd, Offset(info.st_size), &error);
+    ::close(fd);
+    if (!shown) {
+        store_.reset();
+        return false;
+    }
+    snapshot_ = store_->TakeSnapshot();
+    return true;
+}
+
+bool MappedFile::CutShort() const
+{
+    return store_ && store_->LostFileBytes();
 }
 
 }  // namespace orbvane

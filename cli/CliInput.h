@@ -9,7 +9,9 @@
 
 namespace orbvane {
 
+class ByteSnapshot;
 class CZqDocument;
+class HeadlessByteStore;
 
 // The first count bytes of a regular file (fewer when it is shorter), and its whole length.
 bool ReadFileHead(const std::string& path, size_t count, std::vector<uint8_t>& head, int64_t& length,
@@ -48,6 +50,26 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     std::unique_ptr<CZqDocument> document_;
+};
+
+// A regular file named by path, shown in place as the program shows a large file (mapped,
+// copied nowhere) and read through a snapshot in windows: a file of any size costs what is
+// looked at. A file another program cuts short meanwhile reads as zeros where it lost bytes,
+// without a fault; CutShort() then says what was read cannot be trusted.
+class MappedFile {
+public:
+    MappedFile();
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool Open(const std::string& path, std::string& error);
+    const ByteSnapshot& Bytes() const { return *snapshot_; }
+    bool CutShort() const;
+
+private:
+    std::unique_ptr<HeadlessByteStore> store_;
+    std::shared_ptr<const ByteSnapshot> snapshot_;
 };
 
 }  // namespace orbvane

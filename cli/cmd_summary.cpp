@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 
-#include "document/RegularFile.h"
+#include "document/ByteSnapshot.h"
 #include "formats/NavigationBuilder.h"
 
 #include <nlohmann/json.hpp>
@@ -38,11 +38,26 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void AppendText(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, int depth)
+// The item's value; one taken from the file reads only the item's own bytes.
+std::string ValueText(const NavigationItem& item, const ByteSnapshot& data)
+{
+    if (!item.valueFromDocument || item.offset < 0 || item.length <= 0 || item.offset >= data.Length())
+        return ItemValueText(item, nullptr, 0);
+    NavigationItem shown;  // not a copy: that would copy every child too
+    shown.valueFromDocument = true;
+    shown.valueEncoding = item.valueEncoding;
+    shown.hasRange = true;
+    shown.length = std::min<int64_t>(item.length, data.Length() - item.offset);
+    std::vector<uint8_t> window(size_t(shown.length));
+    window.resize(size_t(data.Read(item.offset, shown.length, window.data())));
+    return ItemValueText(shown, window.data(), window.size());
+}
+
+void AppendText(OutputBuffer& out, const NavigationItem& item, const ByteSnapshot& data, int depth)
 {
     std::string line(size_t(depth) * 2, ' ');
     line += item.label;
-    const std::string value = ItemValueText(item, data.data(), data.size());
+    const std::string value = ValueText(item, data);
     if (!value.empty())
         line += "  " + OneLine(value);
     if (item.hasRange)
@@ -69,7 +84,7 @@ std::string JsonNumberOrNull(bool present, int64_t value)
 
 // Written item by item as it goes, rather than built whole first: a large page has millions
 // of items. The layout is that of a JSON document dumped with an indent of two, keys sorted.
-void AppendJson(OutputBuffer& out, const NavigationItem& item, const LoadedBytes& data, size_t indent)
+void AppendJson(OutputBuffer& out, const NavigationItem& item, const ByteSnapshot& data, size_t indent)
 {
     const std::string pad(indent, ' ');
     const std::string inner = pad + "  ";
@@ -91,7 +106,7 @@ void AppendJson(OutputBuffer& out, const NavigationItem& item, const LoadedBytes
     out << ",\n" << inner << "\"length\": " << JsonNumberOrNull(item.hasRange, item.length);
     out << ",\n" << inner << "\"muted\": " << (item.muted ? "true" : "false");
     out << ",\n" << inner << "\"offset\": " << JsonNumberOrNull(item.hasRange, item.offset);
-    out << ",\n" << inner << "\"value\": " << JsonString(ItemValueText(item, data.data(), data.size()));
+    out << ",\n" << inner << "\"value\": " << JsonString(ValueText(item, data));
     out << "\n" << pad << "}";
 }
 
@@ -104,21 +119,24 @@ int RunSummary(const std::vector<std::string>& args)
     if (const int status = ParseJsonAndOneFile(kName, args, json, path); status != CliOk)
         return status;
 
-    LoadedBytes data;
+    MappedFile file;
     NavigationResult result;
     std::string error;
     bool loaded;
     {
         ProgressLine progress(kName);  // gone before anything else is written
         progress.Set("reading " + path);
-        loaded = data.LoadFile(path, MaxDocumentSize, error);
+        loaded = file.Open(path, error);
         if (loaded) {
-            progress.Set("building the tree of " + path + " (" + ByteCountText(data.size()) + ")");
-            result = BuildNavigationTree(BaseName(path), data.data(), data.size());
+            progress.Set("building the tree of " + path + " (" + ByteCountText(uint64_t(file.Bytes().Length())) + ")");
+            result = BuildNavigationTree(BaseName(path), file.Bytes());
         }
     }
     if (!loaded)
         return InputError(kName, CannotRead(path, error));
+    if (file.CutShort())
+        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
+    const ByteSnapshot& data = file.Bytes();
 
     OutputBuffer out(kName);
     if (json) {
@@ -139,7 +157,10 @@ int RunSummary(const std::vector<std::string>& args)
         for (const NavigationItem& root : result.tree.roots)
             AppendText(out, root, data, 0);
     }
-    return out.Finish() ? CliOk : CliUsage;
+    const bool finished = out.Finish();
+    if (file.CutShort())  // while the values were read: what was written may hold zeros
+        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
+    return finished ? CliOk : CliUsage;
 }
 
 const CliRegistration registration(
@@ -157,8 +178,10 @@ const CliRegistration registration(
     "While a large file is being summarised, a progress line shows on standard error when it\n"
     "is a terminal.\n"
     "\n"
+    "The file is read where it lies, in windows: a file of any size costs what the tree needs.\n"
+    "\n"
     "Exit status: 0 the tree was written; 2 bad arguments, or the file is missing, unreadable,\n"
-    "not a regular file or larger than 2 GiB.\n"
+    "not a regular file, or cut short by another program while it was read.\n"
     "\n"
     "Examples:\n"
     "  orbvane-cli summary sample.exe\n"

@@ -2,7 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 
-#include "document/RegularFile.h"
+#include "document/ByteSnapshot.h"
 #include "formats/VbaProject.h"
 
 #include <nlohmann/json.hpp>
@@ -22,11 +22,13 @@ int RunVba(const std::vector<std::string>& args)
     if (const int status = ParseJsonAndOneFile(kName, args, json, path); status != CliOk)
         return status;
 
-    LoadedBytes data;
+    MappedFile file;
     std::string error;
-    if (!data.LoadFile(path, MaxDocumentSize, error))
+    if (!file.Open(path, error))
         return InputError(kName, CannotRead(path, error));
-    const VbaExtraction found = ExtractVbaModules(data.data(), data.size());
+    const VbaExtraction found = ExtractVbaModules(file.Bytes());
+    if (file.CutShort())
+        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
     if (!found.compoundFile)
         return InputError(kName, "'" + path + "' is not an OLE2 compound file");
     for (const std::string& problem : found.problems)
@@ -98,7 +100,7 @@ const CliRegistration registration(
     "\n"
     "Exit status: 0 every module was read whole; 1 the file has no VBA macros, or some module or\n"
     "project could not be read whole; 2 bad arguments, or the file is missing, unreadable, not a\n"
-    "regular file, larger than 2 GiB or not an OLE2 compound file.\n"
+    "regular file, not an OLE2 compound file, or cut short by another program while it was read.\n"
     "\n"
     "Examples:\n"
     "  orbvane-cli vba invoice.doc\n"

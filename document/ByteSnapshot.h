@@ -10,6 +10,8 @@
 
 namespace orbvane {
 
+class FileMapping;
+
 class ByteSnapshot : public IByteSource {
 public:
     Offset Length() const { return Offset(Size()); }
@@ -24,6 +26,25 @@ public:
     // as IByteStore::ForEachRun tells them; the default reads windows. Stops and returns
     // false as soon as visit does.
     virtual bool ForEachRun(Offset start, Offset end, const IByteStore::RunVisitor& visit) const;
+
+    // A piece as the store holds it: a stretch of the file it shows in place (file is that
+    // mapping, data points into it), or bytes the store keeps itself (file is null), which
+    // never change and stay at their address for as long as the snapshot lives. A recovery
+    // journal keeps these pieces instead of the bytes.
+    struct StoredPiece {
+        const uint8_t* data = nullptr;
+        Offset count = 0;
+        const FileMapping* file = nullptr;
+    };
+    using PieceVisitor = std::function<bool(const StoredPiece& piece)>;
+    // Hands every piece of the whole snapshot to visit in order. False without a call when
+    // the store does not hold its bytes that way (its memory changes in place, or it is a
+    // copy); false too as soon as visit does.
+    virtual bool ForEachStoredPiece(const PieceVisitor& visit) const
+    {
+        (void)visit;
+        return false;
+    }
 };
 
 using SnapshotPtr = std::shared_ptr<const ByteSnapshot>;

@@ -68,6 +68,16 @@ public:
     virtual void OverwriteByte(Offset position, uint8_t value) = 0;
     virtual void InsertBytes(Offset position, const uint8_t* data, Offset count) = 0;
     virtual void DeleteRange(Offset start, Offset count) = 0;
+    // Inserts count bytes of the file the store shows in place (the one it loaded last), from
+    // fileOffset, without reading or copying them: a recovery journal's references into the
+    // file. False, and nothing changed, when the store shows no file or the range is not in it.
+    virtual bool InsertFileBytes(Offset position, Offset fileOffset, Offset count)
+    {
+        (void)position;
+        (void)fileOffset;
+        (void)count;
+        return false;
+    }
     void ReplaceRange(Offset start, Offset count, const uint8_t* data, Offset n)
     {
         BeginUndoGroup();
@@ -112,6 +122,19 @@ public:
     // that some of its bytes now read as zeros.
     virtual bool LostFileBytes() const { return false; }
     virtual bool LoadFile(int fd, Offset length, std::string* error)
+    {
+        (void)fd;
+        (void)length;
+        *error = "This store copies files";
+        return false;
+    }
+
+    // After a save over the file this store shows in place: shows the saved file instead
+    // (its bytes are the content's, just written), so the content refers to the file that is
+    // on disk now and not to the replaced one. No undo step; the history keeps its runs.
+    // False, the store unchanged, when this store does not show files in place or the file
+    // does not have the content's length.
+    virtual bool ShowSavedFile(int fd, Offset length, std::string* error)
     {
         (void)fd;
         (void)length;

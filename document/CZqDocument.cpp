@@ -248,6 +248,8 @@ bool CZqDocument::DoSave(const QString& requestedPath)
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
         return false;
     }
+    if (!bytesUnchanged && store_->LoadsFilesInPlace())
+        ShowSavedFile(path);
     SetPathName(path, true);
     if (!bytesUnchanged)
         RecordDiskState(DiskState::OfPath(path_));
@@ -262,6 +264,25 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     // The bytes are safe on disk whatever happens to the bookmark file.
     SaveBookmarks();
     return true;
+}
+
+void CZqDocument::ShowSavedFile(const QString& path)
+{
+    // The store goes on showing the file that was just written rather than the one it
+    // replaced, which is gone from disk: what is kept for recovery then refers to the file
+    // a later start will find. If that fails the store keeps the old mapping, which is right
+    // too, only not recoverable by reference.
+    RegularFile file;
+    QString reason;
+    std::string error;
+    bool shown = file.Open(AbsolutePath(path), store_->MaxLength(), &reason);
+    if (shown) {
+        std::lock_guard<DocumentLock> guard(store_->Lock());
+        shown = store_->ShowSavedFile(file.Descriptor(), file.Size(), &error);
+    }
+    if (!shown)
+        qWarning("Showing the saved file %s in place failed: %s", qPrintable(path),
+                 qPrintable(reason.isEmpty() ? QString::fromStdString(error) : reason));
 }
 
 int CZqDocument::AddBookmark(std::unique_ptr<CZqBookmark> bookmark)

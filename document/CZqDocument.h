@@ -99,6 +99,7 @@ private:
     void BytesDeleted(Offset position, Offset count, ChangeOrigin origin) override;
     void SavePointChanged(bool atSavePoint) override;
     bool WriteBuffer(const QString& path, QString* error);
+    void ShowSavedFile(const QString& path);
     void ReportError(const QString& message);
     void WaitForLock();
     void LoadBookmarks();

@@ -87,6 +87,19 @@ public:
         });
     }
 
+    bool ForEachStoredPiece(const PieceVisitor& visit) const override
+    {
+        for (const Piece& p : pieces_) {
+            const FileMapping* file = nullptr;
+            for (const auto& m : mappings_)
+                if (m->Contains(p.data))
+                    file = m.get();
+            if (!visit(StoredPiece{p.data, p.length, file}))
+                return false;
+        }
+        return true;
+    }
+
 private:
     template <typename Fn>
     bool Visit(Offset start, Offset end, Fn fn) const
@@ -398,6 +411,15 @@ void HeadlessByteStore::InsertBytes(Offset position, const uint8_t* data, Offset
     Change({true, position, count, {Run{Keep(data, count), count}}});
 }
 
+bool HeadlessByteStore::InsertFileBytes(Offset position, Offset fileOffset, Offset count)
+{
+    if (mappings_.empty() || position < 0 || position > GetLength() || count <= 0 || fileOffset < 0 ||
+        fileOffset > mappings_.back()->Length() - count)
+        return false;
+    Change({true, position, count, {Run{mappings_.back()->Data() + fileOffset, count}}});
+    return true;
+}
+
 void HeadlessByteStore::DeleteRange(Offset start, Offset count)
 {
     if (start < 0 || count <= 0 || count > GetLength() - start)
@@ -532,6 +554,22 @@ bool HeadlessByteStore::LoadFile(int fd, Offset length, std::string* error)
         length_ = length;
     }
     TellLoaded();
+    return true;
+}
+
+bool HeadlessByteStore::ShowSavedFile(int fd, Offset length, std::string* error)
+{
+    if (loading_ != FileLoading::Map || length != length_ || length == 0) {
+        *error = "The saved file is not the content";
+        return false;
+    }
+    std::shared_ptr<FileMapping> mapping = FileMapping::Map(fd, length, error);
+    if (!mapping)
+        return false;
+    // The same bytes, so no listener is told and every undo step still fits: they keep their
+    // runs, and the replaced file's mapping stays for them.
+    mappings_.push_back(mapping);
+    blocks_.assign(1, Block{{Run{mapping->Data(), length}}, length});
     return true;
 }
 

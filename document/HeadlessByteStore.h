@@ -53,6 +53,7 @@ public:
     void OverwriteByte(Offset position, uint8_t value) override;
     void InsertBytes(Offset position, const uint8_t* data, Offset count) override;
     void DeleteRange(Offset start, Offset count) override;
+    bool InsertFileBytes(Offset position, Offset fileOffset, Offset count) override;
 
     void BeginUndoGroup() override;
     void EndUndoGroup() override;
@@ -70,6 +71,7 @@ public:
     Offset LoadFrom(Offset length, const ByteSource& source) override;
     bool LoadsFilesInPlace() const override { return loading_ == FileLoading::Map; }
     bool LoadFile(int fd, Offset length, std::string* error) override;
+    bool ShowSavedFile(int fd, Offset length, std::string* error) override;
 
     void AddListener(IByteStoreListener* listener) override;
     void RemoveListener(IByteStoreListener* listener) override;

@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-2}
 out=${FUZZ_OUT:-$root/build-fuzz}
 cxx=${CXX:-clang++-14}
-all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_vba fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_declarations fuzz_type_model_cache fuzz_bookmarks fuzz_decode"
+all_targets="fuzz_detect fuzz_pe fuzz_ole2 fuzz_vba fuzz_html fuzz_condition fuzz_preprocessor fuzz_header_pipeline fuzz_declarations fuzz_type_model_cache fuzz_bookmarks fuzz_recovery_journal fuzz_decode"
 targets=${FUZZ_TARGETS:-$all_targets}
 
 # clang with its libFuzzer and sanitizer runtimes; only fuzzing needs them.
@@ -39,7 +39,7 @@ cmake --build "$out/decode" -j "$jobs" >/dev/null
 binary() {
     case $1 in
     fuzz_detect | fuzz_pe | fuzz_ole2 | fuzz_vba | fuzz_html) echo "$out/formats/$1" ;;
-    fuzz_bookmarks) echo "$out/document/$1" ;;
+    fuzz_bookmarks | fuzz_recovery_journal) echo "$out/document/$1" ;;
     fuzz_decode) echo "$out/decode/$1" ;;
     *) echo "$out/headers/$1" ;;
     esac

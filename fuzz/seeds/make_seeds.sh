@@ -200,4 +200,21 @@ open(out + "/two.zq", "wb").write(b"ZQ\x01" + struct.pack("<BBHH", 1, 0, 2, 15) 
 open(out + "/sections.zq", "wb").write(b"ZQ\x01" + struct.pack("<BBHH", 9, 0, 1, 21) + struct.pack("<BBHH", 1, 0, 3, 21)
                                       + bytes(6) + entry(1, 1, "A" * 32))
 PY
+# Recovery journal indexes (without the digest that follows them on disk): three runs of a
+# 1 MiB file and 12 added bytes, a document made of added bytes only, and one run that
+# reaches past the original file.
+mkdir -p "$seeds/fuzz_recovery_journal"
+python3 - "$seeds/fuzz_recovery_journal" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def index(original_size, added_length, runs):
+    head = b"ORBVJRN\x01" + struct.pack("<QqqQQ", original_size, 1765000000123456789, 1765000000123456789, 2049, 131)
+    head += b"\x00" + bytes(32) + struct.pack("<Q", added_length) + bytes(32)
+    total = sum(r[2] for r in runs)
+    body = b"".join(struct.pack("<BQQ", *r) for r in runs)
+    return head + struct.pack("<QQ", total, len(runs)) + body
+open(out + "/three_runs", "wb").write(index(1 << 20, 12, [(0, 0, 4096), (1, 0, 12), (0, 8192, (1 << 20) - 8192)]))
+open(out + "/added_only", "wb").write(index(0, 5, [(1, 0, 5)]))
+open(out + "/past_the_file", "wb").write(index(100, 0, [(0, 90, 20)]))
+PY
 echo "seeds written under $seeds"

@@ -10,6 +10,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -75,6 +77,108 @@ TEST(AppRecovery, RestoreReopensModifiedDocuments)
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());
     for (CZqView* view : frame.Views())
         view->Document()->SetAskBeforeClose(false);
+}
+
+// Answers every message box in turn (Yes where it has one, else OK) and keeps their texts.
+class AnswerAll {
+public:
+    AnswerAll()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        });
+        timer_.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+TEST(AppRecovery, PromptNamesSizeAndTimeAndADamagedCopyIsReportedNotRestored)
+{
+    TempDir dir;
+    const QString file = dir.write(QStringLiteral("notes.txt"), "text on disk");
+    const QString folder = dir.file(QStringLiteral("recovery"));
+    LeaveCopies(folder, file);
+    const QList<RecoveredDocument> kept = CZqRecoveryKeeper::FindAbandoned(folder);
+    ASSERT_EQ(kept.size(), 2);
+    const RecoveredDocument& edited = kept[0].title == QStringLiteral("Untitled 7") ? kept[1] : kept[0];
+    const RecoveredDocument& untitled = kept[0].title == QStringLiteral("Untitled 7") ? kept[0] : kept[1];
+    {
+        QFile copy(untitled.dataPath);  // one flipped byte in the untitled buffer's copy
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copy.seek(2));
+        ASSERT_EQ(copy.write("X"), 1);
+    }
+
+    // "new text on disk" is 16 bytes; the time is the copy's own.
+    const QString when = QFileInfo(edited.dataPath).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+
+    CMainFrame frame;
+    AnswerAll answers;
+    EXPECT_EQ(OfferRecovery(&frame, folder), 1);
+    ASSERT_EQ(answers.texts.size(), 2);
+    EXPECT_TRUE(answers.texts[0].contains(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
+                                          QStringLiteral(" (16 bytes, kept ") + when + QStringLiteral(")")))
+        << answers.texts[0].toStdString();
+    EXPECT_FALSE(answers.texts[0].contains(QStringLiteral("Untitled 7"))) << "a damaged copy is not offered";
+    EXPECT_TRUE(answers.texts[1].contains(QStringLiteral("Untitled 7 (7 bytes")));
+    EXPECT_TRUE(answers.texts[1].contains(QStringLiteral("damaged"))) << answers.texts[1].toStdString();
+
+    ASSERT_EQ(frame.Views().size(), 1);
+    EXPECT_EQ(Content(frame.Views()[0]->Document()), QByteArray("new text on disk"));
+    EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());
+    EXPECT_EQ(QDir(CZqRecoveryKeeper::UnrestoredFolder(folder)).entryList(QDir::Files).size(), 2)
+        << "the damaged copy and its description are kept for the user";
+    for (CZqView* view : frame.Views())
+        view->Document()->SetAskBeforeClose(false);
+}
+
+TEST(AppRecovery, AJournalIsRestoredOverItsLargeFile)
+{
+    TempDir dir;
+    constexpr qint64 kSize = qint64(80) << 20;  // opened in place, like any binary past 64 MiB
+    const QString file = dir.file(QStringLiteral("large.bin"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kSize));
+        ASSERT_EQ(f.write("\x7f" "ELF"), 4);
+    }
+    const QString folder = dir.file(QStringLiteral("recovery"));
+    {
+        auto keeper = std::make_unique<CZqRecoveryKeeper>(folder, CZqRecoveryKeeper::kDefaultSizeLimit, 60000);
+        auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>(HeadlessByteStore::FileLoading::Map));
+        ASSERT_TRUE(document->OnOpenDocument(file));
+        keeper->Watch(document.get());
+        document->Store().DeleteRange(1, 2);                                                 // "\x7f" "F"
+        document->Store().InsertBytes(kSize - 3, reinterpret_cast<const uint8_t*>("tail"), 4);  // before the last byte
+        keeper->FlushPending();
+        CZqDocument* survivor = document.release();  // dies without closing
+        keeper.reset();
+        delete survivor;
+    }
+
+    CMainFrame frame;
+    AnswerAll answers;
+    EXPECT_EQ(OfferRecovery(&frame, folder), 1);
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].contains(QStringLiteral("(80.0 MiB, kept "))) << answers.texts[0].toStdString();
+    ASSERT_EQ(frame.Views().size(), 1);
+    CZqDocument* document = frame.Views()[0]->Document();
+    EXPECT_TRUE(document->Store().LoadsFilesInPlace());
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_EQ(document->Store().GetLength(), kSize + 2);
+    EXPECT_EQ(document->Store().GetBytes(0, 3), (std::vector<uint8_t>{0x7f, 'F', 0}));
+    EXPECT_EQ(document->Store().GetBytes(kSize - 4, kSize + 2), (std::vector<uint8_t>{0, 't', 'a', 'i', 'l', 0}));
+    document->SetAskBeforeClose(false);
 }
 
 TEST(AppRecovery, DiscardDeletesTheCopiesAndOpensNothing)

@@ -4,6 +4,7 @@
 #include "document/HeadlessByteStore.h"
 #include "tests/support/TempDir.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -87,7 +88,11 @@ TEST(RecoveryKeeper, WrittenAfterQuietAndFoundOnceTheSessionIsGone)
     const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].originalPath, QFileInfo(file).absoluteFilePath());
-    EXPECT_EQ(ReadAll(found[0].dataPath), QByteArray("hello world!"));
+    // The bytes, then a mark and their SHA-256, checked before the copy is offered.
+    EXPECT_EQ(ReadAll(found[0].dataPath), QByteArray("hello world!") + "ORBVSHA2" +
+                                              QCryptographicHash::hash("hello world!", QCryptographicHash::Sha256));
+    EXPECT_EQ(found[0].size, 12);
+    EXPECT_TRUE(found[0].problem.isEmpty());
 
     CZqRecoveryKeeper::DiscardAbandoned(folder);
     EXPECT_TRUE(CZqRecoveryKeeper::FindAbandoned(folder).isEmpty());
@@ -101,23 +106,30 @@ struct RemovalCase {
 
 class RecoveryRemoval : public ::testing::TestWithParam<RemovalCase> {};
 
-// Saving, undoing back to the file, closing and the clean exit each leave no copy.
+// Saving, undoing back to the file, closing and the clean exit each leave no copy, and no
+// journal of a document shown in place.
 TEST_P(RecoveryRemoval, LeavesNoCopy)
 {
-    TempDir dir;
-    const QString file = dir.write(QStringLiteral("sample.bin"), "abc");
-    const QString folder = dir.file(QStringLiteral("recovery"));
-    CZqRecoveryKeeper keeper(folder, CZqRecoveryKeeper::kDefaultSizeLimit, 10000);
-    auto document = OpenFile(file);
-    keeper.Watch(document.get());
-    Type(*document, "xyz");
-    keeper.FlushPending();
-    ASSERT_EQ(CopiesIn(keeper.SessionFolder()).size(), 1);
+    for (const auto loading : {HeadlessByteStore::FileLoading::Copy, HeadlessByteStore::FileLoading::Map}) {
+        SCOPED_TRACE(loading == HeadlessByteStore::FileLoading::Map ? "journal" : "copy");
+        TempDir dir;
+        const QString file = dir.write(QStringLiteral("sample.bin"), "abc");
+        const QString folder = dir.file(QStringLiteral("recovery"));
+        CZqRecoveryKeeper keeper(folder, CZqRecoveryKeeper::kDefaultSizeLimit, 10000);
+        auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>(loading));
+        ASSERT_TRUE(document->OnOpenDocument(file));
+        keeper.Watch(document.get());
+        Type(*document, "xyz");
+        keeper.FlushPending();
+        const QStringList kept = {QStringLiteral("*.bin"), QStringLiteral("*.journal"), QStringLiteral("*.added"),
+                                  QStringLiteral("*.ini")};
+        ASSERT_EQ(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).size(), loading == HeadlessByteStore::FileLoading::Map ? 3 : 2);
 
-    GetParam().act(document, keeper, file);
-    EXPECT_TRUE(CopiesIn(keeper.SessionFolder()).isEmpty());
-    keeper.FlushPending();
-    EXPECT_TRUE(CopiesIn(keeper.SessionFolder()).isEmpty()) << "nothing pending writes it back";
+        GetParam().act(document, keeper, file);
+        EXPECT_TRUE(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).isEmpty());
+        keeper.FlushPending();
+        EXPECT_TRUE(QDir(keeper.SessionFolder()).entryList(kept, QDir::Files).isEmpty()) << "nothing pending writes it back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,28 @@ TEST(CliFormats, DetectPrintsTheFormatATabAndThePathPerFile)
 
     RunCli("detect " + kFixtures + "no-such-file", &status);
     EXPECT_NE(status, 0);
+}
+
+// The file is read where it lies, in windows: past the 2 GiB a whole copy allowed, the tree
+// is that of the same image without its tail, but for the root's label (the file name).
+TEST(CliFormats, SummaryOfALargeFileIsTheSameTree)
+{
+    const std::string small = testing::TempDir() + "small.exe";
+    const std::string large = testing::TempDir() + "large.exe";
+    for (const std::string& path : {small, large}) {
+        std::ifstream in(kFixtures + "hello32.exe", std::ios::binary);
+        std::ofstream(path, std::ios::binary) << in.rdbuf();
+    }
+    ASSERT_EQ(::truncate(large.c_str(), off_t(3) << 30), 0);  // a sparse tail of zeros
+    int status = -1;
+    nlohmann::json expected = nlohmann::json::parse(RunCli("summary --json " + small, &status));
+    ASSERT_EQ(status, 0);
+    nlohmann::json got = nlohmann::json::parse(RunCli("summary --json " + large, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(got["items"].at(0)["label"], "large.exe");
+    got["items"].at(0)["label"] = "small.exe";
+    EXPECT_EQ(got, expected);
+    std::remove(large.c_str());
 }
 
 TEST(CliFormats, SummaryJsonHoldsTheWholeTree)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace orbvane;
 
@@ -71,6 +72,24 @@ TEST(CliVba, PrintsEveryModuleAsTextAndJson)
     EXPECT_EQ(j["modules"][0]["source"], kNormalText);
     EXPECT_EQ(j["modules"][0]["problem"], "");
     EXPECT_EQ(j["modules"][1]["stream"], "NewMacros");
+}
+
+// The file is read where it lies, in windows: past the 2 GiB a whole copy allowed, with the
+// same modules as the same document without its tail.
+TEST(CliVba, ALargeFileGivesTheSameModules)
+{
+    const std::vector<VbaTestModule> modules = {{"NewMacros", "NewMacros", LiteralVbaContainer(kMacro), {}}};
+    const std::vector<uint8_t> bytes = CompoundFileBuilder().Build(
+        {CfbNode::Stream("WordDocument", std::vector<uint8_t>(700, 1)), CfbNode::Storage("Macros", {VbaStorage(modules)})});
+    const std::string small = WriteFile("small.doc", bytes);
+    const std::string large = WriteFile("large.doc", bytes);
+    ASSERT_EQ(::truncate(large.c_str(), off_t(3) << 30), 0);  // a sparse tail of zeros
+    const CliResult expected = RunCli("vba --json " + small);
+    ASSERT_EQ(expected.status, 0);
+    const CliResult run = RunCli("vba --json " + large);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected.out);
+    std::remove(large.c_str());
 }
 
 TEST(CliVba, NoMacrosBrokenModulesAndBadInputSaySo)

@@ -48,6 +48,8 @@ struct Settings {
     uint8_t MatchWord = 0;
     uint8_t FolderCase = 0;
     uint8_t FolderWord = 0;
+    uint8_t FolderYara = 0;         // Find in Folders searches with YARA rules, not a byte pattern
+    QStringList FolderYaraRules;    // the rule files it searches with
     int32_t OsMajor = 0;
     int32_t OsMinor = 0;
     QByteArray ViewDivider;  // 40 bytes by default; a stored value is kept whatever its size

@@ -232,6 +232,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.MatchWord = ReadFlag(store, "FindDialog/MatchWord");
     s.FolderCase = ReadFlag(store, "FindDialog/FolderCase");
     s.FolderWord = ReadFlag(store, "FindDialog/FolderWord");
+    s.FolderYara = ReadFlag(store, "FindDialog/FolderYara");
+    s.FolderYaraRules = store.value(QStringLiteral("FindDialog/FolderYaraRules")).toStringList();
+    s.FolderYaraRules.removeAll(QString());
 
     const QVariant divider = store.value(QStringLiteral("ZqPropertyGrid/ViewDivider"));
     if (divider.isValid())
@@ -277,6 +280,8 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("FindDialog/MatchWord"), QByteArray(1, char(s.MatchWord)));
     values.insert(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
     values.insert(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
+    values.insert(QStringLiteral("FindDialog/FolderYara"), QByteArray(1, char(s.FolderYara)));
+    values.insert(QStringLiteral("FindDialog/FolderYaraRules"), s.FolderYaraRules);
     values.insert(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
     values.insert(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
     values.insert(QStringLiteral("View/Interlaced"), s.Interlaced);

@@ -1,7 +1,6 @@
 #include "headers/StructureNames.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace orbvane {
 
@@ -17,12 +16,14 @@ void SortUnique(std::vector<std::string>& names)
 
 }  // namespace
 
-std::unordered_map<const Struct*, StructureNames> NamesOfStructures(const TypeRegistry& registry)
+std::unordered_map<const Struct*, StructureNames> NamesOfStructures(const TypeRegistry& registry,
+                                                                   const std::unordered_set<const Struct*>* only)
 {
+    const auto wanted = [only](const Struct* s) { return s && (!only || only->count(s) != 0); };
     std::unordered_map<const Struct*, StructureNames> names;
     std::unordered_set<const Struct*> seen;
     for (const auto& [name, structure] : registry.StructNames()) {
-        if (!structure)
+        if (!wanted(structure.get()))
             continue;
         if (name != structure->name)
             names[structure.get()].aliases.push_back(name);
@@ -41,7 +42,7 @@ std::unordered_map<const Struct*, StructureNames> NamesOfStructures(const TypeRe
         std::shared_ptr<Struct> record = type->element->record;
         if (!record && !type->element->tag.empty())
             record = registry.FindStruct(type->element->tag);
-        if (record)
+        if (wanted(record.get()))
             names[record.get()].pointerAliases.push_back(name);
     }
     for (auto& entry : names) {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orbvane {
@@ -16,7 +17,9 @@ struct StructureNames {
     std::vector<std::string> pointerAliases;  // sorted; pointers to pointers are not listed
 };
 
+// Every registered structure's, or (with only) just those structures': a header thread names
+// the structures it delivers while other runs still fill theirs, which it must not look into.
 std::unordered_map<const CodeAnalyzer::Struct*, StructureNames> NamesOfStructures(
-    const CodeAnalyzer::TypeRegistry& registry);
+    const CodeAnalyzer::TypeRegistry& registry, const std::unordered_set<const CodeAnalyzer::Struct*>* only = nullptr);
 
 }  // namespace orbvane

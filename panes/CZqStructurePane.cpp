@@ -5,6 +5,7 @@
 #include "headers/HeaderLoader.h"
 #include "headers/StructureCollector.h"
 #include "headers/StructureGrid.h"
+#include "headers/StructureNames.h"
 #include "headers/TypeRegistry.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
@@ -28,8 +29,32 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orbvane {
+
+namespace {
+
+// "typedef names: A, B; pointer typedefs (a pointer to it, not the structure): PA" for the
+// help area, and what the filter searches besides the name.
+std::string OtherNamesText(const StructureNames& names)
+{
+    std::string text;
+    auto list = [](const std::vector<std::string>& items) {
+        std::string joined;
+        for (const std::string& item : items)
+            joined += (joined.empty() ? "" : ", ") + item;
+        return joined;
+    };
+    if (!names.aliases.empty())
+        text += "typedef names: " + list(names.aliases);
+    if (!names.pointerAliases.empty())
+        text += (text.empty() ? "" : "; ") + std::string("pointer typedefs (a pointer to it, not the structure): ") +
+                list(names.pointerAliases);
+    return text;
+}
+
+}  // namespace
 
 // Runs on header threads: builds the rows there, where the registry is in the state the
 // header left it, and hands them to the pane through its event queue.
@@ -45,11 +70,22 @@ public:
     {
         auto collector = std::make_shared<StructureCollector>(registry_);
         collector->AddStructures(path, topLevel);
+        // The typedef names of these structures, which the filter finds them by too.
+        std::unordered_set<const CodeAnalyzer::Struct*> delivered;
+        for (const auto& entry : collector->Entries())
+            delivered.insert(entry.structure.get());
+        const auto names = NamesOfStructures(registry_, &delivered);
+        auto otherNames = std::make_shared<std::vector<std::string>>();
+        for (const auto& entry : collector->Entries()) {
+            const auto found = names.find(entry.structure.get());
+            otherNames->push_back(found == names.end() ? std::string() : OtherNamesText(found->second));
+        }
         for (auto& entry : collector->Entries())
             entry.structure.reset();  // the rows stand alone; the model objects die with the run
         CZqStructurePane* pane = pane_;
-        QMetaObject::invokeMethod(pane, [pane, path, collector] { pane->Deliver(path, collector); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pane, [pane, path, collector, otherNames] { pane->Deliver(path, collector, std::move(*otherNames)); },
+            Qt::QueuedConnection);
     }
 
     void ReportError(const std::string& path, const std::string& message) override
@@ -276,12 +312,13 @@ void CZqStructurePane::WaitForHeaders()
     QCoreApplication::sendPostedEvents(this);
 }
 
-void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector)
+void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector,
+                               std::vector<std::string> otherNames)
 {
     std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows;
     for (auto& entry : collector->Entries())
         rows.push_back(std::move(entry.row));
-    model_->AddRows(std::move(rows));
+    model_->AddRows(std::move(rows), std::move(otherNames));
     tree_->expand(model_->MainIndex());
 
     const QString file = QString::fromStdString(path);
@@ -408,7 +445,9 @@ void CZqStructurePane::ShowHelp(const QModelIndex& index)
         help_->clear();
         return;
     }
+    const std::string others = model_->OtherNames(row);
     help_->setText(QString::fromLatin1(row->GetCaption().c_str()) + QLatin1Char('\n') +
+                   (others.empty() ? QString() : QString::fromLatin1(others.c_str()) + QLatin1Char('\n')) +
                    QString::fromLatin1(row->GetDescription().c_str()));
 }
 

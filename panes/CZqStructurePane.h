@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -80,7 +81,8 @@ signals:
 
 private:
     class Receiver;
-    void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector);
+    void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector,
+                 std::vector<std::string> otherNames);
     void NoteError(const std::string& path, const std::string& message);
     void NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message);
     // A header the user chose: by the compiler when the setting says so and this build has it.

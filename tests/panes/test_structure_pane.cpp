@@ -351,3 +351,37 @@ TEST(StructurePane, TheFilterFindsOneStructureAmongThousands)
     pane.FilterBox()->clear();
     EXPECT_EQ(pane.Model()->TopLevelCount(), 5001);
 }
+
+// A structure is found by its typedef names and by its pointer typedefs too; the help area says
+// which is which (PNT64 names a pointer to _NT64, not _NT64 itself). Both front ends.
+TEST(StructurePane, TheFilterFindsAStructureByItsTypedefAndPointerNames)
+{
+    const QByteArray header = "typedef struct _NT64 { unsigned int Signature; short Machine; } NT64, *PNT64;\n"
+                              "typedef PNT64 *PPNT64;\n"
+                              "struct Other { int x; };\n";
+    for (const bool compiler : {false, true}) {
+        if (compiler && !CompilerFrontEndAvailable())
+            SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+        CompilerChosen chosen;
+        GetSettings().HeaderFrontEnd = compiler ? 0 : 1;
+        TempDir dir;
+        CZqStructurePane pane;
+        pane.SetShowErrorBoxes(false);
+        pane.ParseHeaderFiles({dir.write("nt.h", header)});
+        pane.WaitForHeaders();
+        ASSERT_EQ(pane.Model()->TopLevelCount(), 2) << compiler;
+        for (const char* name : {"nt64", "PNT64"}) {
+            pane.FilterBox()->setText(name);
+            ASSERT_EQ(pane.Model()->TopLevelCount(), 1) << name << " " << compiler;
+            EXPECT_TRUE(pane.Model()->FindTopLevel("_NT64").isValid()) << name;
+        }
+        // A pointer to a pointer is not a name of the structure.
+        pane.FilterBox()->setText("PPNT64");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 0) << compiler;
+        pane.FilterBox()->setText("PNT64");
+        pane.Tree()->setCurrentIndex(pane.Model()->FindTopLevel("_NT64"));
+        EXPECT_TRUE(pane.HelpText().startsWith(
+            "_NT64\ntypedef names: NT64; pointer typedefs (a pointer to it, not the structure): PNT64\n"))
+            << pane.HelpText().toStdString();
+    }
+}

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +35,14 @@
 namespace orbvane {
 
 namespace {
+
+constexpr int kHostTarget = 2;
+
+CodeAnalyzer::LayoutTarget LayoutTargetOf(int target)
+{
+    return target == 1 ? CodeAnalyzer::LayoutTarget::Win64
+                       : target == kHostTarget ? CodeAnalyzer::LayoutTarget::Host : CodeAnalyzer::LayoutTarget::Win32;
+}
 
 // "typedef names: A, B; pointer typedefs (a pointer to it, not the structure): PA" for the
 // help area, and what the filter searches besides the name.
@@ -116,8 +125,10 @@ private:
 CZqStructurePane::CZqStructurePane(QWidget* parent)
     : CZqPaneWithBorder(parent), registry_(std::make_unique<CodeAnalyzer::TypeRegistry>())
 {
-    registry_->SetTarget(GetSettings().StructureTarget == 1 ? CodeAnalyzer::LayoutTarget::Win64
-                                                             : CodeAnalyzer::LayoutTarget::Win32);
+    // This machine's layouts need the compiler: without it the pane starts on 32-bit Windows.
+    if (GetSettings().StructureTarget == kHostTarget && !UsesCompiler())
+        GetSettings().StructureTarget = 0;
+    registry_->SetTarget(LayoutTargetOf(GetSettings().StructureTarget));
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
     loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
@@ -132,9 +143,10 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     layout->addWidget(toolbar_);
     targetBox_ = new QComboBox(this);
     targetBox_->setObjectName(QStringLiteral("structuresTarget"));
-    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows")});
-    targetBox_->setCurrentIndex(GetSettings().StructureTarget == 1 ? 1 : 0);
+    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows"), tr("This machine (host)")});
+    targetBox_->setCurrentIndex(GetSettings().StructureTarget);
     targetBox_->setToolTip(tr("Lay the structures out as the compiler for this system does"));
+    UpdateHostChoice();
     connect(targetBox_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { SetLayoutTarget(index); });
     layout->addWidget(targetBox_);
@@ -213,6 +225,10 @@ void CZqStructurePane::LoadStructHeaders(const QString& folder)
     if (!QFileInfo(folder).isDir())
         return;
     folder_ = folder;
+    if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host) {
+        SayHostLeavesOutShippedHeaders();
+        return;
+    }
     loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
 }
 
@@ -244,6 +260,8 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
             emit CompilerDiagnostics(tr("Structures: %1; the header pipeline reads the headers instead.")
                                          .arg(QString::fromStdString(CompilerFrontEndMissingReason())));
         }
+        if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host)
+            return;  // the pipeline knows no layouts but Windows'; SetLayoutTarget leaves host first
         loader_->ParseHeaderFile(path.toStdString());
         return;
     }
@@ -257,6 +275,13 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
     if (QDir().mkpath(cache))
         compiler.cacheFolder = QFile::encodeName(cache).toStdString();
     loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
+}
+
+void CZqStructurePane::SayHostLeavesOutShippedHeaders()
+{
+    emit CompilerDiagnostics(tr("Structures: laid out for this machine, so only the headers the compiler reads are "
+                                "shown; the shipped headers describe Windows formats: choose 32-bit or 64-bit Windows "
+                                "to see them."));
 }
 
 void CZqStructurePane::NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message)
@@ -278,9 +303,23 @@ void CZqStructurePane::LoadRememberedHeaders()
     }
 }
 
+void CZqStructurePane::UpdateHostChoice()
+{
+    // Only the compiler knows this machine's layouts (the pipeline knows Microsoft's rules).
+    if (auto* items = qobject_cast<QStandardItemModel*>(targetBox_->model())) {
+        QStandardItem* host = items->item(kHostTarget);
+        host->setEnabled(UsesCompiler());
+        host->setToolTip(UsesCompiler()
+                             ? tr("The layouts of this machine's C compiler, for headers the compiler reads; the "
+                                  "shipped headers describe Windows formats and are not shown")
+                             : tr("Needs the compiler front end (Structures/FrontEnd, and libclang in this build)"));
+    }
+}
+
 void CZqStructurePane::SetLayoutTarget(int target)
 {
-    target = target == 1 ? 1 : 0;
+    if (target < 0 || target > kHostTarget || (target == kHostTarget && !UsesCompiler()))
+        target = 0;
     GetSettings().StructureTarget = target;
     if (targetBox_->currentIndex() != target) {
         targetBox_->setCurrentIndex(target);  // comes back here through the signal
@@ -294,12 +333,14 @@ void CZqStructurePane::SetLayoutTarget(int target)
     reportedUnknown_.clear();
     pendingErrors_.clear();
     registry_ = std::make_unique<CodeAnalyzer::TypeRegistry>();
-    registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
+    registry_->SetTarget(LayoutTargetOf(target));
     registry_->FillBuiltinTypes();
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
     loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
-    if (!folder_.isEmpty())
+    if (target == kHostTarget)
+        SayHostLeavesOutShippedHeaders();
+    else if (!folder_.isEmpty())
         loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
     for (const QString& path : userHeaders_)
         ReadUserHeader(path);

@@ -58,8 +58,9 @@ public:
     void RefreshFor(CZqView* view) override;
 
     QTreeView* Tree() const { return tree_; }
-    // Lays the structures out for another target: the setting changes and every header
-    // loaded so far is read again.
+    // Lays the structures out for another target (0 32-bit Windows, 1 64-bit Windows, 2 this
+    // machine, with the compiler only): the setting changes and every header loaded so far is
+    // read again. With 2 the shipped headers are left out (they describe Windows formats).
     void SetLayoutTarget(int target);
     QComboBox* TargetBox() const { return targetBox_; }
     QLineEdit* FilterBox() const { return filter_; }
@@ -88,6 +89,9 @@ private:
     // A header the user chose: by the compiler when the setting says so and this build has it.
     void ReadUserHeader(const QString& path);
     bool UsesCompiler() const;
+    // The host choice of the target box is offered only while the compiler reads headers.
+    void UpdateHostChoice();
+    void SayHostLeavesOutShippedHeaders();
     void ShowHelp(const QModelIndex& index);
     void SelectFieldBytes(const QModelIndex& index);
 

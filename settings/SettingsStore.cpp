@@ -209,7 +209,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.DefaultFontSize = std::clamp(ReadInt(store, "Settings/DefaultFontSize", 12), 8, 40);
     s.ByteOrder = ReadInt(store, "Settings/ByteOrder", 0);
     s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
-    s.StructureTarget = ReadInt(store, "Structures/Target", 0) == 1 ? 1 : 0;
+    s.StructureTarget = ReadInt(store, "Structures/Target", 0);
+    if (s.StructureTarget < 0 || s.StructureTarget > 2)
+        s.StructureTarget = 0;
     s.LoadedHeaders = ReadText(store, "Structures/LoadedHeaders", QString());
     s.HeaderFrontEnd = ReadInt(store, "Structures/FrontEnd", 0) == 1 ? 1 : 0;
     s.HeaderIncludeFolders = store.value(QStringLiteral("Structures/IncludeFolders")).toStringList();

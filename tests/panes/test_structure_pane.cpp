@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -384,4 +385,59 @@ TEST(StructurePane, TheFilterFindsAStructureByItsTypedefAndPointerNames)
             "_NT64\ntypedef names: NT64; pointer typedefs (a pointer to it, not the structure): PNT64\n"))
             << pane.HelpText().toStdString();
     }
+}
+
+// "This machine" is offered where the compiler reads the headers, as orbvane-cli --target host
+// needs --compiler: a long is then this machine's (8 bytes on x86-64 Linux, 4 on Windows),
+// and the shipped Windows headers are left out with a word in the output pane.
+TEST(StructurePane, TheHostTargetNeedsTheCompilerAndLaysOutAsThisMachine)
+{
+    const int saved = GetSettings().StructureTarget;
+    {
+        // The pipeline reads the headers: the choice is there but cannot be taken.
+        GetSettings().HeaderFrontEnd = 1;
+        CZqStructurePane pane;
+        auto* items = qobject_cast<QStandardItemModel*>(pane.TargetBox()->model());
+        ASSERT_TRUE(items);
+        ASSERT_EQ(pane.TargetBox()->count(), 3);
+        EXPECT_FALSE(items->item(2)->isEnabled());
+        pane.SetLayoutTarget(2);
+        EXPECT_EQ(GetSettings().StructureTarget, 0);
+        EXPECT_EQ(pane.TargetBox()->currentIndex(), 0);
+    }
+    if (!CompilerFrontEndAvailable())
+        SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+    CompilerChosen chosen;
+    TempDir dir;
+    QDir().mkpath(dir.file("structs"));
+    dir.write("structs/Types.h", "typedef unsigned int DWORD;\n");
+    dir.write("structs/Shipped.h", "struct SHIPPED { DWORD d; };\n");
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    QStringList lines;
+    QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+    pane.SetLayoutTarget(0);
+    pane.LoadStructHeaders(dir.file("structs"));
+    pane.ParseHeaderFiles({dir.write("l.h", "struct L { char c; long l; };\n")});
+    pane.WaitForHeaders();
+    EXPECT_TRUE(pane.Model()->FindTopLevel("SHIPPED").isValid());
+    const auto size = [&pane] { return pane.Model()->RowAt(pane.Model()->FindTopLevel("L"))->GetSize(); };
+    EXPECT_EQ(size(), 8u) << "Windows: long is 4 bytes";
+    auto* items = qobject_cast<QStandardItemModel*>(pane.TargetBox()->model());
+    EXPECT_TRUE(items->item(2)->isEnabled());
+    pane.TargetBox()->setCurrentIndex(2);  // as the user picks it
+    pane.WaitForHeaders();
+    EXPECT_EQ(GetSettings().StructureTarget, 2);
+    ASSERT_TRUE(pane.Model()->FindTopLevel("L").isValid());
+    struct L {
+        char c;
+        long l;
+    };
+    EXPECT_EQ(size(), sizeof(L)) << "this machine's long, as this test's compiler lays it";
+    EXPECT_FALSE(pane.Model()->FindTopLevel("SHIPPED").isValid());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains("choose 32-bit or 64-bit Windows")) << lines.last().toStdString();
+    pane.SetLayoutTarget(0);
+    pane.WaitForHeaders();
+    GetSettings().StructureTarget = saved;
 }

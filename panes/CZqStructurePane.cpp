@@ -17,10 +17,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -131,7 +133,7 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     registry_->SetTarget(LayoutTargetOf(GetSettings().StructureTarget));
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
-    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    MakeLoader();
     registry_->FillBuiltinTypes();
 
     auto* layout = new QVBoxLayout(this);
@@ -166,6 +168,24 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
         RefreshFor(view_);  // rows the filter hid were not read while hidden
     });
     layout->addWidget(filter_);
+
+    // While headers are read on their threads: which, with a busy bar (a compiler run is one
+    // call that tells nothing of its progress). The tree stays in use meanwhile.
+    readingRow_ = new QWidget(this);
+    readingRow_->setObjectName(QStringLiteral("structuresReading"));
+    auto* readingLayout = new QHBoxLayout(readingRow_);
+    readingLayout->setContentsMargins(2, 0, 2, 0);
+    readingBar_ = new QProgressBar(readingRow_);
+    readingBar_->setRange(0, 0);
+    readingBar_->setMaximumWidth(80);
+    readingBar_->setMaximumHeight(12);
+    readingBar_->setTextVisible(false);
+    readingText_ = new QLabel(readingRow_);
+    readingText_->setTextFormat(Qt::PlainText);
+    readingLayout->addWidget(readingBar_);
+    readingLayout->addWidget(readingText_, 1);
+    readingRow_->hide();
+    layout->addWidget(readingRow_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     tree_ = new QTreeView(splitter);
@@ -251,9 +271,69 @@ bool CZqStructurePane::UsesCompiler() const
     return GetSettings().HeaderFrontEnd == 0 && CompilerFrontEndAvailable();
 }
 
+void CZqStructurePane::MakeLoader()
+{
+    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    // After the run's own deliveries, which went through the same queue.
+    loader_->SetRunFinished([this](const std::string& path) {
+        QMetaObject::invokeMethod(this, [this, path] { EndReading(path); }, Qt::QueuedConnection);
+    });
+}
+
+void CZqStructurePane::BeginReading(const std::string& path)
+{
+    reading_.push_back(path);
+    ShowReading();
+}
+
+void CZqStructurePane::EndReading(const std::string& path)
+{
+    const auto found = std::find(reading_.begin(), reading_.end(), path);
+    if (found != reading_.end())
+        reading_.erase(found);
+    ShowReading();
+    // A run that failed before it delivered anything (the compiler could not read the header)
+    // left its errors waiting for a delivery that will not come: they are said now.
+    const auto pending = pendingErrors_.find(QString::fromStdString(path));
+    if (pending != pendingErrors_.end()) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        for (const QString& message : pending.value()) {
+            errors_.append(shown + QStringLiteral(": ") + message);
+            emit CompilerDiagnostics(tr("Structures: %1: %2").arg(shown, message));
+        }
+        pendingErrors_.erase(pending);
+    }
+}
+
+void CZqStructurePane::ShowReading()
+{
+    if (reading_.empty()) {
+        readingRow_->hide();
+        return;
+    }
+    const QString first = QFileInfo(QFile::decodeName(QByteArray::fromStdString(reading_.front()))).fileName();
+    readingText_->setText(reading_.size() == 1 ? tr("Reading %1 ...").arg(first)
+                                               : tr("Reading %1 and %2 more headers ...").arg(first).arg(reading_.size() - 1));
+    readingText_->setToolTip(tr("The structures appear when the header has been read; the tree can be used meanwhile."));
+    readingRow_->show();
+}
+
+QString CZqStructurePane::ReadingText() const
+{
+    return readingRow_->isVisibleTo(const_cast<CZqStructurePane*>(this)) ? readingText_->text() : QString();
+}
+
 void CZqStructurePane::ReadUserHeader(const QString& path)
 {
     const Settings& settings = GetSettings();
+    // A remembered header may have gone since: said, rather than read as if it were empty.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        const QString why = file.exists() ? tr("it cannot be read") : tr("it is not there");
+        errors_.append(path + QStringLiteral(": ") + why);
+        emit CompilerDiagnostics(tr("Structures: the header %1 was not read: %2.").arg(path, why));
+        return;
+    }
     if (!UsesCompiler()) {
         if (settings.HeaderFrontEnd == 0 && !missingSaid_) {
             missingSaid_ = true;
@@ -262,6 +342,7 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
         }
         if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host)
             return;  // the pipeline knows no layouts but Windows'; SetLayoutTarget leaves host first
+        BeginReading(path.toStdString());
         loader_->ParseHeaderFile(path.toStdString());
         return;
     }
@@ -274,6 +355,7 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/headers");
     if (QDir().mkpath(cache))
         compiler.cacheFolder = QFile::encodeName(cache).toStdString();
+    BeginReading(QFile::encodeName(path).toStdString());
     loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
 }
 
@@ -337,7 +419,9 @@ void CZqStructurePane::SetLayoutTarget(int target)
     registry_->FillBuiltinTypes();
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
-    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    reading_.clear();
+    ShowReading();
+    MakeLoader();
     if (target == kHostTarget)
         SayHostLeavesOutShippedHeaders();
     else if (!folder_.isEmpty())

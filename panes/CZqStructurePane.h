@@ -19,6 +19,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QToolBar;
 class QTreeView;
 
@@ -71,6 +72,8 @@ public:
     QString HelpText() const;
     // Header errors are shown in a message box, once per failing header; tests turn it off.
     void SetShowErrorBoxes(bool show) { showErrorBoxes_ = show; }
+    // "Reading NAME ..." while headers are read on their threads; empty when none is.
+    QString ReadingText() const;
     // Every error reported so far, "path: message".
     const QStringList& Errors() const { return errors_; }
 
@@ -91,6 +94,10 @@ private:
     bool UsesCompiler() const;
     // The host choice of the target box is offered only while the compiler reads headers.
     void UpdateHostChoice();
+    void MakeLoader();
+    void BeginReading(const std::string& path);
+    void EndReading(const std::string& path);
+    void ShowReading();
     void SayHostLeavesOutShippedHeaders();
     void ShowHelp(const QModelIndex& index);
     void SelectFieldBytes(const QModelIndex& index);
@@ -106,6 +113,10 @@ private:
     QLabel* offset_ = nullptr;
     QComboBox* targetBox_ = nullptr;
     QLineEdit* filter_ = nullptr;
+    QWidget* readingRow_ = nullptr;
+    QProgressBar* readingBar_ = nullptr;
+    QLabel* readingText_ = nullptr;
+    std::vector<std::string> reading_;  // headers started and not yet ended, as given to the loader
     QString folder_;  // the structs folder read at start-up, if any
     QStringList userHeaders_;
     bool refreshPending_ = false;

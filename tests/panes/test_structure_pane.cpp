@@ -441,3 +441,44 @@ TEST(StructurePane, TheHostTargetNeedsTheCompilerAndLaysOutAsThisMachine)
     pane.WaitForHeaders();
     GetSettings().StructureTarget = saved;
 }
+
+// While headers are read on their threads the pane says which, and the tree and the filter
+// stay in use; the word goes when each run has ended, delivered or failed.
+TEST(StructurePane, ReadingHeadersShowsInThePaneWhichStaysUsable)
+{
+    for (const bool compiler : {false, true}) {
+        if (compiler && !CompilerFrontEndAvailable())
+            SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+        CompilerChosen chosen;
+        GetSettings().HeaderFrontEnd = compiler ? 0 : 1;
+        TempDir dir;
+        CZqStructurePane pane;
+        pane.SetShowErrorBoxes(false);
+        pane.show();
+        EXPECT_TRUE(pane.ReadingText().isEmpty());
+        pane.ParseHeaderFiles({dir.write("first.h", "struct First { int a; };\nstruct Firm { int b; };\n")});
+        EXPECT_EQ(pane.ReadingText(), "Reading first.h ...");
+        pane.WaitForHeaders();
+        EXPECT_TRUE(pane.ReadingText().isEmpty()) << compiler;
+        ASSERT_EQ(pane.Model()->TopLevelCount(), 2);
+
+        // Two more, and one that is not there (said at once, not read as if empty).
+        QStringList lines;
+        QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+        pane.ParseHeaderFiles({dir.write("second.h", "struct Second { short s; };\n"), dir.file("missing.h"),
+                               dir.write("third.h", "struct Third { short t; };\n")});
+        EXPECT_EQ(pane.ReadingText(), "Reading second.h and 1 more headers ...");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0], "Structures: the header " + dir.file("missing.h") + " was not read: it is not there.");
+        // Meanwhile the rows already there filter and read as ever.
+        pane.FilterBox()->setText("fir");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 2);
+        pane.FilterBox()->setText("first");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 1);
+        pane.FilterBox()->clear();
+        pane.WaitForHeaders();
+        EXPECT_TRUE(pane.ReadingText().isEmpty()) << compiler << " " << pane.ReadingText().toStdString();
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 4);
+        EXPECT_EQ(pane.Errors(), QStringList{dir.file("missing.h") + ": it is not there"}) << compiler;
+    }
+}

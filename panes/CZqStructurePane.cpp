@@ -9,11 +9,14 @@
 #include "headers/TypeRegistry.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
+#include "panes/HeaderSettingsDialog.h"
 #include "panes/ReadingOffset.h"
 #include "panes/StructureModel.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +146,10 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("structuresToolbar"));
     toolbar_->setIconSize(QSize(16, 16));
     layout->addWidget(toolbar_);
+    settingsAction_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), tr("Header Settings..."));
+    settingsAction_->setObjectName(QStringLiteral("headerSettings"));
+    settingsAction_->setToolTip(tr("Header Settings: who reads the headers you open, and the compiler's include folders"));
+    connect(settingsAction_, &QAction::triggered, this, [this] { ShowHeaderSettings(); });
     targetBox_ = new QComboBox(this);
     targetBox_->setObjectName(QStringLiteral("structuresTarget"));
     targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows"), tr("This machine (host)")});
@@ -237,7 +244,29 @@ CZqStructurePane::~CZqStructurePane()
 
 void CZqStructurePane::AddToolbarActions(const QList<QAction*>& actions)
 {
-    toolbar_->addActions(actions);
+    toolbar_->insertActions(settingsAction_, actions);
+}
+
+HeaderSettingsDialog* CZqStructurePane::ShowHeaderSettings()
+{
+    if (settingsDialog_ && settingsDialog_->isVisible()) {
+        settingsDialog_->raise();
+        return settingsDialog_;
+    }
+    // A new one each time, starting from the settings as they are now.
+    delete settingsDialog_.data();
+    settingsDialog_ = new HeaderSettingsDialog(this);
+    HeaderSettingsDialog* dialog = settingsDialog_;
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (!dialog->Apply())
+            return;
+        // The headers opened so far are read again as the new settings say; this machine's
+        // layouts stay only while the compiler reads them.
+        UpdateHostChoice();
+        SetLayoutTarget(GetSettings().StructureTarget);
+    });
+    dialog->open();
+    return dialog;
 }
 
 void CZqStructurePane::LoadStructHeaders(const QString& folder)

@@ -28,6 +28,7 @@ namespace orbvane {
 class CZqDocument;
 class CZqView;
 class HeaderLoader;
+class HeaderSettingsDialog;
 class StructureCollector;
 class StructureModel;
 namespace CodeAnalyzer {
@@ -41,7 +42,12 @@ public:
     // Stops the header threads (they deliver nothing more) and waits for them.
     ~CZqStructurePane() override;
 
+    // Put before the pane's own Header Settings button.
     void AddToolbarActions(const QList<QAction*>& actions);
+    // "Header Settings...": the dialog, opened (window-modal); OK with a change reads the
+    // headers opened so far again with the new settings.
+    HeaderSettingsDialog* ShowHeaderSettings();
+    QAction* HeaderSettingsAction() const { return settingsAction_; }
 
     // Start-up: "Types.h" of folder first, then its other headers. Nothing when the folder
     // does not exist.
@@ -103,6 +109,8 @@ private:
     void SelectFieldBytes(const QModelIndex& index);
 
     QToolBar* toolbar_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QPointer<HeaderSettingsDialog> settingsDialog_;
     QTreeView* tree_ = nullptr;
     QLabel* help_ = nullptr;
     StructureModel* model_ = nullptr;

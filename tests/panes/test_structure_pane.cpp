@@ -4,13 +4,19 @@
 #include "headers/ClangFrontEnd.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
+#include "panes/HeaderSettingsDialog.h"
 #include "panes/StructureModel.h"
 #include "tests/panes/PaneTestSupport.h"
 #include "settings/Settings.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -481,4 +487,66 @@ TEST(StructurePane, ReadingHeadersShowsInThePaneWhichStaysUsable)
         EXPECT_EQ(pane.Model()->TopLevelCount(), 4);
         EXPECT_EQ(pane.Errors(), QStringList{dir.file("missing.h") + ": it is not there"}) << compiler;
     }
+}
+
+// Header Settings, from the pane's toolbar: the include folders in order (added once, moved,
+// removed), Cancel keeps the settings, and OK with the compiler chosen reads the headers opened
+// so far again, now finding what the include folder holds.
+TEST(StructurePane, HeaderSettingsChooseTheFrontEndAndIncludeFolders)
+{
+    CompilerChosen chosen;  // restores both settings
+    GetSettings().HeaderFrontEnd = 1;
+    GetSettings().HeaderIncludeFolders = {};
+    TempDir dir;
+    QDir().mkpath(dir.file("inc"));
+    QDir().mkpath(dir.file("other"));
+    dir.write("inc/extra.h", "typedef unsigned short WORD16;\n");
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.show();
+    pane.ParseHeaderFiles({dir.write("c.h", "#include <extra.h>\nstruct REC { char c; WORD16 w; };\n")});
+    pane.WaitForHeaders();
+
+    ASSERT_TRUE(pane.HeaderSettingsAction());
+    pane.HeaderSettingsAction()->trigger();
+    HeaderSettingsDialog* dialog = pane.findChild<HeaderSettingsDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->PipelineChoice()->isChecked());
+    QString next;
+    dialog->SetFolderPicker([&](QWidget*, const QString&) { return next; });
+    for (const QString& folder : {dir.file("other"), dir.file("inc"), dir.file("inc") + "/"}) {
+        next = folder;
+        dialog->AddButton()->click();
+    }
+    EXPECT_EQ(dialog->IncludeFolders(), (QStringList{dir.file("other"), dir.file("inc")})) << "each folder once";
+    dialog->Folders()->setCurrentRow(1);
+    dialog->UpButton()->click();
+    EXPECT_EQ(dialog->IncludeFolders(), (QStringList{dir.file("inc"), dir.file("other")}));
+    dialog->Folders()->setCurrentRow(1);
+    dialog->RemoveButton()->click();
+    EXPECT_EQ(dialog->IncludeFolders(), QStringList{dir.file("inc")});
+    dialog->reject();
+    EXPECT_TRUE(GetSettings().HeaderIncludeFolders.isEmpty()) << "Cancel keeps the settings";
+
+    dialog = pane.ShowHeaderSettings();
+    EXPECT_TRUE(dialog->IncludeFolders().isEmpty()) << "a new dialog starts from the settings";
+    if (!CompilerFrontEndAvailable()) {
+        EXPECT_FALSE(dialog->CompilerChoice()->isEnabled());
+        SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+    }
+    dialog->SetFolderPicker([&](QWidget*, const QString&) { return next; });
+    next = dir.file("inc");
+    dialog->AddButton()->click();
+    dialog->CompilerChoice()->setChecked(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(GetSettings().HeaderFrontEnd, 0);
+    EXPECT_EQ(GetSettings().HeaderIncludeFolders, QStringList{dir.file("inc")});
+    pane.WaitForHeaders();
+    const QModelIndex rec = pane.Model()->FindTopLevel("REC");
+    ASSERT_TRUE(rec.isValid());
+    // Read by the compiler with WORD16 from the include folder: w at 2, 4 bytes in all.
+    EXPECT_EQ(pane.Model()->RowAt(pane.Model()->index(1, 0, rec))->GetOffset(), 2);
+    EXPECT_EQ(pane.Model()->RowAt(rec)->GetSize(), 4u);
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "read again, not added twice";
 }

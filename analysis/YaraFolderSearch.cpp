@@ -95,7 +95,6 @@ FolderSearchResult SearchFolderWithYara(const YaraRules& rules, const YaraFolder
             }
             state.fileMatch = nullptr;
         });
-    state.bytesSearched = totals.bytesScanned;
     result.cancelled = totals.cancelled;
     result.resultsText = "Results:\n" + (listed.empty() ? std::string("nothing found\n") : listed);
     if (!result.problems.empty()) {

@@ -98,11 +98,6 @@ private:
             return;  // a file scanned in part is not reported: its list could be short
         }
         ++totals.filesScanned;
-        if (result.status == YaraScanStatus::Done) {
-            struct stat info {};
-            if (::stat(path.c_str(), &info) == 0)
-                totals.bytesScanned += uint64_t(info.st_size);
-        }
         visit_(path, result);
     }
 

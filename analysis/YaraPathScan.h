@@ -17,8 +17,7 @@ namespace orbvane {
 using YaraFileVisitor = std::function<void(const std::string& path, const YaraScanResult& result)>;
 
 struct YaraPathScanTotals {
-    uint64_t filesScanned = 0;
-    uint64_t bytesScanned = 0;
+    uint64_t filesScanned = 0;   // read or failed to read
     bool cancelled = false;   // stopped early: the visitor saw only the files before it
 };
 

@@ -2,6 +2,7 @@
 
 #include "analysis/YaraScan.h"
 #include "app/CMainFrame.h"
+#include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
 #include "docview/CZqView.h"
 #include "panes/PaneIds.h"
@@ -13,7 +14,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
 
 namespace orbvane {
@@ -36,14 +37,13 @@ struct YaraScanWork {
     QStringList rulePaths;
     QPointer<CZqDocument> document;
     QString documentName;  // its path, or its title when it has none
-    uint64_t length = 0;
+    // The bytes when the scan started: the worker reads these, never the live document.
+    SnapshotPtr snapshot;
     std::atomic<bool> cancel{false};
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool answered = false;
-    bool readOk = false;
-    uint8_t* out = nullptr;  // where the UI thread copies the window asked for
+    // Set on the UI thread when the document's bytes change while the scan runs: the results
+    // are then of the snapshot, and offsets in the document may no longer hold them.
+    bool editedDuringScan = false;
+    QMetaObject::Connection watch;
 
     YaraScanResult result;
 };
@@ -55,11 +55,8 @@ YaraScanCommand::YaraScanCommand(CMainFrame& frame) : QObject(&frame), frame_(fr
 
 YaraScanCommand::~YaraScanCommand()
 {
-    if (work_) {
-        std::lock_guard<std::mutex> lock(work_->mutex);
+    if (work_)
         work_->cancel = true;
-        work_->wake.notify_all();
-    }
     if (worker_.joinable())
         worker_.join();
 }
@@ -129,9 +126,18 @@ void YaraScanCommand::Scan(CZqView* view, const QStringList& rulePaths)
                                                                     : view->Document()->GetPathName();
     {
         IByteStore& store = view->Document()->Store();
-        std::lock_guard<DocumentLock> guard(store.Lock());
-        work->length = uint64_t(store.GetLength());
+        // A script holding the document is waited for briefly, as the other readers do.
+        std::unique_lock<DocumentLock> lock(store.Lock(), std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(200))) {
+            lines << tr("A script is using the document; scan it again when the script ends.");
+            frame_.SetOutputText(lines.join('\n'));
+            RaiseOutput(frame_);
+            emit Finished();
+            return;
+        }
+        work->snapshot = store.TakeSnapshot();
     }
+    work->watch = connect(view->Document(), &CZqDocument::BytesChanged, this, [work] { work->editedDuringScan = true; });
     work->result.warnings.clear();
     for (const QString& line : lines)
         work->result.warnings.push_back(line.toStdString());  // compile warnings, shown first
@@ -147,23 +153,17 @@ void YaraScanCommand::Scan(CZqView* view, const QStringList& rulePaths)
     progress_->setValue(0);
     connect(progress_, &QProgressDialog::canceled, this, &YaraScanCommand::Cancel);
 
-    worker_ = std::thread([this, work] {
+    worker_ = std::thread([this, work, gate = gate_] {
+        if (gate)
+            gate(work->cancel);
+        const SnapshotPtr bytes = work->snapshot;
         YaraScanInput input;
-        input.length = work->length;
-        input.read = [this, work](uint64_t start, size_t count, uint8_t* out) {
-            std::unique_lock<std::mutex> lock(work->mutex);
-            work->answered = false;
-            work->out = out;
-            lock.unlock();
-            // The command outlives the worker (its destructor joins it), so it can be asked.
-            QMetaObject::invokeMethod(this, [this, work, start, count] { Answer(work, start, count); },
-                                      Qt::QueuedConnection);
-            lock.lock();
-            work->wake.wait(lock, [&] { return work->answered || work->cancel.load(); });
-            return work->answered && work->readOk;
+        input.length = uint64_t(bytes->Length());
+        input.read = [bytes](uint64_t start, size_t count, uint8_t* out) {
+            return bytes->Read(Offset(start), Offset(count), out) == Offset(count);
         };
         int shown = -1;
-        auto progress = [this, work, &shown](uint64_t done, uint64_t total) {
+        auto progress = [this, &shown](uint64_t done, uint64_t total) {
             const int permille = total ? int(done * 1000 / total) : 1000;
             if (permille == shown)
                 return;
@@ -182,31 +182,8 @@ void YaraScanCommand::Scan(CZqView* view, const QStringList& rulePaths)
 
 void YaraScanCommand::Cancel()
 {
-    if (!work_)
-        return;
-    std::lock_guard<std::mutex> lock(work_->mutex);
-    work_->cancel = true;
-    work_->wake.notify_all();
-}
-
-void YaraScanCommand::Answer(const std::shared_ptr<YaraScanWork>& work, quint64 start, quint64 count)
-{
-    bool ok = false;
-    std::unique_lock<std::mutex> lock(work->mutex);
-    if (work->cancel)
-        return;
-    if (CZqDocument* document = work->document.data()) {
-        IByteStore& store = document->Store();
-        // A script may be editing from its thread; it holds the lock while it does.
-        std::lock_guard<DocumentLock> guard(store.Lock());
-        if (uint64_t(store.GetLength()) == work->length && start + count <= work->length) {
-            store.GetBytes(Offset(start), Offset(start + count), work->out);
-            ok = true;
-        }
-    }
-    work->readOk = ok;
-    work->answered = true;
-    work->wake.notify_all();
+    if (work_)
+        work_->cancel = true;
 }
 
 void YaraScanCommand::Done(const std::shared_ptr<YaraScanWork>& work)
@@ -218,6 +195,8 @@ void YaraScanCommand::Done(const std::shared_ptr<YaraScanWork>& work)
         progress_->deleteLater();
     }
     work_.reset();
+    disconnect(work->watch);
+    work->snapshot.reset();  // its memory goes as soon as the scan is reported
     Report(*work);
     emit Finished();
 }
@@ -236,14 +215,22 @@ void YaraScanCommand::Report(const YaraScanWork& work)
     if (result.status != YaraScanStatus::Done || !document) {
         if (result.status == YaraScanStatus::Cancelled)
             lines << tr("The YARA scan was cancelled; no results are shown.");
-        else if (result.status == YaraScanStatus::ReadFailed || !document)
-            lines << tr("The document changed or closed during the YARA scan; scan it again.");
+        else if (!document)
+            lines << tr("The document closed during the YARA scan; nothing is shown.");
+        else if (result.status == YaraScanStatus::ReadFailed)
+            lines << tr("The YARA scan could not read the document: %1").arg(QString::fromStdString(result.error));
         else
             lines << tr("The YARA scan failed: %1").arg(QString::fromStdString(result.error));
         frame_.SetOutputText(lines.join('\n'));
         RaiseOutput(frame_);
         return;
     }
+    // Edited while it ran: the matches are of the bytes as they were, which an insertion or a
+    // deletion may since have moved, so they are listed but not made bookmarks.
+    const bool setBookmarks = !work.editedDuringScan;
+    if (work.editedDuringScan)
+        lines << tr("The document was edited during the scan: these results are of its bytes when the scan began, "
+                    "and no bookmarks were set. Scan again to match the bytes as they are now.");
     // The path line, then one line per match in the form the Output pane opens at its bytes.
     lines << work.documentName;
     int shownLines = 0, bookmarks = 0;
@@ -271,7 +258,9 @@ void YaraScanCommand::Report(const YaraScanWork& work)
                          .arg(QString::number(qulonglong(s.offset), 16).toUpper())
                          .arg(qulonglong(s.length))
                          .arg(rule, QString::fromStdString(s.id), tagText);
-            if (bookmarks < kYaraBookmarkLimit) {
+            if (!setBookmarks) {
+                continue;
+            } else if (bookmarks < kYaraBookmarkLimit) {
                 auto bookmark = std::make_unique<CZqBookmark>();
                 bookmark->Offset = int64_t(s.offset);
                 bookmark->Length = int64_t(std::max<uint64_t>(s.length, 1));

@@ -1,13 +1,15 @@
 #pragma once
 // "Scan with YARA Rules...": compiles the rule files the user picks and scans the active
-// document on a worker, which reads the document window by window through requests to the UI
-// thread (the document is never copied whole, and its edits are scanned). Results go to the
-// Output pane as lines that select the match on a double click, and become bookmarks named
-// after their rule; compile errors go there as "[path:line] message" lines.
+// document on a worker, which reads a snapshot of the document taken when the scan starts,
+// window by window (the document is never copied whole, its edits so far are scanned, and an
+// edit made while the scan runs cannot mix into it). Results go to the Output pane as lines
+// that select the match on a double click, and become bookmarks named after their rule;
+// compile errors go there as "[path:line] message" lines.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -47,17 +49,21 @@ public:
     // Tests answer the file dialog here: (parent, folder) -> chosen files.
     using RulePicker = std::function<QStringList(QWidget*, const QString&)>;
     void SetRulePicker(RulePicker picker) { picker_ = std::move(picker); }
+    // Tests hold the worker here, on its thread, after the snapshot is taken and before the
+    // scan reads it; `cancel` is the scan's own flag.
+    using WorkerGate = std::function<void(const std::atomic<bool>& cancel)>;
+    void SetWorkerGate(WorkerGate gate) { gate_ = std::move(gate); }
 
 signals:
     void Finished();
 
 private:
-    void Answer(const std::shared_ptr<YaraScanWork>& work, quint64 start, quint64 count);
     void Done(const std::shared_ptr<YaraScanWork>& work);
     void Report(const YaraScanWork& work);
 
     CMainFrame& frame_;
     RulePicker picker_;
+    WorkerGate gate_;
     std::thread worker_;
     std::shared_ptr<YaraScanWork> work_;
     QPointer<QProgressDialog> progress_;

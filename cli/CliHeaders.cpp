@@ -70,19 +70,6 @@ std::string FrontEndProblem(const CliFrontEnd& frontEnd, CodeAnalyzer::LayoutTar
     return std::string();
 }
 
-std::unordered_map<const CodeAnalyzer::Struct*, std::vector<std::string>> StructureAliases(
-    const CodeAnalyzer::TypeRegistry& registry)
-{
-    std::unordered_map<const CodeAnalyzer::Struct*, std::vector<std::string>> aliases;
-    for (const auto& [name, structure] : registry.StructNames()) {
-        if (structure && name != structure->name)
-            aliases[structure.get()].push_back(name);
-    }
-    for (auto& entry : aliases)
-        std::sort(entry.second.begin(), entry.second.end());
-    return aliases;
-}
-
 void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d)
 {
     if (d.line > 0)

@@ -36,11 +36,6 @@ bool TakeFrontEndOption(const std::vector<std::string>& args, size_t& i, size_t 
 // compiler missing from this build, -I or the host target without --compiler.
 std::string FrontEndProblem(const CliFrontEnd& frontEnd, CodeAnalyzer::LayoutTarget target);
 
-// The typedef names (and other registered names) of every structure the run registered,
-// each list sorted, the structure's own tag left out.
-std::unordered_map<const CodeAnalyzer::Struct*, std::vector<std::string>> StructureAliases(
-    const CodeAnalyzer::TypeRegistry& registry);
-
 // A header diagnostic on standard error: "path:line: message" (no line: "path: message").
 void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d);
 

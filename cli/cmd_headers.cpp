@@ -4,6 +4,7 @@
 #include "cli/CliHeaders.h"
 #include "cli/CliSupport.h"
 #include "headers/StructItemBuilder.h"
+#include "headers/StructureNames.h"
 #include "headers/StructLayout.h"
 
 #include <nlohmann/json.hpp>
@@ -71,7 +72,7 @@ const char* KindName(const Struct& s)
 
 // Header texts are 8-bit: every byte is the Latin-1 character of its number.
 nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEngine& engine,
-                                const std::vector<std::string>* aliases)
+                                const StructureNames* others)
 {
     nlohmann::ordered_json members = nlohmann::ordered_json::array();
     for (const MemberInfo& info : Members(entry, engine)) {
@@ -90,12 +91,16 @@ nlohmann::ordered_json TypeJson(const StructureCollector::Entry& entry, LayoutEn
     }
     const RecordLayout& layout = engine.Layout(*entry.structure);
     nlohmann::ordered_json names = nlohmann::ordered_json::array();
-    if (aliases) {
-        for (const std::string& alias : *aliases)
+    nlohmann::ordered_json pointerNames = nlohmann::ordered_json::array();
+    if (others) {
+        for (const std::string& alias : others->aliases)
             names.push_back(Latin1ToUtf8Text(alias));
+        for (const std::string& alias : others->pointerAliases)
+            pointerNames.push_back(Latin1ToUtf8Text(alias));
     }
     return {{"name", Latin1ToUtf8Text(entry.structure->name)},
             {"aliases", names},
+            {"pointer_aliases", pointerNames},
             {"kind", KindName(*entry.structure)},
             {"size", layout.error.empty() ? nlohmann::ordered_json(layout.size) : nlohmann::ordered_json()},
             {"align", layout.error.empty() ? nlohmann::ordered_json(layout.align) : nlohmann::ordered_json()},
@@ -177,7 +182,7 @@ int RunHeaders(const std::vector<std::string>& args)
     if (json) {
         nlohmann::ordered_json result = {{"types", nlohmann::ordered_json::array()},
                                          {"errors", nlohmann::ordered_json::array()}};
-        const auto aliases = StructureAliases(run.registry);
+        const auto aliases = NamesOfStructures(run.registry);
         for (const auto& entry : collector.Entries()) {
             if (run.Named(entry)) {
                 const auto found = aliases.find(entry.structure.get());
@@ -233,8 +238,9 @@ const CliRegistration registration(
     "mingw-w64-common). Every structure of the header and of what it includes is listed.\n"
     "\n"
     "Options:\n"
-    "  --json       JSON: types (name, aliases (its typedef names), kind, size, align, members with\n"
-    "               name, type, count, pointer,\n"
+    "  --json       JSON: types (name, aliases (its typedef names), pointer_aliases (typedef names\n"
+    "               of a pointer to it, such as PIMAGE_NT_HEADERS64: not the structure itself),\n"
+    "               kind, size, align, members with name, type, count, pointer,\n"
     "               unsigned, offset, size, and bits and bit_offset for bit-fields) and errors\n"
     "               (file, line, message); header bytes as Latin-1\n"
     "  --target T   win32 (the default: 32-bit Windows) or win64 (64-bit Windows); with\n"

@@ -2,16 +2,11 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 
-#include "analysis/YaraFileScan.h"
+#include "analysis/YaraPathScan.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace orbvane {
 
@@ -41,18 +36,12 @@ class YaraRun {
 public:
     YaraRun(const YaraRules& rules, bool json) : rules_(rules), json_(json), out_(kName) {}
 
-    // A path named on the command line: a file, or a folder walked below.
-    void ScanOperand(const std::string& path)
+    // The paths named on the command line, files or folders walked below (the walk the Find
+    // in Folders window uses too).
+    void ScanPaths(const std::vector<std::string>& paths)
     {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
-            Error(path, std::strerror(errno));
-            return;
-        }
-        if (S_ISDIR(info.st_mode))
-            Walk(path);
-        else
-            ScanFile(path);
+        ScanPathsWithYara(rules_, paths, cancel_,
+                          [this](const std::string& path, const YaraScanResult& result) { Report(path, result); });
     }
 
     int Finish()
@@ -77,47 +66,8 @@ private:
             errorsJson_.push_back({{"path", ValidUtf8(path)}, {"message", ValidUtf8(reason)}});
     }
 
-    // Names in byte order, so that a run lists the same files in the same order every time.
-    // Links to folders are not followed (a link back up would never end); links to files are.
-    void Walk(const std::string& folder)
+    void Report(const std::string& path, const YaraScanResult& result)
     {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) {
-            Error(folder, std::strerror(errno));
-            return;
-        }
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-        std::sort(names.begin(), names.end());
-        const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-        for (const std::string& name : names) {
-            const std::string path = prefix + name;
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) != 0) {
-                Error(path, std::strerror(errno));
-                continue;
-            }
-            if (S_ISDIR(info.st_mode)) {
-                Walk(path);
-                continue;
-            }
-            if (S_ISLNK(info.st_mode)) {
-                if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-                    continue;
-            } else if (!S_ISREG(info.st_mode)) {
-                continue;  // pipes, devices and sockets inside a folder are passed over
-            }
-            ScanFile(path);
-        }
-    }
-
-    void ScanFile(const std::string& path)
-    {
-        const YaraScanResult result = ScanFileWithYara(rules_, path, cancel_);
         for (const std::string& warning : result.warnings)
             std::fprintf(stderr, "orbvane-cli %s: %s: %s\n", kName, ShownName(path).c_str(), warning.c_str());
         if (result.status != YaraScanStatus::Done) {
@@ -196,8 +146,7 @@ int RunYara(const std::vector<std::string>& args)
         return InputError(kName, "the rules did not compile");
 
     YaraRun run(*compiled, json);
-    for (const std::string& path : paths)
-        run.ScanOperand(path);
+    run.ScanPaths(paths);
     return run.Finish();
 }
 

@@ -1,9 +1,11 @@
 #include "dialogs/CZqFindDirDialog.h"
 
+#include "analysis/YaraFolderSearch.h"
 #include "document/find/FolderPattern.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +30,18 @@ constexpr int kMsgReady = 57345;
 QString PathText(const std::string& path)
 {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The rule files of the search text: paths separated by ';', blanks around them dropped.
+QStringList RulePaths(const QString& text)
+{
+    QStringList paths;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        const QString path = part.trimmed();
+        if (!path.isEmpty())
+            paths << QDir::fromNativeSeparators(path);
+    }
+    return paths;
 }
 
 }  // namespace
@@ -63,7 +77,14 @@ CZqFindDirDialog::CZqFindDirDialog(QWidget* owner, QStatusBar* statusBar) : QDia
     browse->setText(QStringLiteral("..."));
     browse->setToolTip(QStringLiteral("Choose a folder"));
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(QStringLiteral(" Enter text or hex number"));
+    kind_ = new QComboBox(this);
+    kind_->setObjectName(QStringLiteral("FindInFoldersKind"));
+    kind_->addItem(QStringLiteral("Text or hex"));
+    kind_->addItem(QStringLiteral("YARA rules"));
+    kind_->setToolTip(QStringLiteral("Search for a byte pattern, or scan every file with YARA rule files"));
+    rulesBrowse_ = new QToolButton(this);
+    rulesBrowse_->setText(QStringLiteral("..."));
+    rulesBrowse_->setToolTip(QStringLiteral("Choose YARA rule files"));
     openMatching_ = new QCheckBox(QStringLiteral("Open matching files (up to 50)"), this);
     matchCase_ = new QCheckBox(QStringLiteral("Match Case"), this);
     matchWord_ = new QCheckBox(QStringLiteral("Match Word"), this);
@@ -81,8 +102,13 @@ CZqFindDirDialog::CZqFindDirDialog(QWidget* owner, QStatusBar* statusBar) : QDia
     folderRow->addWidget(browse);
     grid->addLayout(folderRow, 0, 1);
     grid->addWidget(find_, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Find what:"), this), 1, 0);
-    grid->addWidget(search_, 1, 1);
+    searchLabel_ = new QLabel(QStringLiteral("Find what:"), this);
+    grid->addWidget(searchLabel_, 1, 0);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(kind_);
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(rulesBrowse_);
+    grid->addLayout(searchRow, 1, 1);
     grid->addWidget(cancel, 1, 2);
     grid->addWidget(openMatching_, 2, 1);
     auto* boxes = new QHBoxLayout;
@@ -96,7 +122,22 @@ CZqFindDirDialog::CZqFindDirDialog(QWidget* owner, QStatusBar* statusBar) : QDia
     folder_->setText(s.FindFolderPath);
     matchCase_->setChecked(s.FolderCase != 0);
     matchWord_->setChecked(s.FolderWord != 0);
-    connect(matchCase_, &QCheckBox::toggled, this, [](bool on) { GetSettings().FolderCase = on ? 1 : 0; });
+    kind_->setCurrentIndex(s.FolderYara ? YaraRuleFiles : BytePattern);
+    const QString rulesText = s.FolderYaraRules.join(QStringLiteral("; "));
+    if (s.FolderYara)
+        search_->setText(rulesText);
+    else
+        otherKindText_ = rulesText;
+    ShowKind();
+    connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // Each kind keeps its own text: rule files are not a pattern, nor the other way round.
+        GetSettings().FolderYara = index == YaraRuleFiles ? 1 : 0;
+        const QString text = search_->text();
+        search_->setText(otherKindText_);
+        otherKindText_ = text;
+        ShowKind();
+    });
+    connect(rulesBrowse_, &QToolButton::clicked, this, &CZqFindDirDialog::BrowseRules);    connect(matchCase_, &QCheckBox::toggled, this, [](bool on) { GetSettings().FolderCase = on ? 1 : 0; });
     connect(matchWord_, &QCheckBox::toggled, this, [](bool on) { GetSettings().FolderWord = on ? 1 : 0; });
     connect(folder_, &QLineEdit::textChanged, this, &CZqFindDirDialog::UpdateFindButton);
     connect(search_, &QLineEdit::textChanged, this, &CZqFindDirDialog::UpdateFindButton);
@@ -158,6 +199,74 @@ void CZqFindDirDialog::BrowseFolder()
         folder_->setText(QDir::toNativeSeparators(chosen));
 }
 
+void CZqFindDirDialog::ShowKind()
+{
+    const bool yara = kind_->currentIndex() == YaraRuleFiles;
+    searchLabel_->setText(yara ? QStringLiteral("Rule files:") : QStringLiteral("Find what:"));
+    search_->setPlaceholderText(yara ? QStringLiteral(" YARA rule files, separated by ;")
+                                     : QStringLiteral(" Enter text or hex number"));
+    rulesBrowse_->setVisible(yara);
+    // Case and word bounds are the rules' business (nocase, fullword).
+    matchCase_->setEnabled(!yara);
+    matchWord_->setEnabled(!yara);
+    status_->hide();
+}
+
+void CZqFindDirDialog::BrowseRules()
+{
+    Settings& settings = GetSettings();
+    const QStringList chosen =
+        rulePicker_ ? rulePicker_(this, settings.YaraRulesPath)
+                    : QFileDialog::getOpenFileNames(this, QStringLiteral("YARA Rule Files"), settings.YaraRulesPath,
+                                                    QStringLiteral("YARA Rules (*.yar *.yara);;All Files (*)"), nullptr,
+                                                    QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty())
+        return;
+    settings.YaraRulesPath = QFileInfo(chosen.front()).absolutePath();
+    QStringList shown;
+    for (const QString& path : chosen)
+        shown << QDir::toNativeSeparators(path);
+    search_->setText(shown.join(QStringLiteral("; ")));
+}
+
+std::shared_ptr<YaraRules> CZqFindDirDialog::CompileRules()
+{
+    resultsPrefix_.clear();
+    if (!YaraAvailable()) {
+        status_->setText(QString::fromStdString(YaraMissingReason()));
+        status_->show();
+        return nullptr;
+    }
+    const QStringList paths = RulePaths(search_->text());
+    if (paths.isEmpty()) {
+        status_->setText(QStringLiteral("Name the YARA rule files to search with, separated by ';'."));
+        status_->show();
+        return nullptr;
+    }
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(QFile::encodeName(path).toStdString());
+    std::vector<YaraDiagnostic> diagnostics;
+    std::shared_ptr<YaraRules> rules = YaraRules::Compile(files, diagnostics);
+    QString lines;
+    for (const YaraDiagnostic& d : diagnostics)
+        lines += QStringLiteral("[%1:%2] %3%4\n")
+                     .arg(PathText(d.path))
+                     .arg(d.line)
+                     .arg(d.warning ? QStringLiteral("warning: ") : QString())
+                     .arg(QString::fromStdString(d.message));
+    if (!rules) {
+        emit ResultsReady(lines + QStringLiteral("The YARA rules did not compile; nothing was searched."));
+        status_->setText(QStringLiteral("The YARA rules did not compile: the errors are listed in the Output pane "
+                                        "(double-click one to open the rule file at its line)."));
+        status_->show();
+        return nullptr;
+    }
+    GetSettings().FolderYaraRules = paths;
+    resultsPrefix_ = lines;
+    return rules;
+}
+
 void CZqFindDirDialog::UpdateFindButton()
 {
     find_->setEnabled(!folder_->text().isEmpty() && !search_->text().isEmpty());
@@ -179,6 +288,8 @@ bool CZqFindDirDialog::StartSearch()
         status_->show();
         return false;
     }
+    if (kind_->currentIndex() == YaraRuleFiles)
+        return StartYaraSearch(folder);
     const FolderPattern pattern = ReadFolderPattern(search_->text().toStdString());
     if (!pattern.error.empty()) {
         status_->setText(QString::fromStdString(pattern.error));
@@ -200,6 +311,33 @@ bool CZqFindDirDialog::StartSearch()
     request.listHits = true;
     patternLength_ = size_t(pattern.bytes.size());
 
+    resultsPrefix_.clear();
+    BeginSearch();
+    job_->Start(std::move(request), *listener_);
+    return true;
+}
+
+bool CZqFindDirDialog::StartYaraSearch(const QString& folder)
+{
+    note_.clear();
+    status_->hide();
+    const std::shared_ptr<YaraRules> rules = CompileRules();
+    if (!rules)
+        return false;
+    GetSettings().FindFolderPath = folder_->text();
+    YaraFolderSearchRequest request;
+    request.folder = QFile::encodeName(folder).toStdString();
+    request.openMatching = openMatching_->isChecked();
+    patternLength_ = 0;  // each hit carries its own length
+    BeginSearch();
+    job_->Start([rules, request](const std::atomic<bool>& cancel, const FolderSearchProgressFunction& progress) {
+        return SearchFolderWithYara(*rules, request, cancel, progress);
+    }, *listener_);
+    return true;
+}
+
+void CZqFindDirDialog::BeginSearch()
+{
     hide();
     job_.reset();  // a finished job's thread is joined here
     listener_ = std::make_unique<Listener>(this);
@@ -209,9 +347,7 @@ bool CZqFindDirDialog::StartSearch()
     cancelSearch_->setEnabled(true);
     searching_ = true;
     emit StatusMessageRequested(kMsgSearchingFiles);
-    emit ResultsReady(QStringLiteral("Results:\n"));
-    job_->Start(std::move(request), *listener_);
-    return true;
+    emit ResultsReady(resultsPrefix_ + QStringLiteral("Results:\n"));
 }
 
 void CZqFindDirDialog::CancelSearch()
@@ -245,7 +381,7 @@ void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
 void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
 {
     progress_->hide();
-    QString text = PathText(result.resultsText);
+    QString text = resultsPrefix_ + PathText(result.resultsText);
     if (result.cancelled)
         text += QStringLiteral("%1Search cancelled; the list covers the files searched before that.")
                     .arg(text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
@@ -254,7 +390,7 @@ void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
     if (!result.cancelled) {
         for (size_t i = 0; i < result.filesToOpen.size() && i < result.firstHitsToOpen.size(); ++i)
             emit OpenAtOffsetRequested(PathText(result.filesToOpen[i]), qint64(result.firstHitsToOpen[i].offset),
-                                       qint64(patternLength_));
+                                       qint64(FolderHitLength(result.firstHitsToOpen[i], patternLength_)));
     }
     emit StatusMessageRequested(kMsgReady);
     // The worker has reported its last; its thread ends right after, and is joined at the

@@ -1,16 +1,20 @@
 #pragma once
-// The modeless "Find in Folders" dialog. The search runs on a worker thread of its own;
-// while it runs the status bar shows its progress and a Cancel button. The outcome goes to
-// the main window through the signals below.
+// The modeless "Find in Folders" dialog. It searches for a byte pattern (text or hex) or with
+// YARA rule files (the kind box before the search text). The search runs on a worker thread of
+// its own; while it runs the status bar shows its progress and a Cancel button. The outcome
+// goes to the main window through the signals below; YARA compile errors go to the Output pane
+// as "[path:line] message" lines, and the dialog stays open to fix them.
 #include "document/find/FolderSearch.h"
 #include "document/find/FolderSearchJob.h"
 
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +22,8 @@ class QStatusBar;
 class QToolButton;
 
 namespace orbvane {
+
+class YaraRules;
 
 class CZqFindDirDialog : public QDialog {
     Q_OBJECT
@@ -32,6 +38,13 @@ public:
     QCheckBox* OpenMatchingBox() const { return openMatching_; }
     QCheckBox* MatchCaseBox() const { return matchCase_; }
     QCheckBox* MatchWordBox() const { return matchWord_; }
+    // What the search text is: a byte pattern, or YARA rule files separated by ';'.
+    enum PatternKind { BytePattern = 0, YaraRuleFiles = 1 };
+    QComboBox* KindBox() const { return kind_; }
+    QToolButton* RulesBrowseButton() const { return rulesBrowse_; }
+    // Tests answer the file dialog here: (parent, folder) -> chosen rule files.
+    using RulePicker = std::function<QStringList(QWidget*, const QString&)>;
+    void SetRulePicker(RulePicker picker) { rulePicker_ = std::move(picker); }
     QPushButton* FindButton() const { return find_; }
     QLabel* StatusLabel() const { return status_; }
     QWidget* ProgressDisplay() const { return progress_; }
@@ -49,7 +62,8 @@ signals:
     // Status bar texts by their message number (searching, ready).
     void StatusMessageRequested(int id);
     // The results text for the output pane, in place of its text: "Results:\n" at the start,
-    // the whole list at the end.
+    // the whole list at the end (after the rules' compile warnings, for a YARA search); or the
+    // compile errors of YARA rules that did not compile.
     void ResultsReady(const QString& text);
     // Matching files found since the last time, one per line, to append while the search runs.
     void ResultsGrew(const QString& lines);
@@ -66,6 +80,13 @@ protected:
 private:
     class Listener;
     void BrowseFolder();
+    void BrowseRules();
+    bool StartYaraSearch(const QString& folder);
+    void BeginSearch();
+    void ShowKind();
+    // Compiles the rule files of the search text; null (with the Output pane told why) when
+    // they do not compile.
+    std::shared_ptr<YaraRules> CompileRules();
     void UpdateFindButton();
     void OnProgress(const FolderSearchProgress& progress);
     void OnFinished(const FolderSearchResult& result);
@@ -75,6 +96,12 @@ private:
     QCheckBox* openMatching_ = nullptr;
     QCheckBox* matchCase_ = nullptr;
     QCheckBox* matchWord_ = nullptr;
+    QComboBox* kind_ = nullptr;
+    QLabel* searchLabel_ = nullptr;
+    QToolButton* rulesBrowse_ = nullptr;
+    RulePicker rulePicker_;
+    QString otherKindText_;  // the search text of the kind not shown
+    QString resultsPrefix_;  // compile warnings of the rules, before the results
     QPushButton* find_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* progress_ = nullptr;

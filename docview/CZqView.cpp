@@ -428,6 +428,9 @@ void CZqView::AddDocumentEntries(QMenu& menu, Offset clicked)
     } else {
         add(&menu, CommandId::SetBookmark, CommandCaption(CommandId::SetBookmark), IsCommandEnabled(CommandId::SetBookmark));
     }
+    // The frame runs the scan, as it does from the hex view's menu.
+    QAction* yara = menu.addAction(CommandCaption(CommandId::ScanWithYara));
+    connect(yara, &QAction::triggered, this, [this] { emit CommandForwarded(CommandId::ScanWithYara); });
     QMenu* decode = menu.addMenu(tr("Decode"));
     for (const DecodeMenuCommand& item : DecodeMenuCommands())
         add(decode, static_cast<CommandId>(item.commandId), tr(item.menuText), true);

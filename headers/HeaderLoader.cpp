@@ -78,7 +78,7 @@ void HeaderLoader::ParseHeaderFile(const std::string& path)
         after = folderDone_;
     }
     // After the folder's headers, whose types it may use.
-    Start([this, path](IHeaderReceiver& receiver) { RunHeader(path, registry_, receiver); }, after, receiver_);
+    Start([this, path](IHeaderReceiver& receiver) { RunHeader(path, registry_, receiver); }, after, receiver_, path);
 }
 
 void HeaderLoader::ParseHeaderFileWithCompiler(const std::string& path, const CompilerSettings& settings,
@@ -92,18 +92,20 @@ void HeaderLoader::ParseHeaderFileWithCompiler(const std::string& path, const Co
     // The compiler reads the header whole on its own; it waits only so that its structures
     // arrive after the shipped ones, as the pipeline's do.
     Start([this, path, settings](IHeaderReceiver& r) { RunHeaderWithCompiler(path, settings, registry_, r); }, after,
-          receiver ? *receiver : receiver_);
+          receiver ? *receiver : receiver_, path);
 }
 
 void HeaderLoader::Start(std::function<void(IHeaderReceiver&)> run, std::shared_future<void> after,
-                         IHeaderReceiver& target)
+                         IHeaderReceiver& target, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(threadsMutex_);
-    threads_.emplace_back([this, run, after, &target] {
+    threads_.emplace_back([this, run, after, &target, path] {
         if (after.valid())
             after.wait();
         Receiver receiver(*this, target);
         run(receiver);
+        if (finished_)
+            finished_(path);
     });
 }
 

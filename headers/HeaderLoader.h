@@ -35,10 +35,15 @@ public:
                                      IHeaderReceiver* receiver = nullptr);
     // Waits until every header started so far has been delivered.
     void Wait();
+    // Called on the header's thread when a run of ParseHeaderFile or ParseHeaderFileWithCompiler
+    // has ended, delivered or failed, with the path it was given (a window shows which headers
+    // are still being read). Set before starting any.
+    void SetRunFinished(std::function<void(const std::string& path)> finished) { finished_ = std::move(finished); }
 
 private:
     class Receiver;
-    void Start(std::function<void(IHeaderReceiver&)> run, std::shared_future<void> after, IHeaderReceiver& target);
+    void Start(std::function<void(IHeaderReceiver&)> run, std::shared_future<void> after, IHeaderReceiver& target,
+               const std::string& path);
 
     CodeAnalyzer::TypeRegistry& registry_;
     IHeaderReceiver& receiver_;
@@ -47,6 +52,7 @@ private:
     std::vector<std::thread> threads_;
     std::shared_future<void> folderDone_;
     std::atomic<bool> stopping_{false};
+    std::function<void(const std::string&)> finished_;
 };
 
 // The "*.h" files of folder other than the three read only on request, sorted by name.

@@ -83,6 +83,12 @@ void TypeRegistry::SetTypedef(const std::string& name, CTypePtr type)
     typedefs_[name] = std::move(type);
 }
 
+std::vector<std::pair<std::string, CTypePtr>> TypeRegistry::TypedefNames() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return {typedefs_.begin(), typedefs_.end()};
+}
+
 bool TypeRegistry::FindConstant(const std::string& name, int64_t& value) const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -45,6 +45,9 @@ public:
     // Every typedef name with its full type (arrays, pointers to functions, typedef chains).
     CTypePtr FindTypedef(const std::string& name) const;
     void SetTypedef(const std::string& name, CTypePtr type);
+    // Every typedef name with its type (the pipeline's; the compiler front end keeps a
+    // record's typedef names on the record, Struct::aliases).
+    std::vector<std::pair<std::string, CTypePtr>> TypedefNames() const;
     // Enumeration constants, for array sizes that name them.
     bool FindConstant(const std::string& name, int64_t& value) const;
     void SetConstant(const std::string& name, int64_t value);

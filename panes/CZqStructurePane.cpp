@@ -5,22 +5,29 @@
 #include "headers/HeaderLoader.h"
 #include "headers/StructureCollector.h"
 #include "headers/StructureGrid.h"
+#include "headers/StructureNames.h"
 #include "headers/TypeRegistry.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
+#include "panes/HeaderSettingsDialog.h"
 #include "panes/ReadingOffset.h"
 #include "panes/StructureModel.h"
 #include "settings/Settings.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
@@ -28,8 +35,40 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace orbvane {
+
+namespace {
+
+constexpr int kHostTarget = 2;
+
+CodeAnalyzer::LayoutTarget LayoutTargetOf(int target)
+{
+    return target == 1 ? CodeAnalyzer::LayoutTarget::Win64
+                       : target == kHostTarget ? CodeAnalyzer::LayoutTarget::Host : CodeAnalyzer::LayoutTarget::Win32;
+}
+
+// "typedef names: A, B; pointer typedefs (a pointer to it, not the structure): PA" for the
+// help area, and what the filter searches besides the name.
+std::string OtherNamesText(const StructureNames& names)
+{
+    std::string text;
+    auto list = [](const std::vector<std::string>& items) {
+        std::string joined;
+        for (const std::string& item : items)
+            joined += (joined.empty() ? "" : ", ") + item;
+        return joined;
+    };
+    if (!names.aliases.empty())
+        text += "typedef names: " + list(names.aliases);
+    if (!names.pointerAliases.empty())
+        text += (text.empty() ? "" : "; ") + std::string("pointer typedefs (a pointer to it, not the structure): ") +
+                list(names.pointerAliases);
+    return text;
+}
+
+}  // namespace
 
 // Runs on header threads: builds the rows there, where the registry is in the state the
 // header left it, and hands them to the pane through its event queue.
@@ -45,11 +84,22 @@ public:
     {
         auto collector = std::make_shared<StructureCollector>(registry_);
         collector->AddStructures(path, topLevel);
+        // The typedef names of these structures, which the filter finds them by too.
+        std::unordered_set<const CodeAnalyzer::Struct*> delivered;
+        for (const auto& entry : collector->Entries())
+            delivered.insert(entry.structure.get());
+        const auto names = NamesOfStructures(registry_, &delivered);
+        auto otherNames = std::make_shared<std::vector<std::string>>();
+        for (const auto& entry : collector->Entries()) {
+            const auto found = names.find(entry.structure.get());
+            otherNames->push_back(found == names.end() ? std::string() : OtherNamesText(found->second));
+        }
         for (auto& entry : collector->Entries())
             entry.structure.reset();  // the rows stand alone; the model objects die with the run
         CZqStructurePane* pane = pane_;
-        QMetaObject::invokeMethod(pane, [pane, path, collector] { pane->Deliver(path, collector); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pane, [pane, path, collector, otherNames] { pane->Deliver(path, collector, std::move(*otherNames)); },
+            Qt::QueuedConnection);
     }
 
     void ReportError(const std::string& path, const std::string& message) override
@@ -80,11 +130,13 @@ private:
 CZqStructurePane::CZqStructurePane(QWidget* parent)
     : CZqPaneWithBorder(parent), registry_(std::make_unique<CodeAnalyzer::TypeRegistry>())
 {
-    registry_->SetTarget(GetSettings().StructureTarget == 1 ? CodeAnalyzer::LayoutTarget::Win64
-                                                             : CodeAnalyzer::LayoutTarget::Win32);
+    // This machine's layouts need the compiler: without it the pane starts on 32-bit Windows.
+    if (GetSettings().StructureTarget == kHostTarget && !UsesCompiler())
+        GetSettings().StructureTarget = 0;
+    registry_->SetTarget(LayoutTargetOf(GetSettings().StructureTarget));
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
-    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    MakeLoader();
     registry_->FillBuiltinTypes();
 
     auto* layout = new QVBoxLayout(this);
@@ -94,11 +146,16 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
     toolbar_->setObjectName(QStringLiteral("structuresToolbar"));
     toolbar_->setIconSize(QSize(16, 16));
     layout->addWidget(toolbar_);
+    settingsAction_ = toolbar_->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), tr("Header Settings..."));
+    settingsAction_->setObjectName(QStringLiteral("headerSettings"));
+    settingsAction_->setToolTip(tr("Header Settings: who reads the headers you open, and the compiler's include folders"));
+    connect(settingsAction_, &QAction::triggered, this, [this] { ShowHeaderSettings(); });
     targetBox_ = new QComboBox(this);
     targetBox_->setObjectName(QStringLiteral("structuresTarget"));
-    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows")});
-    targetBox_->setCurrentIndex(GetSettings().StructureTarget == 1 ? 1 : 0);
+    targetBox_->addItems({tr("32-bit Windows"), tr("64-bit Windows"), tr("This machine (host)")});
+    targetBox_->setCurrentIndex(GetSettings().StructureTarget);
     targetBox_->setToolTip(tr("Lay the structures out as the compiler for this system does"));
+    UpdateHostChoice();
     connect(targetBox_, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this](int index) { SetLayoutTarget(index); });
     layout->addWidget(targetBox_);
@@ -118,6 +175,24 @@ CZqStructurePane::CZqStructurePane(QWidget* parent)
         RefreshFor(view_);  // rows the filter hid were not read while hidden
     });
     layout->addWidget(filter_);
+
+    // While headers are read on their threads: which, with a busy bar (a compiler run is one
+    // call that tells nothing of its progress). The tree stays in use meanwhile.
+    readingRow_ = new QWidget(this);
+    readingRow_->setObjectName(QStringLiteral("structuresReading"));
+    auto* readingLayout = new QHBoxLayout(readingRow_);
+    readingLayout->setContentsMargins(2, 0, 2, 0);
+    readingBar_ = new QProgressBar(readingRow_);
+    readingBar_->setRange(0, 0);
+    readingBar_->setMaximumWidth(80);
+    readingBar_->setMaximumHeight(12);
+    readingBar_->setTextVisible(false);
+    readingText_ = new QLabel(readingRow_);
+    readingText_->setTextFormat(Qt::PlainText);
+    readingLayout->addWidget(readingBar_);
+    readingLayout->addWidget(readingText_, 1);
+    readingRow_->hide();
+    layout->addWidget(readingRow_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     tree_ = new QTreeView(splitter);
@@ -169,7 +244,29 @@ CZqStructurePane::~CZqStructurePane()
 
 void CZqStructurePane::AddToolbarActions(const QList<QAction*>& actions)
 {
-    toolbar_->addActions(actions);
+    toolbar_->insertActions(settingsAction_, actions);
+}
+
+HeaderSettingsDialog* CZqStructurePane::ShowHeaderSettings()
+{
+    if (settingsDialog_ && settingsDialog_->isVisible()) {
+        settingsDialog_->raise();
+        return settingsDialog_;
+    }
+    // A new one each time, starting from the settings as they are now.
+    delete settingsDialog_.data();
+    settingsDialog_ = new HeaderSettingsDialog(this);
+    HeaderSettingsDialog* dialog = settingsDialog_;
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        if (!dialog->Apply())
+            return;
+        // The headers opened so far are read again as the new settings say; this machine's
+        // layouts stay only while the compiler reads them.
+        UpdateHostChoice();
+        SetLayoutTarget(GetSettings().StructureTarget);
+    });
+    dialog->open();
+    return dialog;
 }
 
 void CZqStructurePane::LoadStructHeaders(const QString& folder)
@@ -177,6 +274,10 @@ void CZqStructurePane::LoadStructHeaders(const QString& folder)
     if (!QFileInfo(folder).isDir())
         return;
     folder_ = folder;
+    if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host) {
+        SayHostLeavesOutShippedHeaders();
+        return;
+    }
     loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
 }
 
@@ -199,15 +300,78 @@ bool CZqStructurePane::UsesCompiler() const
     return GetSettings().HeaderFrontEnd == 0 && CompilerFrontEndAvailable();
 }
 
+void CZqStructurePane::MakeLoader()
+{
+    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
+    // After the run's own deliveries, which went through the same queue.
+    loader_->SetRunFinished([this](const std::string& path) {
+        QMetaObject::invokeMethod(this, [this, path] { EndReading(path); }, Qt::QueuedConnection);
+    });
+}
+
+void CZqStructurePane::BeginReading(const std::string& path)
+{
+    reading_.push_back(path);
+    ShowReading();
+}
+
+void CZqStructurePane::EndReading(const std::string& path)
+{
+    const auto found = std::find(reading_.begin(), reading_.end(), path);
+    if (found != reading_.end())
+        reading_.erase(found);
+    ShowReading();
+    // A run that failed before it delivered anything (the compiler could not read the header)
+    // left its errors waiting for a delivery that will not come: they are said now.
+    const auto pending = pendingErrors_.find(QString::fromStdString(path));
+    if (pending != pendingErrors_.end()) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        for (const QString& message : pending.value()) {
+            errors_.append(shown + QStringLiteral(": ") + message);
+            emit CompilerDiagnostics(tr("Structures: %1: %2").arg(shown, message));
+        }
+        pendingErrors_.erase(pending);
+    }
+}
+
+void CZqStructurePane::ShowReading()
+{
+    if (reading_.empty()) {
+        readingRow_->hide();
+        return;
+    }
+    const QString first = QFileInfo(QFile::decodeName(QByteArray::fromStdString(reading_.front()))).fileName();
+    readingText_->setText(reading_.size() == 1 ? tr("Reading %1 ...").arg(first)
+                                               : tr("Reading %1 and %2 more headers ...").arg(first).arg(reading_.size() - 1));
+    readingText_->setToolTip(tr("The structures appear when the header has been read; the tree can be used meanwhile."));
+    readingRow_->show();
+}
+
+QString CZqStructurePane::ReadingText() const
+{
+    return readingRow_->isVisibleTo(const_cast<CZqStructurePane*>(this)) ? readingText_->text() : QString();
+}
+
 void CZqStructurePane::ReadUserHeader(const QString& path)
 {
     const Settings& settings = GetSettings();
+    // A remembered header may have gone since: said, rather than read as if it were empty.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        const QString why = file.exists() ? tr("it cannot be read") : tr("it is not there");
+        errors_.append(path + QStringLiteral(": ") + why);
+        emit CompilerDiagnostics(tr("Structures: the header %1 was not read: %2.").arg(path, why));
+        return;
+    }
     if (!UsesCompiler()) {
         if (settings.HeaderFrontEnd == 0 && !missingSaid_) {
             missingSaid_ = true;
             emit CompilerDiagnostics(tr("Structures: %1; the header pipeline reads the headers instead.")
                                          .arg(QString::fromStdString(CompilerFrontEndMissingReason())));
         }
+        if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host)
+            return;  // the pipeline knows no layouts but Windows'; SetLayoutTarget leaves host first
+        BeginReading(path.toStdString());
         loader_->ParseHeaderFile(path.toStdString());
         return;
     }
@@ -220,7 +384,15 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/headers");
     if (QDir().mkpath(cache))
         compiler.cacheFolder = QFile::encodeName(cache).toStdString();
+    BeginReading(QFile::encodeName(path).toStdString());
     loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
+}
+
+void CZqStructurePane::SayHostLeavesOutShippedHeaders()
+{
+    emit CompilerDiagnostics(tr("Structures: laid out for this machine, so only the headers the compiler reads are "
+                                "shown; the shipped headers describe Windows formats: choose 32-bit or 64-bit Windows "
+                                "to see them."));
 }
 
 void CZqStructurePane::NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message)
@@ -242,9 +414,23 @@ void CZqStructurePane::LoadRememberedHeaders()
     }
 }
 
+void CZqStructurePane::UpdateHostChoice()
+{
+    // Only the compiler knows this machine's layouts (the pipeline knows Microsoft's rules).
+    if (auto* items = qobject_cast<QStandardItemModel*>(targetBox_->model())) {
+        QStandardItem* host = items->item(kHostTarget);
+        host->setEnabled(UsesCompiler());
+        host->setToolTip(UsesCompiler()
+                             ? tr("The layouts of this machine's C compiler, for headers the compiler reads; the "
+                                  "shipped headers describe Windows formats and are not shown")
+                             : tr("Needs the compiler front end (Structures/FrontEnd, and libclang in this build)"));
+    }
+}
+
 void CZqStructurePane::SetLayoutTarget(int target)
 {
-    target = target == 1 ? 1 : 0;
+    if (target < 0 || target > kHostTarget || (target == kHostTarget && !UsesCompiler()))
+        target = 0;
     GetSettings().StructureTarget = target;
     if (targetBox_->currentIndex() != target) {
         targetBox_->setCurrentIndex(target);  // comes back here through the signal
@@ -258,12 +444,16 @@ void CZqStructurePane::SetLayoutTarget(int target)
     reportedUnknown_.clear();
     pendingErrors_.clear();
     registry_ = std::make_unique<CodeAnalyzer::TypeRegistry>();
-    registry_->SetTarget(target == 1 ? CodeAnalyzer::LayoutTarget::Win64 : CodeAnalyzer::LayoutTarget::Win32);
+    registry_->SetTarget(LayoutTargetOf(target));
     registry_->FillBuiltinTypes();
     receiver_ = std::make_unique<Receiver>(this, *registry_);
     compilerReceiver_ = std::make_unique<Receiver>(this, *registry_, true);
-    loader_ = std::make_unique<HeaderLoader>(*registry_, *receiver_);
-    if (!folder_.isEmpty())
+    reading_.clear();
+    ShowReading();
+    MakeLoader();
+    if (target == kHostTarget)
+        SayHostLeavesOutShippedHeaders();
+    else if (!folder_.isEmpty())
         loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
     for (const QString& path : userHeaders_)
         ReadUserHeader(path);
@@ -276,12 +466,13 @@ void CZqStructurePane::WaitForHeaders()
     QCoreApplication::sendPostedEvents(this);
 }
 
-void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector)
+void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector,
+                               std::vector<std::string> otherNames)
 {
     std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows;
     for (auto& entry : collector->Entries())
         rows.push_back(std::move(entry.row));
-    model_->AddRows(std::move(rows));
+    model_->AddRows(std::move(rows), std::move(otherNames));
     tree_->expand(model_->MainIndex());
 
     const QString file = QString::fromStdString(path);
@@ -408,7 +599,9 @@ void CZqStructurePane::ShowHelp(const QModelIndex& index)
         help_->clear();
         return;
     }
+    const std::string others = model_->OtherNames(row);
     help_->setText(QString::fromLatin1(row->GetCaption().c_str()) + QLatin1Char('\n') +
+                   (others.empty() ? QString() : QString::fromLatin1(others.c_str()) + QLatin1Char('\n')) +
                    QString::fromLatin1(row->GetDescription().c_str()));
 }
 

@@ -13,11 +13,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QToolBar;
 class QTreeView;
 
@@ -26,6 +28,7 @@ namespace orbvane {
 class CZqDocument;
 class CZqView;
 class HeaderLoader;
+class HeaderSettingsDialog;
 class StructureCollector;
 class StructureModel;
 namespace CodeAnalyzer {
@@ -39,7 +42,12 @@ public:
     // Stops the header threads (they deliver nothing more) and waits for them.
     ~CZqStructurePane() override;
 
+    // Put before the pane's own Header Settings button.
     void AddToolbarActions(const QList<QAction*>& actions);
+    // "Header Settings...": the dialog, opened (window-modal); OK with a change reads the
+    // headers opened so far again with the new settings.
+    HeaderSettingsDialog* ShowHeaderSettings();
+    QAction* HeaderSettingsAction() const { return settingsAction_; }
 
     // Start-up: "Types.h" of folder first, then its other headers. Nothing when the folder
     // does not exist.
@@ -57,8 +65,9 @@ public:
     void RefreshFor(CZqView* view) override;
 
     QTreeView* Tree() const { return tree_; }
-    // Lays the structures out for another target: the setting changes and every header
-    // loaded so far is read again.
+    // Lays the structures out for another target (0 32-bit Windows, 1 64-bit Windows, 2 this
+    // machine, with the compiler only): the setting changes and every header loaded so far is
+    // read again. With 2 the shipped headers are left out (they describe Windows formats).
     void SetLayoutTarget(int target);
     QComboBox* TargetBox() const { return targetBox_; }
     QLineEdit* FilterBox() const { return filter_; }
@@ -69,6 +78,8 @@ public:
     QString HelpText() const;
     // Header errors are shown in a message box, once per failing header; tests turn it off.
     void SetShowErrorBoxes(bool show) { showErrorBoxes_ = show; }
+    // "Reading NAME ..." while headers are read on their threads; empty when none is.
+    QString ReadingText() const;
     // Every error reported so far, "path: message".
     const QStringList& Errors() const { return errors_; }
 
@@ -80,16 +91,26 @@ signals:
 
 private:
     class Receiver;
-    void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector);
+    void Deliver(const std::string& path, std::shared_ptr<StructureCollector> collector,
+                 std::vector<std::string> otherNames);
     void NoteError(const std::string& path, const std::string& message);
     void NoteCompilerDiagnostic(const std::string& path, int line, const std::string& message);
     // A header the user chose: by the compiler when the setting says so and this build has it.
     void ReadUserHeader(const QString& path);
     bool UsesCompiler() const;
+    // The host choice of the target box is offered only while the compiler reads headers.
+    void UpdateHostChoice();
+    void MakeLoader();
+    void BeginReading(const std::string& path);
+    void EndReading(const std::string& path);
+    void ShowReading();
+    void SayHostLeavesOutShippedHeaders();
     void ShowHelp(const QModelIndex& index);
     void SelectFieldBytes(const QModelIndex& index);
 
     QToolBar* toolbar_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QPointer<HeaderSettingsDialog> settingsDialog_;
     QTreeView* tree_ = nullptr;
     QLabel* help_ = nullptr;
     StructureModel* model_ = nullptr;
@@ -100,6 +121,10 @@ private:
     QLabel* offset_ = nullptr;
     QComboBox* targetBox_ = nullptr;
     QLineEdit* filter_ = nullptr;
+    QWidget* readingRow_ = nullptr;
+    QProgressBar* readingBar_ = nullptr;
+    QLabel* readingText_ = nullptr;
+    std::vector<std::string> reading_;  // headers started and not yet ended, as given to the loader
     QString folder_;  // the structs folder read at start-up, if any
     QStringList userHeaders_;
     bool refreshPending_ = false;

@@ -34,7 +34,8 @@ StructureModel::StructureModel(QObject* parent) : QAbstractItemModel(parent)
     main_.SetCaption("Main");
 }
 
-void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows)
+void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows,
+                             std::vector<std::string> otherNames)
 {
     if (rows.empty())
         return;
@@ -45,7 +46,15 @@ void StructureModel::AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStru
     std::vector<const CZqPropertyGridItemBase*> rowsBefore;
     for (const QModelIndex& index : before)
         rowsBefore.push_back(RowAt(index));
-    for (auto& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto& row = rows[i];
+        if (i < otherNames.size() && !otherNames[i].empty()) {
+            std::string lower = otherNames[i];
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            otherNames_.insert(row.get(), std::move(otherNames[i]));
+            otherNamesLower_.insert(row.get(), std::move(lower));
+        }
         all_.push_back(row.get());
         places_[row.get()] = {&main_, 0};
         rows_.push_back(std::move(row));
@@ -85,8 +94,11 @@ void StructureModel::ApplyFilter()
         const std::string& caption = row->GetCaption();
         if (!needle_.empty() &&
             std::search(caption.begin(), caption.end(), needle_.begin(), needle_.end(),
-                        [&](char a, char b) { return lower(a) == b; }) == caption.end())
-            continue;
+                        [&](char a, char b) { return lower(a) == b; }) == caption.end()) {
+            const auto other = otherNamesLower_.constFind(row);
+            if (other == otherNamesLower_.constEnd() || other->find(needle_) == std::string::npos)
+                continue;
+        }
         topRows_.insert(row, int(topLevel_.size()));
         topLevel_.push_back(row);
     }
@@ -114,8 +126,15 @@ void StructureModel::Clear()
     topLevel_.clear();
     places_.clear();
     topRows_.clear();
+    otherNames_.clear();
+    otherNamesLower_.clear();
     rows_.clear();
     endResetModel();
+}
+
+std::string StructureModel::OtherNames(const CZqPropertyGridItemBase* row) const
+{
+    return otherNames_.value(row);
 }
 
 void StructureModel::Refresh(const uint8_t* bytes, size_t length, const ValueDisplayOptions& options)

@@ -22,10 +22,16 @@ public:
     explicit StructureModel(QObject* parent = nullptr);
 
     // Adds top-level structure rows (already built) and re-sorts the top level by caption.
-    void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows);
+    // otherNames (by row, may be shorter): the other names each structure goes by, which the
+    // filter finds too (its typedef names and pointer typedefs).
+    void AddRows(std::vector<std::unique_ptr<CZqPropertyGridItemStruct>> rows,
+                 std::vector<std::string> otherNames = {});
+    // The other names given for a top-level row ("" when none).
+    std::string OtherNames(const CZqPropertyGridItemBase* row) const;
     // Removes every structure row (the headers are read again for another target).
     void Clear();
-    // Shows only the top-level structures whose name holds text (any case; empty: all).
+    // Shows only the top-level structures whose name, or one of its other names, holds text
+    // (any case; empty: all).
     void SetFilter(const QString& text);
     const QString& Filter() const { return filter_; }
     // Updates every shown top-level row from bytes (may be empty); the values repaint. Rows
@@ -67,6 +73,8 @@ private:
     // Filled as the view asks for children: where each row shown so far hangs.
     mutable QHash<const CZqPropertyGridItemBase*, Place> places_;
     QHash<const CZqPropertyGridItemBase*, int> topRows_;  // the row of each top-level structure
+    QHash<const CZqPropertyGridItemBase*, std::string> otherNames_;       // as given
+    QHash<const CZqPropertyGridItemBase*, std::string> otherNamesLower_;  // for the filter
 };
 
 }  // namespace orbvane

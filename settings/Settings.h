@@ -18,7 +18,9 @@ static_assert(sizeof kDefaultPluginPassPhrase == 33, "the pass phrase is 32 byte
 struct Settings {
     int32_t ByteOrder = 0;    // 0 little-endian, 1 big-endian
     int32_t ValueFormat = 0;  // 0 decimal, 1 hexadecimal
-    int32_t StructureTarget = 0;  // layouts of the structure pane: 0 32-bit Windows, 1 64-bit Windows
+    // Layouts of the structure pane: 0 32-bit Windows, 1 64-bit Windows, 2 this machine (only
+    // for headers the compiler front end reads).
+    int32_t StructureTarget = 0;
     QString LoadedHeaders;        // headers the user loaded, one path a line: loaded again at start
     // Who reads the headers the user opens: 0 the compiler when this build has it, 1 the pipeline.
     int32_t HeaderFrontEnd = 0;
@@ -48,6 +50,8 @@ struct Settings {
     uint8_t MatchWord = 0;
     uint8_t FolderCase = 0;
     uint8_t FolderWord = 0;
+    uint8_t FolderYara = 0;         // Find in Folders searches with YARA rules, not a byte pattern
+    QStringList FolderYaraRules;    // the rule files it searches with
     int32_t OsMajor = 0;
     int32_t OsMinor = 0;
     QByteArray ViewDivider;  // 40 bytes by default; a stored value is kept whatever its size

@@ -209,7 +209,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.DefaultFontSize = std::clamp(ReadInt(store, "Settings/DefaultFontSize", 12), 8, 40);
     s.ByteOrder = ReadInt(store, "Settings/ByteOrder", 0);
     s.ValueFormat = ReadInt(store, "Settings/ValueFormat", 0);
-    s.StructureTarget = ReadInt(store, "Structures/Target", 0) == 1 ? 1 : 0;
+    s.StructureTarget = ReadInt(store, "Structures/Target", 0);
+    if (s.StructureTarget < 0 || s.StructureTarget > 2)
+        s.StructureTarget = 0;
     s.LoadedHeaders = ReadText(store, "Structures/LoadedHeaders", QString());
     s.HeaderFrontEnd = ReadInt(store, "Structures/FrontEnd", 0) == 1 ? 1 : 0;
     s.HeaderIncludeFolders = store.value(QStringLiteral("Structures/IncludeFolders")).toStringList();
@@ -232,6 +234,9 @@ void LoadSettings(Settings& s, QSettings& store)
     s.MatchWord = ReadFlag(store, "FindDialog/MatchWord");
     s.FolderCase = ReadFlag(store, "FindDialog/FolderCase");
     s.FolderWord = ReadFlag(store, "FindDialog/FolderWord");
+    s.FolderYara = ReadFlag(store, "FindDialog/FolderYara");
+    s.FolderYaraRules = store.value(QStringLiteral("FindDialog/FolderYaraRules")).toStringList();
+    s.FolderYaraRules.removeAll(QString());
 
     const QVariant divider = store.value(QStringLiteral("ZqPropertyGrid/ViewDivider"));
     if (divider.isValid())
@@ -277,6 +282,8 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("FindDialog/MatchWord"), QByteArray(1, char(s.MatchWord)));
     values.insert(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
     values.insert(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
+    values.insert(QStringLiteral("FindDialog/FolderYara"), QByteArray(1, char(s.FolderYara)));
+    values.insert(QStringLiteral("FindDialog/FolderYaraRules"), s.FolderYaraRules);
     values.insert(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
     values.insert(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
     values.insert(QStringLiteral("View/Interlaced"), s.Interlaced);

@@ -160,7 +160,10 @@ private:
                     match.moreHits = request_.listHits;
                     return true;
                 }
-                match.hits.push_back({windowStart + m, text ? lineAt(m) : 0});
+                FolderHit hit;
+                hit.offset = windowStart + m;
+                hit.line = text ? lineAt(m) : 0;
+                match.hits.push_back(std::move(hit));
                 if (!request_.listHits) return true;
             }
             if (last) break;
@@ -192,11 +195,17 @@ std::string FolderMatchText(const FolderMatch& match, size_t patternLength, bool
     std::string text = match.path + "\n";
     if (!withHits) return text;
     char hex[24];
-    const std::string length = std::to_string(patternLength) + (patternLength == 1 ? " byte" : " bytes");
     for (const FolderHit& hit : match.hits) {
+        if (hit.wholeFile) {
+            text += "    whole file, " + hit.what + "\n";
+            continue;
+        }
+        const uint64_t length = FolderHitLength(hit, patternLength);
         std::snprintf(hex, sizeof hex, "%llXh", static_cast<unsigned long long>(hit.offset));
-        text += "    offset " + std::to_string(hit.offset) + " (" + hex + "), " + length;
+        text += "    offset " + std::to_string(hit.offset) + " (" + hex + "), " + std::to_string(length) +
+                (length == 1 ? " byte" : " bytes");
         if (hit.line > 0) text += ", line " + std::to_string(hit.line);
+        if (!hit.what.empty()) text += ", " + hit.what;
         text += "\n";
     }
     if (match.moreHits)

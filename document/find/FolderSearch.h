@@ -32,6 +32,14 @@ constexpr size_t MaxHitsKept = 200000;
 struct FolderHit {
     uint64_t offset = 0;
     uint64_t line = 0;   // counted from 1 in files that read as text; 0 in binary files
+    // Searches whose matches differ in length or in what matched (YARA rules): the match's own
+    // length, and what it is ("rule R, string $a"). Zero and empty for a byte pattern, whose
+    // length is the pattern's.
+    uint64_t length = 0;
+    std::string what;
+    // A match of the file as a whole, with no place in it (a YARA rule that holds by its
+    // condition alone): listed by what, opened at the start with nothing selected.
+    bool wholeFile = false;
 };
 
 struct FolderMatch {
@@ -41,7 +49,8 @@ struct FolderMatch {
 };
 
 // A matching file as the results text lists it: its path, then (with hits) one indented line
-// per match, "    offset 1234 (4D2h), 2 bytes, line 7", and a last line when more were left out.
+// per match, "    offset 1234 (4D2h), 2 bytes, line 7" (then ", " and the hit's what, if any;
+// "    whole file, " and its what for a whole-file hit), and a last line when more were left out.
 std::string FolderMatchText(const FolderMatch& match, size_t patternLength, bool withHits);
 
 struct FolderSearchProgress {
@@ -64,7 +73,16 @@ struct FolderSearchResult {
     std::vector<FolderHit> firstHitsToOpen;
     uint64_t matchCount = 0;
     bool cancelled = false;   // the walk stopped early; the results cover the files searched
+    // Files that could not be searched, "path: reason" (YARA scans list them; the byte search
+    // passes over unreadable files), at the end of resultsText too.
+    std::vector<std::string> problems;
 };
+
+// The length a hit selects when opened: its own, else the pattern's.
+inline uint64_t FolderHitLength(const FolderHit& hit, size_t patternLength)
+{
+    return hit.wholeFile ? 0 : hit.length > 0 ? hit.length : patternLength;
+}
 
 using FolderSearchProgressFunction = std::function<void(const FolderSearchProgress&)>;
 

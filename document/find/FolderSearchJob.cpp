@@ -14,9 +14,18 @@ FolderSearchJob::~FolderSearchJob()
 
 bool FolderSearchJob::Start(FolderSearchRequest request, FolderSearchListener& listener)
 {
+    return Start(
+        [request = std::move(request)](const std::atomic<bool>& cancel, const FolderSearchProgressFunction& progress) {
+            return SearchFolder(request, cancel, progress);
+        },
+        listener);
+}
+
+bool FolderSearchJob::Start(FolderSearchFunction search, FolderSearchListener& listener)
+{
     if (running_) return false;
     Wait();
-    request_ = std::move(request);
+    search_ = std::move(search);
     cancel_ = false;
     running_ = true;
     thread_ = std::thread([this, &listener] { Run(listener); });
@@ -36,7 +45,7 @@ void FolderSearchJob::Run(FolderSearchListener& listener)
     FolderSearchProgress last;
     std::vector<FolderMatch> pending;
     bool anyReported = false;
-    const FolderSearchResult result = SearchFolder(request_, cancel_, [&](const FolderSearchProgress& progress) {
+    const FolderSearchResult result = search_(cancel_, [&](const FolderSearchProgress& progress) {
         if (progress.fileMatch) pending.push_back(*progress.fileMatch);
         last = progress;
         last.fileMatch = nullptr;

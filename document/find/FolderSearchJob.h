@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace orbvane {
@@ -22,6 +23,11 @@ public:
     virtual void SearchFinished(const FolderSearchResult& result) = 0;
 };
 
+// A search run by the job: any walk that reports as SearchFolder does (the byte search, or the
+// YARA rules of analysis/YaraFolderSearch.h).
+using FolderSearchFunction =
+    std::function<FolderSearchResult(const std::atomic<bool>& cancel, const FolderSearchProgressFunction& progress)>;
+
 class FolderSearchJob {
 public:
     explicit FolderSearchJob(std::chrono::milliseconds progressInterval = std::chrono::milliseconds(100));
@@ -32,6 +38,7 @@ public:
 
     // False while a search of this job still runs. The listener must outlive the search.
     bool Start(FolderSearchRequest request, FolderSearchListener& listener);
+    bool Start(FolderSearchFunction search, FolderSearchListener& listener);
     void Cancel() { cancel_ = true; }
     // Waits for the search to end (after it reported SearchFinished).
     void Wait();
@@ -40,7 +47,7 @@ public:
 private:
     void Run(FolderSearchListener& listener);
 
-    FolderSearchRequest request_;
+    FolderSearchFunction search_;
     std::chrono::milliseconds progressInterval_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};

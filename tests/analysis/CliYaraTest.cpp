@@ -15,7 +15,7 @@ using namespace orbvane;
 
 namespace {
 
-using Hit = std::tuple<std::string, std::string, uint64_t, std::string>;  // rule, path, offset, id
+using Hit = YaraToolHit;
 
 const char kRules[] =
     "rule Greeting : text { strings: $hello = \"hello\" nocase $wide = \"hi\" wide condition: any of them }\n"
@@ -32,34 +32,7 @@ void MakeSamples(const ScratchDir& dir)
     dir.write("samples/d.txt", "nothing to see here at all");
 }
 
-// "0x1a:$id: data" lines after each "RULE PATH" line; a rule without string lines gets one
-// hit with an empty id.
-std::set<Hit> ParseYaraTool(const std::string& out)
-{
-    std::set<Hit> hits;
-    std::istringstream lines(out);
-    std::string line, rule, path;
-    bool pending = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("0x", 0) == 0) {
-            const size_t colon = line.find(':');
-            const size_t second = line.find(':', colon + 1);
-            hits.insert({rule, path, std::stoull(line.substr(0, colon), nullptr, 16),
-                         line.substr(colon + 1, second - colon - 1)});
-            pending = false;
-            continue;
-        }
-        if (pending)
-            hits.insert({rule, path, 0, ""});
-        const size_t space = line.find(' ');
-        rule = line.substr(0, space);
-        path = line.substr(space + 1);
-        pending = true;
-    }
-    if (pending)
-        hits.insert({rule, path, 0, ""});
-    return hits;
-}
+std::set<Hit> ParseYaraTool(const std::string& out) { return ParseYaraToolOutput(out); }
 
 // "RULE PATH:0x1a:$id" or "RULE PATH".
 std::set<Hit> ParseOurs(const std::string& out)

@@ -27,6 +27,10 @@
 #include <QSignalSpy>
 #include <QTableView>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace orbvane;
 
 namespace {
@@ -72,8 +76,9 @@ struct AnalysisFrame : ShownFrame {
         command.SetRulePicker([paths](QWidget*, const QString&) { return paths; });
         QSignalSpy finished(&command, &YaraScanCommand::Finished);
         Run(CommandId::ScanWithYara);
-        if (finished.isEmpty())
+        if (finished.isEmpty()) {
             ASSERT_TRUE(finished.wait(30000));
+        }
     }
 };
 
@@ -135,7 +140,11 @@ TEST(FrameYara, CancelLeavesNoResults)
     AnalysisFrame f;
     YaraScanCommand& command = YaraScanCommand::Of(f.frame);
     QSignalSpy finished(&command, &YaraScanCommand::Finished);
-    // The worker cannot read a byte before the event loop answers it: Cancel comes first.
+    // The worker waits before its first read until the scan is cancelled: Cancel comes first.
+    command.SetWorkerGate([](const std::atomic<bool>& cancel) {
+        for (int i = 0; i < 3000 && !cancel; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
     command.Scan(f.view, {f.rules});
     ASSERT_TRUE(command.Progress());
     EXPECT_FALSE(f.Enabled(CommandId::ScanWithYara));  // one scan at a time
@@ -144,24 +153,97 @@ TEST(FrameYara, CancelLeavesNoResults)
     ASSERT_TRUE(cancel);
     cancel->click();
     ASSERT_TRUE(finished.wait(30000));
+    command.SetWorkerGate({});
     EXPECT_TRUE(OutputLines(f.frame).contains("The YARA scan was cancelled; no results are shown."))
         << f.frame.GetOutputText().toStdString();
     EXPECT_EQ(f.document->Bookmarks().Count(), 0);
     EXPECT_TRUE(f.Enabled(CommandId::ScanWithYara));
 }
 
-TEST(FrameYara, TheHexViewMenuOffersTheCommand)
+// A same-length overwrite while the scan runs: the scan reads the bytes as they were when it
+// began, whole, never a mix of old and new; the edit itself lands in the document.
+TEST(FrameYara, EditsDuringAScanDoNotMixIntoIt)
+{
+    REQUIRE_YARA();
+    AnalysisFrame f;
+    ASSERT_TRUE(f.view);
+    // Old bytes ORIGINAL, new bytes CHANGED!, and a rule that holds only for a mix of the two
+    // (the first half of one and the second half of the other).
+    const QString rules = f.dir.write("words.yar",
+                                      "rule Old { strings: $a = \"ORIGINAL\" condition: $a }\n"
+                                      "rule New { strings: $a = \"CHANGED!\" condition: $a }\n"
+                                      "rule Mixed { strings: $a = \"ORIGED!\" $b = \"CHANINAL\" condition: any of them }\n");
+    IByteStore& store = f.document->Store();
+    const QByteArray oldWord("ORIGINAL"), newWord("CHANGED!");
+    const Offset at = 0x300;
+    for (int i = 0; i < oldWord.size(); ++i)
+        store.OverwriteByte(at + i, uint8_t(oldWord[i]));
+    YaraScanCommand& command = YaraScanCommand::Of(f.frame);
+    QSignalSpy finished(&command, &YaraScanCommand::Finished);
+    // The worker is held until the edit is made, then scans.
+    std::atomic<bool> edited{false};
+    command.SetWorkerGate([&edited](const std::atomic<bool>& cancel) {
+        for (int i = 0; i < 3000 && !edited && !cancel; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    command.Scan(f.view, {rules});
+    for (int i = 0; i < newWord.size(); ++i)
+        store.OverwriteByte(at + i, uint8_t(newWord[i]));
+    edited = true;
+    ASSERT_TRUE(finished.wait(30000));
+    command.SetWorkerGate({});
+    const QStringList lines = OutputLines(f.frame);
+    const QString text = lines.join('\n');
+    EXPECT_TRUE(lines.contains("    offset 768 (300h), 8 bytes: Old $a")) << text.toStdString();
+    EXPECT_FALSE(text.contains("New $a")) << text.toStdString();
+    EXPECT_FALSE(text.contains("Mixed")) << text.toStdString();
+    EXPECT_TRUE(text.contains("edited during the scan")) << text.toStdString();
+    EXPECT_EQ(f.document->Bookmarks().Count(), 0) << "offsets of the old bytes are not bookmarked";
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(store.GetBytes(at, at + 8).data()), 8), newWord);
+
+    // Scanned again, untouched: the new word, and bookmarks.
+    f.ScanWith({rules});
+    const QString again = OutputLines(f.frame).join('\n');
+    EXPECT_TRUE(again.contains("    offset 768 (300h), 8 bytes: New $a")) << again.toStdString();
+    EXPECT_FALSE(again.contains("edited during the scan"));
+    EXPECT_GE(f.document->Bookmarks().Count(), 1);
+}
+
+TEST(FrameYara, TheHexAndTextViewMenusOfferTheCommand)
 {
     AnalysisFrame f;
-    auto menu = f.view->HexControl()->BuildContextMenu(QPoint(5, 5));
     const QString caption = CommandCaption(CommandId::ScanWithYara);
     EXPECT_EQ(caption, "Scan with YARA Rules...");
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == caption)
-            entry = a;
+    auto entryIn = [&](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    };
+    auto hexMenu = f.view->HexControl()->BuildContextMenu(QPoint(5, 5));
+    QAction* entry = entryIn(*hexMenu);
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->isEnabled());
+
+    // The text view's entry runs the same command: chosen, it asks for rule files and scans.
+    f.view->SetViewMode(ViewMode::Text);
+    auto textMenu = f.view->TextControl()->BuildContextMenu(QPoint(5, 5));
+    entry = entryIn(*textMenu);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isEnabled());
+    if (!YaraAvailable())
+        return;
+    YaraScanCommand& command = YaraScanCommand::Of(f.frame);
+    QStringList asked;
+    command.SetRulePicker([&](QWidget*, const QString&) { asked << f.rules; return QStringList{f.rules}; });
+    QSignalSpy finished(&command, &YaraScanCommand::Finished);
+    entry->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    if (finished.isEmpty()) {
+        ASSERT_TRUE(finished.wait(30000));
+    }
+    EXPECT_TRUE(OutputLines(f.frame).contains("    offset 528 (210h), 4 bytes: EntryCode $entry [pe]"))
+        << f.frame.GetOutputText().toStdString();
 }
 
 #define REQUIRE_CAPSTONE()                                                   \

@@ -1,5 +1,6 @@
 // Searching through the frame: Ctrl+F, F3 and Ctrl+G on the active document, and find in
 // folders with its worker, status texts, output pane results, opened files and cancel.
+#include "analysis/YaraRules.h"
 #include "app/CMainFrame.h"
 #include "commands/CommandId.h"
 #include "dialogs/CZqFindDialog.h"
@@ -10,6 +11,7 @@
 #include "panes/CZqOutputPane.h"
 #include "textview/CZqTextControl.h"
 #include "settings/Settings.h"
+#include "tests/support/RequireOnCi.h"
 #include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
 
@@ -25,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -256,4 +259,80 @@ TEST(FrameFindInFolders, CancelStopsALargeSearchAndASecondSearchIsRefusedMeanwhi
     EXPECT_FALSE(d->ProgressDisplay()->isVisibleTo(f.frame.statusBar()));
     EXPECT_EQ(f.frame.StatusMessage(), "Press F1 for help");
     EXPECT_TRUE(f.frame.Views().isEmpty());
+}
+
+// YARA rules as the pattern: the kind box, rule files picked with "...", results with each
+// match's rule, string and offsets, a double-click that opens at the match with its bytes
+// selected, files opened at their first match, and compile errors that keep the dialog open.
+TEST(FrameFindInFolders, YaraRulesFindFilesAndOpenAtTheMatch)
+{
+    if (!YaraAvailable())
+        SKIP_OR_FAIL_ON_CI("built without libyara (libyara-dev)");
+    TempDir dir;
+    QDir(dir.path()).mkpath("samples/sub");
+    QDir(dir.path()).mkpath("rules");
+    // "Loader" at 6 and at 20 of a.bin (by hand: "......" is 6 bytes, "Loader" + 8 dots 14).
+    const QString a = dir.write("samples/a.bin", "......Loader........Loader");
+    const QString b = dir.write("samples/sub/b.bin", QByteArray("MZ\x90\x00rest", 8));
+    dir.write("samples/c.txt", "nothing to see here");
+    const QString rules = dir.write("rules/find.yar",
+                                    "rule Loader : family { strings: $l = \"Loader\" condition: $l }\n"
+                                    "rule Mz { strings: $mz = { 4D 5A 90 00 } condition: $mz at 0 }\n");
+    Frame f;
+    f.Run(CommandId::FindInFolders);
+    CZqFindDirDialog* d = f.frame.FindDirDialog();
+    ASSERT_TRUE(d);
+    d->FolderEdit()->setText(dir.file("samples"));
+    d->SearchEdit()->setText("a byte pattern");
+    d->KindBox()->setCurrentIndex(CZqFindDirDialog::YaraRuleFiles);
+    EXPECT_TRUE(d->SearchEdit()->text().isEmpty()) << "each kind keeps its own text";
+    EXPECT_TRUE(d->RulesBrowseButton()->isVisible());
+    EXPECT_FALSE(d->MatchCaseBox()->isEnabled());
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{rules}; });
+    d->RulesBrowseButton()->click();
+    EXPECT_EQ(d->SearchEdit()->text(), rules);
+    EXPECT_EQ(GetSettings().YaraRulesPath, dir.file("rules"));
+    d->OpenMatchingBox()->setChecked(true);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    ASSERT_TRUE(d->FindButton()->isEnabled());
+    d->FindButton()->click();
+    ASSERT_TRUE(d->Searching()) << d->StatusLabel()->text().toStdString();
+    ASSERT_TRUE(ended.wait(20000));
+    const QStringList lines = ResultLines(f.frame);
+    EXPECT_EQ(lines, (QStringList{"Results:", a, "    offset 6 (6h), 6 bytes, rule Loader [family], string $l",
+                                  "    offset 20 (14h), 6 bytes, rule Loader [family], string $l", b,
+                                  "    offset 0 (0h), 4 bytes, rule Mz, string $mz"}));
+    EXPECT_EQ(GetSettings().FolderYara, 1);
+    EXPECT_EQ(GetSettings().FolderYaraRules, QStringList{rules});
+    // Both files opened, each at its first match with the match's bytes selected.
+    ASSERT_EQ(f.frame.Views().size(), 2);
+    EXPECT_EQ(f.frame.Views()[0]->GetSelectionRange(), Range(6, 12));
+    EXPECT_EQ(f.frame.Views()[1]->GetSelectionRange(), Range(0, 4));
+
+    // The second match line, double-clicked, selects its own bytes.
+    emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(0, 3, 0);
+    QTest::qWait(50);
+    ASSERT_TRUE(f.frame.ActiveView());
+    EXPECT_EQ(f.frame.ActiveView()->Document()->GetPathName(), QFileInfo(a).absoluteFilePath());
+    EXPECT_EQ(f.frame.ActiveView()->GetSelectionRange(), Range(20, 26));
+
+    // Rules with an error on line 2: [path:line] in the Output pane, nothing searched, the
+    // dialog still open with a word on where the errors are.
+    const QString bad = dir.write("rules/bad.yar", "rule Fine { condition: true }\nrule Bad { condition: $nope }\n");
+    d->ShowDialog();
+    d->SearchEdit()->setText(rules + "; " + bad);
+    EXPECT_FALSE(d->StartSearch());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->StatusLabel()->text().contains("Output pane")) << d->StatusLabel()->text().toStdString();
+    const QStringList errors = ResultLines(f.frame);
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors[0].startsWith("[" + bad + ":2] ")) << errors[0].toStdString();
+    EXPECT_EQ(errors.last(), "The YARA rules did not compile; nothing was searched.");
+
+    // Back to text: the pattern typed before is there again, case and word boxes usable.
+    d->KindBox()->setCurrentIndex(CZqFindDirDialog::BytePattern);
+    EXPECT_EQ(d->SearchEdit()->text(), "a byte pattern");
+    EXPECT_TRUE(d->MatchCaseBox()->isEnabled());
+    EXPECT_FALSE(d->RulesBrowseButton()->isVisible());
+    EXPECT_EQ(GetSettings().FolderYara, 0);
 }

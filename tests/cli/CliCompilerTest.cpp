@@ -46,6 +46,32 @@ TEST(CliCompiler, AliasesListTheTypedefNamesOfBothFrontEnds)
     }
 }
 
+// A pointer typedef names a pointer to the structure, not the structure: it is listed apart,
+// and a pointer to a pointer is not listed at all.
+TEST(CliCompiler, PointerTypedefsAreListedApartFromTheStructure)
+{
+    ScratchDir dir;
+    const std::string header = dir.write("nt.h",
+                                         "typedef struct _NT64 { unsigned int Signature; short Machine; } NT64, *PNT64;\n"
+                                         "typedef PNT64 *PPNT64;\n"
+                                         "typedef struct _NT64 *LPNT64;\n"
+                                         "typedef NT64 NT;\n");
+    std::vector<std::vector<std::string>> runs = {{"headers", "--json", "--no-types", header}};
+#ifdef ORBVANE_HAVE_LIBCLANG
+    runs.push_back({"headers", "--compiler", "--json", header});
+#endif
+    for (const auto& args : runs) {
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << Describe(run);
+        const auto result = nlohmann::json::parse(run.out);
+        const auto* nt = Type(result, "_NT64");
+        ASSERT_NE(nt, nullptr) << run.out;
+        EXPECT_EQ((*nt)["aliases"], nlohmann::json::array({"NT", "NT64"})) << args[1];
+        EXPECT_EQ((*nt)["pointer_aliases"], nlohmann::json::array({"LPNT64", "PNT64"})) << args[1];
+        EXPECT_EQ((*nt)["size"], 8);
+    }
+}
+
 TEST(CliCompiler, CompilerOptionsAreCheckedBeforeAnythingIsRead)
 {
     ScratchDir dir;

@@ -4,17 +4,24 @@
 #include "headers/ClangFrontEnd.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
+#include "panes/HeaderSettingsDialog.h"
 #include "panes/StructureModel.h"
 #include "tests/panes/PaneTestSupport.h"
 #include "settings/Settings.h"
 #include "tests/support/RequireOnCi.h"
 #include "tests/support/TempDir.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -350,4 +357,196 @@ TEST(StructurePane, TheFilterFindsOneStructureAmongThousands)
     EXPECT_EQ(pane.Model()->TopLevelCount(), 0);
     pane.FilterBox()->clear();
     EXPECT_EQ(pane.Model()->TopLevelCount(), 5001);
+}
+
+// A structure is found by its typedef names and by its pointer typedefs too; the help area says
+// which is which (PNT64 names a pointer to _NT64, not _NT64 itself). Both front ends.
+TEST(StructurePane, TheFilterFindsAStructureByItsTypedefAndPointerNames)
+{
+    const QByteArray header = "typedef struct _NT64 { unsigned int Signature; short Machine; } NT64, *PNT64;\n"
+                              "typedef PNT64 *PPNT64;\n"
+                              "struct Other { int x; };\n";
+    for (const bool compiler : {false, true}) {
+        if (compiler && !CompilerFrontEndAvailable())
+            SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+        CompilerChosen chosen;
+        GetSettings().HeaderFrontEnd = compiler ? 0 : 1;
+        TempDir dir;
+        CZqStructurePane pane;
+        pane.SetShowErrorBoxes(false);
+        pane.ParseHeaderFiles({dir.write("nt.h", header)});
+        pane.WaitForHeaders();
+        ASSERT_EQ(pane.Model()->TopLevelCount(), 2) << compiler;
+        for (const char* name : {"nt64", "PNT64"}) {
+            pane.FilterBox()->setText(name);
+            ASSERT_EQ(pane.Model()->TopLevelCount(), 1) << name << " " << compiler;
+            EXPECT_TRUE(pane.Model()->FindTopLevel("_NT64").isValid()) << name;
+        }
+        // A pointer to a pointer is not a name of the structure.
+        pane.FilterBox()->setText("PPNT64");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 0) << compiler;
+        pane.FilterBox()->setText("PNT64");
+        pane.Tree()->setCurrentIndex(pane.Model()->FindTopLevel("_NT64"));
+        EXPECT_TRUE(pane.HelpText().startsWith(
+            "_NT64\ntypedef names: NT64; pointer typedefs (a pointer to it, not the structure): PNT64\n"))
+            << pane.HelpText().toStdString();
+    }
+}
+
+// "This machine" is offered where the compiler reads the headers, as orbvane-cli --target host
+// needs --compiler: a long is then this machine's (8 bytes on x86-64 Linux, 4 on Windows),
+// and the shipped Windows headers are left out with a word in the output pane.
+TEST(StructurePane, TheHostTargetNeedsTheCompilerAndLaysOutAsThisMachine)
+{
+    const int saved = GetSettings().StructureTarget;
+    {
+        // The pipeline reads the headers: the choice is there but cannot be taken.
+        GetSettings().HeaderFrontEnd = 1;
+        CZqStructurePane pane;
+        auto* items = qobject_cast<QStandardItemModel*>(pane.TargetBox()->model());
+        ASSERT_TRUE(items);
+        ASSERT_EQ(pane.TargetBox()->count(), 3);
+        EXPECT_FALSE(items->item(2)->isEnabled());
+        pane.SetLayoutTarget(2);
+        EXPECT_EQ(GetSettings().StructureTarget, 0);
+        EXPECT_EQ(pane.TargetBox()->currentIndex(), 0);
+    }
+    if (!CompilerFrontEndAvailable())
+        SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+    CompilerChosen chosen;
+    TempDir dir;
+    QDir().mkpath(dir.file("structs"));
+    dir.write("structs/Types.h", "typedef unsigned int DWORD;\n");
+    dir.write("structs/Shipped.h", "struct SHIPPED { DWORD d; };\n");
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    QStringList lines;
+    QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+    pane.SetLayoutTarget(0);
+    pane.LoadStructHeaders(dir.file("structs"));
+    pane.ParseHeaderFiles({dir.write("l.h", "struct L { char c; long l; };\n")});
+    pane.WaitForHeaders();
+    EXPECT_TRUE(pane.Model()->FindTopLevel("SHIPPED").isValid());
+    const auto size = [&pane] { return pane.Model()->RowAt(pane.Model()->FindTopLevel("L"))->GetSize(); };
+    EXPECT_EQ(size(), 8u) << "Windows: long is 4 bytes";
+    auto* items = qobject_cast<QStandardItemModel*>(pane.TargetBox()->model());
+    EXPECT_TRUE(items->item(2)->isEnabled());
+    pane.TargetBox()->setCurrentIndex(2);  // as the user picks it
+    pane.WaitForHeaders();
+    EXPECT_EQ(GetSettings().StructureTarget, 2);
+    ASSERT_TRUE(pane.Model()->FindTopLevel("L").isValid());
+    struct L {
+        char c;
+        long l;
+    };
+    EXPECT_EQ(size(), sizeof(L)) << "this machine's long, as this test's compiler lays it";
+    EXPECT_FALSE(pane.Model()->FindTopLevel("SHIPPED").isValid());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains("choose 32-bit or 64-bit Windows")) << lines.last().toStdString();
+    pane.SetLayoutTarget(0);
+    pane.WaitForHeaders();
+    GetSettings().StructureTarget = saved;
+}
+
+// While headers are read on their threads the pane says which, and the tree and the filter
+// stay in use; the word goes when each run has ended, delivered or failed.
+TEST(StructurePane, ReadingHeadersShowsInThePaneWhichStaysUsable)
+{
+    for (const bool compiler : {false, true}) {
+        if (compiler && !CompilerFrontEndAvailable())
+            SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+        CompilerChosen chosen;
+        GetSettings().HeaderFrontEnd = compiler ? 0 : 1;
+        TempDir dir;
+        CZqStructurePane pane;
+        pane.SetShowErrorBoxes(false);
+        pane.show();
+        EXPECT_TRUE(pane.ReadingText().isEmpty());
+        pane.ParseHeaderFiles({dir.write("first.h", "struct First { int a; };\nstruct Firm { int b; };\n")});
+        EXPECT_EQ(pane.ReadingText(), "Reading first.h ...");
+        pane.WaitForHeaders();
+        EXPECT_TRUE(pane.ReadingText().isEmpty()) << compiler;
+        ASSERT_EQ(pane.Model()->TopLevelCount(), 2);
+
+        // Two more, and one that is not there (said at once, not read as if empty).
+        QStringList lines;
+        QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+        pane.ParseHeaderFiles({dir.write("second.h", "struct Second { short s; };\n"), dir.file("missing.h"),
+                               dir.write("third.h", "struct Third { short t; };\n")});
+        EXPECT_EQ(pane.ReadingText(), "Reading second.h and 1 more headers ...");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0], "Structures: the header " + dir.file("missing.h") + " was not read: it is not there.");
+        // Meanwhile the rows already there filter and read as ever.
+        pane.FilterBox()->setText("fir");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 2);
+        pane.FilterBox()->setText("first");
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 1);
+        pane.FilterBox()->clear();
+        pane.WaitForHeaders();
+        EXPECT_TRUE(pane.ReadingText().isEmpty()) << compiler << " " << pane.ReadingText().toStdString();
+        EXPECT_EQ(pane.Model()->TopLevelCount(), 4);
+        EXPECT_EQ(pane.Errors(), QStringList{dir.file("missing.h") + ": it is not there"}) << compiler;
+    }
+}
+
+// Header Settings, from the pane's toolbar: the include folders in order (added once, moved,
+// removed), Cancel keeps the settings, and OK with the compiler chosen reads the headers opened
+// so far again, now finding what the include folder holds.
+TEST(StructurePane, HeaderSettingsChooseTheFrontEndAndIncludeFolders)
+{
+    CompilerChosen chosen;  // restores both settings
+    GetSettings().HeaderFrontEnd = 1;
+    GetSettings().HeaderIncludeFolders = {};
+    TempDir dir;
+    QDir().mkpath(dir.file("inc"));
+    QDir().mkpath(dir.file("other"));
+    dir.write("inc/extra.h", "typedef unsigned short WORD16;\n");
+    CZqStructurePane pane;
+    pane.SetShowErrorBoxes(false);
+    pane.show();
+    pane.ParseHeaderFiles({dir.write("c.h", "#include <extra.h>\nstruct REC { char c; WORD16 w; };\n")});
+    pane.WaitForHeaders();
+
+    ASSERT_TRUE(pane.HeaderSettingsAction());
+    pane.HeaderSettingsAction()->trigger();
+    HeaderSettingsDialog* dialog = pane.findChild<HeaderSettingsDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->PipelineChoice()->isChecked());
+    QString next;
+    dialog->SetFolderPicker([&](QWidget*, const QString&) { return next; });
+    for (const QString& folder : {dir.file("other"), dir.file("inc"), dir.file("inc") + "/"}) {
+        next = folder;
+        dialog->AddButton()->click();
+    }
+    EXPECT_EQ(dialog->IncludeFolders(), (QStringList{dir.file("other"), dir.file("inc")})) << "each folder once";
+    dialog->Folders()->setCurrentRow(1);
+    dialog->UpButton()->click();
+    EXPECT_EQ(dialog->IncludeFolders(), (QStringList{dir.file("inc"), dir.file("other")}));
+    dialog->Folders()->setCurrentRow(1);
+    dialog->RemoveButton()->click();
+    EXPECT_EQ(dialog->IncludeFolders(), QStringList{dir.file("inc")});
+    dialog->reject();
+    EXPECT_TRUE(GetSettings().HeaderIncludeFolders.isEmpty()) << "Cancel keeps the settings";
+
+    dialog = pane.ShowHeaderSettings();
+    EXPECT_TRUE(dialog->IncludeFolders().isEmpty()) << "a new dialog starts from the settings";
+    if (!CompilerFrontEndAvailable()) {
+        EXPECT_FALSE(dialog->CompilerChoice()->isEnabled());
+        SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+    }
+    dialog->SetFolderPicker([&](QWidget*, const QString&) { return next; });
+    next = dir.file("inc");
+    dialog->AddButton()->click();
+    dialog->CompilerChoice()->setChecked(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(GetSettings().HeaderFrontEnd, 0);
+    EXPECT_EQ(GetSettings().HeaderIncludeFolders, QStringList{dir.file("inc")});
+    pane.WaitForHeaders();
+    const QModelIndex rec = pane.Model()->FindTopLevel("REC");
+    ASSERT_TRUE(rec.isValid());
+    // Read by the compiler with WORD16 from the include folder: w at 2, 4 bytes in all.
+    EXPECT_EQ(pane.Model()->RowAt(pane.Model()->index(1, 0, rec))->GetOffset(), 2);
+    EXPECT_EQ(pane.Model()->RowAt(rec)->GetSize(), 4u);
+    EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "read again, not added twice";
 }

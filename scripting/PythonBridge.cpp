@@ -225,9 +225,25 @@ PyObject* BytesOrNone(const std::optional<std::string>& bytes)
     return bytes ? Bytes(bytes->data(), bytes->size()) : ReturnNone();
 }
 
+// A whole document as bytes, read straight into the object the script gets: copied once,
+// not once more through a buffer of our own (a 1 GiB document took 3 GiB at the peak).
+PyObject* SnapshotBytes(const SnapshotPtr& snapshot)
+{
+    if (!snapshot)
+        return ReturnNone();
+    PyObject* bytes = py->PyBytes_FromStringAndSize(nullptr, Py_ssize_t(snapshot->Length()));
+    char* out = nullptr;
+    Py_ssize_t size = 0;
+    if (!bytes || py->PyBytes_AsStringAndSize(bytes, &out, &size) != 0)
+        return nullptr;  // out of memory: the exception is set
+    // Filled without the interpreter's lock: nobody else can see the object yet.
+    Unlocked([&] { return snapshot->Read(0, Offset(size), reinterpret_cast<uint8_t*>(out)); });
+    return bytes;
+}
+
 PyObject* GetDocument(PyObject*, PyObject*)
 {
-    return BytesOrNone(Unlocked([&] { return Face().Content(); }));
+    return SnapshotBytes(Unlocked([&] { return Face().ContentSnapshot(); }));
 }
 
 PyObject* SetBookmark(PyObject*, PyObject* args)
@@ -572,7 +588,7 @@ PyObject* DocGetContent(PyObject*, PyObject* args)
     if (py->PyTuple_Size(args) != 1)
         return ReturnNone();
     const ScriptDocId id = BoundDocument(py->PyTuple_GetItem(args, 0));
-    return BytesOrNone(Unlocked([&] { return Face().ContentOf(id); }));
+    return SnapshotBytes(Unlocked([&] { return Face().ContentOf(id); }));
 }
 
 PyObject* DocSave(PyObject*, PyObject* args)

@@ -89,12 +89,12 @@ bool ScriptInterface::SetByteAt(int64_t offset, uint8_t value)
 
 int64_t ScriptInterface::Length() { return Env().Length(Target()); }
 
-std::optional<std::string> ScriptInterface::Content()
+SnapshotPtr ScriptInterface::ContentSnapshot()
 {
-    std::optional<std::string> bytes = ContentOf(Target());
-    if (!bytes)
+    SnapshotPtr snapshot = ContentOf(Target());
+    if (!snapshot)
         Write("Error: getDocument: there is no current document.", true);
-    return bytes;
+    return snapshot;
 }
 
 bool ScriptInterface::SetContent(const std::string* bytes)
@@ -267,13 +267,11 @@ void ScriptInterface::Close(ScriptDocId id, bool ask)
         run_.SetTarget(Env().ActiveDocument());
 }
 
-std::optional<std::string> ScriptInterface::ContentOf(ScriptDocId id)
+SnapshotPtr ScriptInterface::ContentOf(ScriptDocId id)
 {
     SnapshotPtr snapshot;
     Env().WithDocument(id, [&](CZqDocument& doc) { snapshot = SnapshotOf(doc); });
-    if (!snapshot)
-        return std::nullopt;
-    return ReadRange(*snapshot, 0, snapshot->Length());
+    return snapshot;
 }
 
 bool ScriptInterface::SaveAs(ScriptDocId id, const std::string& path)

@@ -6,6 +6,7 @@
 //
 // Every call runs on the script's worker thread and may wait for the program (the frame
 // carries document work to its UI thread): a bridge lets go of its interpreter around it.
+#include "document/ByteSnapshot.h"
 #include "scripting/ScriptEnvironment.h"
 
 #include <cstdint>
@@ -42,8 +43,9 @@ public:
     bool SetByteAt(int64_t offset, uint8_t value);
     // -1 without a document.
     int64_t Length();
-    // The whole content; none without a document (the error line is written).
-    std::optional<std::string> Content();
+    // The whole content as it is now, to be read in place (getDocument reads it straight into
+    // the script's own bytes object); none without a document (the error line is written).
+    SnapshotPtr ContentSnapshot();
     // Replaces the whole content of the current document; an empty value changes nothing.
     // False, with the error line written, without a document or without a value (null).
     bool SetContent(const std::string* bytes);
@@ -86,7 +88,7 @@ public:
     void AppendTo(ScriptDocId id, const std::string& bytes);
     void Close(ScriptDocId id, bool ask);
     // The whole content; none when the id names no open document.
-    std::optional<std::string> ContentOf(ScriptDocId id);
+    SnapshotPtr ContentOf(ScriptDocId id);
     bool SaveAs(ScriptDocId id, const std::string& path);
     void ReplaceContentOf(ScriptDocId id, const std::string& bytes);
 

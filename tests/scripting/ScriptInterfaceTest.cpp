@@ -98,11 +98,11 @@ TEST_F(ScriptInterfaceTest, AClosedOrMissingDocumentAnswersNeutrallyAndSaysSoWhe
     EXPECT_EQ(face.AddBookmark(0, 1, nullptr, 0), -1);
     EXPECT_EQ(face.DocumentName(), "");
     EXPECT_EQ(face.UrlOf(id), "");
-    EXPECT_FALSE(face.ContentOf(id).has_value());
+    EXPECT_FALSE(face.ContentOf(id));
     EXPECT_FALSE(face.SaveAs(id, "/nonexistent/x.bin"));
     EXPECT_TRUE(env_.OutputText().empty()) << "these answer without an error line";
 
-    EXPECT_FALSE(face.Content().has_value());
+    EXPECT_FALSE(face.ContentSnapshot());
     EXPECT_FALSE(face.Selection().has_value());
     EXPECT_FALSE(face.SetContent(nullptr));
     const std::string out = env_.OutputText();
@@ -127,7 +127,11 @@ TEST_F(ScriptInterfaceTest, SelectionIsCutAtTheEndAndContentIsTheWholeDocument)
     EXPECT_EQ(start, 3);
     EXPECT_EQ(length, 10);  // as the view has it
     EXPECT_EQ(face.Selection().value_or("?"), "de");
-    EXPECT_EQ(face.Content().value_or("?"), "abcde");
+    const SnapshotPtr whole = face.ContentSnapshot();
+    ASSERT_TRUE(whole);
+    std::string content(size_t(whole->Length()), '?');
+    whole->Read(0, whole->Length(), reinterpret_cast<uint8_t*>(content.data()));
+    EXPECT_EQ(content, "abcde");
 
     env_.SetSelection(id, 5, 1);  // starts at the end: nothing to give
     EXPECT_FALSE(face.Selection().has_value());

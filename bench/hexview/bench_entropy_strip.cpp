@@ -4,6 +4,7 @@
 // gigabytes). The view is shown first with the picture hidden, so that only the picture's
 // own cost is counted.
 //   bench_entropy_strip [SCRATCH_FOLDER]
+#include "bench/support/BenchMemory.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "hexview/CZqEntropyStrip.h"
@@ -17,28 +18,16 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace orbvane;
+using bench::PeakResidentBytes;
+using bench::SilentPrompts;
 
 namespace {
 
 constexpr long kLimitBytes = 64L << 20;
-
-long PeakResidentBytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
-
-struct SilentPrompts : IDocumentPrompts {
-    bool AskRemoveWriteProtection(const QString&) override { return false; }
-    QString AskSaveAsPath(const QString&) override { return {}; }
-    void ShowError(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 //       EDITS one-byte changes spread over the document and a 1 MiB insertion, then the
 //       recovery journal written; prints the seconds of the write, the peak resident bytes
 //       before and after the write, and the bytes the journal holds on disk
+#include "bench/support/BenchMemory.h"
 #include "document/CZqDocument.h"
 #include "document/CZqRecoveryKeeper.h"
 #include "document/HeadlessByteStore.h"
@@ -21,18 +22,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace orbvane;
+using bench::PeakResidentBytes;
 
 namespace {
-
-long PeakResidentBytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
 
 // The process's anonymous resident memory now (heap and the like, not the file's pages that
 // a mapping shows, which the system can drop at any time); -1 when the system does not say.

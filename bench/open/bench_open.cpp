@@ -6,6 +6,7 @@
 //   bench_open open-styled FILE   on the text store with style bytes
 //   bench_open open-mapped FILE   on the mapped store
 // Prints: seconds, peak resident bytes added by the operation, the store's name.
+#include "bench/support/BenchMemory.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
@@ -18,25 +19,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace orbvane;
+using bench::PeakResidentBytes;
+using bench::SilentPrompts;
 
 namespace {
-
-long PeakResidentBytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
-
-struct SilentPrompts : IDocumentPrompts {
-    bool AskRemoveWriteProtection(const QString&) override { return false; }
-    QString AskSaveAsPath(const QString&) override { return {}; }
-    void ShowError(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-};
 
 double PlainRead(const char* path)
 {

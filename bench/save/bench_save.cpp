@@ -4,6 +4,7 @@
 //   bench_save edit-save text|mapped FILE OUT   inserts a byte at the start, then saves
 //   bench_save insert-undo text|mapped FILE     inserts a byte at the start and undoes it
 // Prints: seconds of the measured step, peak resident bytes added by it.
+#include "bench/support/BenchMemory.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "textview/ScintillaByteStore.h"
@@ -13,20 +14,9 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 
 using namespace orbvane;
-
-namespace {
-
-long PeakResidentBytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
-
-}  // namespace
+using bench::PeakResidentBytes;
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 //   bench_snapshots copy FILE       open FILE on the mapped store, change its first byte, select
 //                                   everything and Copy (characters); prints the peak resident
 //                                   bytes after the open and after the copy, and the bytes copied
+#include "bench/support/BenchMemory.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
 #include "document/StoreChoice.h"
@@ -23,24 +24,12 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace orbvane;
+using bench::PeakResidentBytes;
+using bench::SilentPrompts;
 
 namespace {
-
-long PeakResidentBytes()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss * 1024L;
-}
-
-struct SilentPrompts : IDocumentPrompts {
-    bool AskRemoveWriteProtection(const QString&) override { return false; }
-    QString AskSaveAsPath(const QString&) override { return {}; }
-    void ShowError(const QString& m) override { std::fprintf(stderr, "%s\n", qPrintable(m)); }
-};
 
 std::unique_ptr<CZqDocument> Open(const QString& path, bool mapped, SilentPrompts& prompts)
 {

@@ -23,6 +23,16 @@ const nlohmann::json* Type(const nlohmann::json& result, const std::string& name
     return nullptr;
 }
 
+// `headers --json` through the header pipeline, and through the compiler where it is built in.
+std::vector<std::vector<std::string>> JsonRunsOfBothFrontEnds(const std::string& header)
+{
+    std::vector<std::vector<std::string>> runs = {{"headers", "--json", "--no-types", header}};
+#ifdef ORBVANE_HAVE_LIBCLANG
+    runs.push_back({"headers", "--compiler", "--json", header});
+#endif
+    return runs;
+}
+
 const char kHeader[] = "typedef struct _POINT3 { int x; short y; char tag[3]; } POINT3, *PPOINT3;\n"
                        "typedef POINT3 VERTEX;\n";
 
@@ -30,11 +40,7 @@ TEST(CliCompiler, AliasesListTheTypedefNamesOfBothFrontEnds)
 {
     ScratchDir dir;
     const std::string header = dir.write("p.h", kHeader);
-    std::vector<std::vector<std::string>> runs = {{"headers", "--json", "--no-types", header}};
-#ifdef ORBVANE_HAVE_LIBCLANG
-    runs.push_back({"headers", "--compiler", "--json", header});
-#endif
-    for (const auto& args : runs) {
+    for (const auto& args : JsonRunsOfBothFrontEnds(header)) {
         const CliRun run = RunCli(args);
         ASSERT_EQ(run.status, 0) << Describe(run);
         const auto result = nlohmann::json::parse(run.out);
@@ -56,11 +62,7 @@ TEST(CliCompiler, PointerTypedefsAreListedApartFromTheStructure)
                                          "typedef PNT64 *PPNT64;\n"
                                          "typedef struct _NT64 *LPNT64;\n"
                                          "typedef NT64 NT;\n");
-    std::vector<std::vector<std::string>> runs = {{"headers", "--json", "--no-types", header}};
-#ifdef ORBVANE_HAVE_LIBCLANG
-    runs.push_back({"headers", "--compiler", "--json", header});
-#endif
-    for (const auto& args : runs) {
+    for (const auto& args : JsonRunsOfBothFrontEnds(header)) {
         const CliRun run = RunCli(args);
         ASSERT_EQ(run.status, 0) << Describe(run);
         const auto result = nlohmann::json::parse(run.out);

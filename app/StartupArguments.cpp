@@ -2,8 +2,6 @@
 
 #include "document/PathBytes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
 
 namespace orbvane {
@@ -19,18 +17,17 @@ bool IsSwitch(const QString& argument)
 void AddFolder(const QString& folder, QStringList& paths, QSet<QString>& visited)
 {
     // A folder reached twice through links is listed once, so link cycles end.
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = CanonicalPath(folder);
     if (canonical.isEmpty() || visited.contains(canonical))
         return;
     visited.insert(canonical);
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        if (entry.fileName().startsWith('.'))
+    // Listed by the names' bytes: QDir decodes them and a name that is not UTF-8 comes back as
+    // another file's (or none).
+    for (const QString& name : FolderEntryNames(folder)) {
+        if (name.startsWith('.'))
             continue;
-        const QString path = folder + '/' + entry.fileName();
-        if (entry.isDir())
+        const QString path = folder + '/' + name;
+        if (PathIsFolder(path))
             AddFolder(path, paths, visited);
         else
             paths.append(path);

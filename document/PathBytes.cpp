@@ -1,6 +1,12 @@
 #include "document/PathBytes.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
 
 #include <climits>
 #include <sys/stat.h>
@@ -120,6 +126,116 @@ bool PathIsFolder(const QString& path)
 {
     struct stat st {};
     return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathIsFile(const QString& path)
+{
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathToBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString CanonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    std::unique_ptr<char, decltype(&::free)> resolved(::realpath(PathToBytes(path).constData(), nullptr), &::free);
+    return resolved ? PathFromBytes(QByteArray(resolved.get())) : QString();
+}
+
+QString PathFileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString PathFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QStringList FolderEntryNames(const QString& folder, QString* error)
+{
+    QStringList names;
+    struct CloseDir {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, CloseDir> dir(::opendir(PathToBytes(folder).constData()));
+    if (!dir) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return names;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << PathFromBytes(name);
+        errno = 0;
+    }
+    if (errno != 0 && error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return names;
+}
+
+QString PathForDisplay(const QString& path)
+{
+    QString out;
+    out.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i].unicode();
+        const bool paired = i > 0 && QChar::isHighSurrogate(path[i - 1].unicode());
+        if (c >= kEscapeBase && c <= kEscapeBase + 0xFF && !paired) {
+            out += QStringLiteral("\\x%1").arg(unsigned(c - kEscapeBase), 2, 16, QLatin1Char('0'));
+        } else if (c == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (c == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (c == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            out += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QLatin1Char('0'));
+        } else if (QChar::category(char32_t(c)) == QChar::Other_Format || c == 0x2028 || c == 0x2029) {
+            out += QStringLiteral("\\u") + QString::number(unsigned(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+QStringList NamesShownAs(const QString& shown)
+{
+    constexpr qsizetype kMostCandidates = 64;
+    if (!shown.contains(QChar(QChar::ReplacementCharacter)))
+        return {shown};
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    QStringList prefixes{parts.first()};  // "" for an absolute name
+    for (qsizetype p = 1; p < parts.size(); ++p) {
+        const QString& part = parts[p];
+        QStringList next;
+        for (const QString& prefix : std::as_const(prefixes)) {
+            const QString folder = prefix.isEmpty() ? QStringLiteral("/") : prefix;
+            if (!part.contains(QChar(QChar::ReplacementCharacter))) {
+                next << prefix + QLatin1Char('/') + part;
+                continue;
+            }
+            // The dialog's own decoding, applied to each real name: those it shows as this part.
+            for (const QString& name : FolderEntryNames(folder)) {
+                if (QFile::decodeName(PathToBytes(name)) == part && next.size() < kMostCandidates)
+                    next << prefix + QLatin1Char('/') + name;
+            }
+        }
+        if (next.isEmpty() && p + 1 == parts.size()) {
+            for (const QString& prefix : std::as_const(prefixes))
+                next << prefix + QLatin1Char('/') + part;  // a new name, taken as typed
+        }
+        prefixes = next;
+    }
+    if (parts.size() == 1)
+        return {};  // a bare name with U+FFFD: nothing to resolve it against
+    return prefixes;
 }
 
 }  // namespace orbvane

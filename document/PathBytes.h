@@ -20,5 +20,27 @@ QString AbsolutePath(const QString& path);
 // stat() of the name's bytes: whether it names anything, and whether that is a folder.
 bool PathExists(const QString& path);
 bool PathIsFolder(const QString& path);
+bool PathIsFile(const QString& path);
+// realpath() of the name's bytes; empty when it names nothing.
+QString CanonicalPath(const QString& path);
+// The last part of a name and the folder it sits in, in text only (QFileInfo goes through the
+// encoding).
+QString PathFileName(const QString& path);
+QString PathFolder(const QString& path);
+// The names in a folder (not "." and ".."), read by their bytes. Empty with *error set when
+// the folder cannot be read.
+QStringList FolderEntryNames(const QString& folder, QString* error = nullptr);
+
+// A name as the user may see it: a byte that is not UTF-8 as \xNN, control characters as \n,
+// \t or \xNN, and the invisible format characters (right-to-left overrides that make
+// "invoice\u202Efdp.exe" look like a PDF, zero-width characters) as \uNNNN. Never used to open.
+QString PathForDisplay(const QString& path);
+
+// Qt's own file dialog lists names through a text decoding that turns each byte that is not
+// UTF-8 into U+FFFD, so the name it returns may not be the file the user picked. The names that
+// the shown one may stand for, read from the folders by their bytes: one when the name is
+// plain, several when names differ only in such bytes (or one spells U+FFFD itself), none when
+// nothing matches. A last part that names nothing yet (a new file to save) is kept as shown.
+QStringList NamesShownAs(const QString& shown);
 
 }  // namespace orbvane

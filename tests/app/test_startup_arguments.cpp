@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace orbvane;
@@ -152,4 +154,87 @@ TEST(PathBytes, RoundTripsAnyBytes)
     for (int b = 1; b < 256; ++b)
         all += char(b);
     EXPECT_EQ(PathToBytes(PathFromBytes(all)), all);
+}
+
+namespace {
+
+void WriteBytesNamed(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0) << path.toHex().constData();
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
+
+QSet<QByteArray> BytesOf(const QStringList& paths)
+{
+    QSet<QByteArray> out;
+    for (const QString& path : paths)
+        out.insert(PathToBytes(path));
+    return out;
+}
+
+}  // namespace
+
+// A folder on the command line is listed by its names' bytes: each file inside opens as itself,
+// the one whose name spells U+FFFD included, and a folder that is not UTF-8 is entered.
+TEST(StartupArguments, AFolderGivenListsNamesThatAreNotUtf8AsThemselves)
+{
+    TempDir d;
+    const QByteArray folder = QFile::encodeName(d.path());
+    const QByteArray inner = folder + "/d\xfe";
+    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
+    const QByteArray files[] = {folder + "/we\xff.exe", folder + "/we\xef\xbf\xbd.exe", inner + "/x\x80"};
+    for (const QByteArray& file : files)
+        WriteBytesNamed(file, "x");
+    const StartupArguments args = ParseStartupArguments({"orbvane", d.path()});
+    EXPECT_EQ(BytesOf(args.paths), QSet<QByteArray>(std::begin(files), std::end(files)));
+}
+
+TEST(PathBytes, DisplayEscapesWhatCannotBeShown)
+{
+    const struct {
+        QByteArray bytes;
+        const char* shown;
+    } cases[] = {
+        {"plain.exe", "plain.exe"},
+        {"we\nird\xff\xfe.exe", "we\\nird\\xff\\xfe.exe"},
+        {"tab\there\r\x01\x7f", "tab\\there\\r\\x01\\x7f"},
+        {"invoice\xe2\x80\xae" "fdp.exe", "invoice\\u202Efdp.exe"},  // U+202E RIGHT-TO-LEFT OVERRIDE
+        {"zero\xe2\x80\x8bwidth", "zero\\u200Bwidth"},                // U+200B ZERO WIDTH SPACE
+        {"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80", "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80"},
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},  // a real U+FFFD is text and shows as itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathForDisplay(PathFromBytes(c.bytes)), QString::fromUtf8(c.shown)) << c.bytes.toHex().constData();
+}
+
+// The file dialog hands back names through a lossy decoding; the names it may stand for are
+// found again by their bytes, every lookalike among them, and a plain or new name stays as is.
+TEST(PathBytes, NamesShownAsFindsEveryFileTheDialogShowsThatWay)
+{
+    TempDir d;
+    const QByteArray folder = QFile::encodeName(d.path());
+    const QByteArray inner = folder + "/d\xff";
+    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
+    const QByteArray lookalikes[] = {folder + "/a\xff", folder + "/a\xfe", folder + "/a\xef\xbf\xbd"};
+    for (const QByteArray& file : lookalikes)
+        WriteBytesNamed(file, "x");
+    WriteBytesNamed(folder + "/ab", "x");
+    WriteBytesNamed(inner + "/x.bin", "x");
+
+    // What the dialog returns: the bytes decoded the way Qt lists a folder.
+    const auto shown = [](const QByteArray& bytes) { return QFile::decodeName(bytes); };
+    EXPECT_TRUE(shown(folder + "/a\xff").contains(QChar(QChar::ReplacementCharacter)));
+    EXPECT_EQ(BytesOf(NamesShownAs(shown(folder + "/a\xff"))),
+              QSet<QByteArray>(std::begin(lookalikes), std::end(lookalikes)));
+    EXPECT_EQ(BytesOf(NamesShownAs(shown(inner + "/x.bin"))), QSet<QByteArray>{inner + "/x.bin"});
+    EXPECT_EQ(BytesOf(NamesShownAs(shown(inner + "/new.bin"))), QSet<QByteArray>{inner + "/new.bin"});
+    EXPECT_EQ(NamesShownAs(d.file("ab")), QStringList{d.file("ab")});
+    EXPECT_TRUE(NamesShownAs(shown(folder + "/gone\xff/x")).isEmpty());
+
+    QString error;
+    EXPECT_EQ(BytesOf(FolderEntryNames(PathFromBytes(inner), &error)), QSet<QByteArray>{"x.bin"});
+    EXPECT_TRUE(FolderEntryNames(d.file("missing"), &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }

@@ -2,11 +2,11 @@
 
 #include "app/CMainFrame.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "document/RecoveryJournal.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,7 +65,7 @@ bool ReplaceWithCopy(CZqDocument* document, const RecoveredDocument& recovered)
 bool RestoreCopy(CMainFrame* frame, const RecoveredDocument& recovered)
 {
     CZqDocument* document = nullptr;
-    if (!recovered.originalPath.isEmpty() && QFileInfo(recovered.originalPath).isFile())
+    if (PathIsFile(recovered.originalPath))
         document = frame->OpenDocument(recovered.originalPath);
     if (!document) {
         // Untitled, or its file is gone: a new document that saves to the old path.
@@ -97,7 +97,7 @@ bool RestoreJournal(CMainFrame* frame, const RecoveredDocument& recovered, QStri
 
 QString Name(const RecoveredDocument& doc)
 {
-    return doc.originalPath.isEmpty() ? doc.title : QDir::toNativeSeparators(doc.originalPath);
+    return PathForDisplay(doc.originalPath.isEmpty() ? doc.title : doc.originalPath);
 }
 
 }  // namespace

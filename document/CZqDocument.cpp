@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -21,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orbvane {
@@ -204,15 +204,14 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     // Read-only means the owner's write permission is off (root may write anyway). Saving over
     // it takes the user's yes; a no, or protection that cannot be removed, leads to Save As:
     // nothing is written to a protected file without the user's word.
-    const QFileInfo current(path_);
+    const QByteArray currentBytes = PathToBytes(path_);
+    struct stat current {};
     const bool overCurrent = requestedPath.isEmpty() || requestedPath == path_;
-    if (overCurrent && !path_.isEmpty() && current.exists() && !(current.permissions() & QFileDevice::WriteOwner)) {
+    if (overCurrent && !path_.isEmpty() && ::stat(currentBytes.constData(), &current) == 0 && !(current.st_mode & S_IWUSR)) {
         path.clear();
-        if (prompts_ && prompts_->AskRemoveWriteProtection(path_)) {
-            QFile file(path_);
-            if (file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))
-                path = path_;
-        }
+        if (prompts_ && prompts_->AskRemoveWriteProtection(path_) &&
+            ::chmod(currentBytes.constData(), (current.st_mode & 07777) | S_IWUSR) == 0)
+            path = path_;
     }
 
     // Another program changed the file since it was read or last saved: writing over it would
@@ -243,7 +242,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     // Only the bookmarks changed: the file itself is left as it is (a sample is never
     // rewritten to keep a bookmark).
     const bool bytesUnchanged = bytesAtSavePoint_ && !overChanged && AbsolutePath(path) == path_ &&
-                                QFileInfo(path_).isFile() && !store_->LostFileBytes() && !DiffersFromDisk();
+                                PathIsFile(path_) && !store_->LostFileBytes() && !DiffersFromDisk();
     if (!bytesUnchanged && !WriteBuffer(path, &error)) {
         ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
         return false;
@@ -358,7 +357,7 @@ void CZqDocument::LoadBookmarks()
 {
     const QString path = BookmarkFilePath();
     bookmarks_.Clear();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (path.isEmpty() || !PathExists(path)) {
         emit BookmarksChanged();
         return;
     }
@@ -453,7 +452,7 @@ void CZqDocument::SetPathName(const QString& path, bool addToRecent)
 {
     path_ = AbsolutePath(path);
     pathHash_ = PathHash(path_);
-    SetTitle(QFileInfo(path_).fileName());
+    SetTitle(PathFileName(path_));
     emit PathChanged(path_, addToRecent);
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "document/RecoveryJournal.h"
 #include "document/Sha256.h"
 
@@ -150,6 +151,9 @@ void CZqRecoveryKeeper::WriteDescription(const QString& path, CZqDocument* docum
     QSettings meta(path, QSettings::IniFormat);
     meta.setValue(QStringLiteral("Format"), 2);  // copies end with their digest
     meta.setValue(QStringLiteral("Path"), document->GetPathName());
+    // The name's bytes too: the text above cannot hold bytes that are not UTF-8, and restoring
+    // must reopen the very file.
+    meta.setValue(QStringLiteral("PathBytes"), PathToBytes(document->GetPathName()));
     meta.setValue(QStringLiteral("Title"), document->GetTitle());
     meta.setValue(QStringLiteral("Size"), size);
     meta.sync();
@@ -278,7 +282,9 @@ QList<RecoveredDocument> CZqRecoveryKeeper::FindAbandoned(const QString& recover
             QSettings meta(MetaPath(dataPath), QSettings::IniFormat);
             RecoveredDocument doc;
             doc.dataPath = dataPath;
-            doc.originalPath = meta.value(QStringLiteral("Path")).toString();
+            doc.originalPath = meta.contains(QStringLiteral("PathBytes"))
+                                   ? PathFromBytes(meta.value(QStringLiteral("PathBytes")).toByteArray())
+                                   : meta.value(QStringLiteral("Path")).toString();
             doc.title = meta.value(QStringLiteral("Title")).toString();
             // The data's own time: its description is written before it.
             doc.keptAt = QFileInfo(dataPath).lastModified();

@@ -1,7 +1,9 @@
 #include "document/RecoveryJournal.h"
 
 #include "document/FileMapping.h"
+#include "document/PathBytes.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -61,8 +63,15 @@ bool DigestOfPrefix(const QString& path, uint64_t length, Sha256Digest* digest)
 // Inserts [offset, offset + length) of the file at path at position, window by window.
 bool InsertFromFile(IByteStore& store, Offset position, const QString& path, uint64_t offset, uint64_t length)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(offset)))
+    const int fd = ::open(PathToBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    if (!file.seek(qint64(offset)))
         return false;
     QByteArray window;
     for (uint64_t done = 0; done < length;) {
@@ -145,7 +154,7 @@ bool RecoveryJournalWriter::WaitForOriginalDigest()
 bool IdentityOfPath(const QString& path, FileIdentity* identity)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(PathToBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     *identity = IdentityOf(st);
     return true;
@@ -355,7 +364,7 @@ bool CheckJournal(const QString& base, const QString& originalPath, JournalIndex
     }
     if (now != index->original && now.size == index->original.size && index->originalDigestKnown) {
         // Touched, copied back or renamed: the bytes decide.
-        const int fd = ::open(QFile::encodeName(originalPath).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(PathToBytes(originalPath).constData(), O_RDONLY | O_CLOEXEC);
         std::atomic<bool> never{false};
         Sha256Digest digest{};
         const bool read = fd >= 0 && DigestOfDescriptor(fd, now.size, never, &digest);

@@ -4,6 +4,7 @@
 #include "document/CZqDocument.h"
 #include "document/CZqRecoveryKeeper.h"
 #include "document/HeadlessByteStore.h"
+#include "document/PathBytes.h"
 #include "document/RecoveryJournal.h"
 #include "tests/support/TempDir.h"
 
@@ -257,6 +258,52 @@ TEST(RecoveryJournal, ATouchedFileWithTheSameBytesIsAcceptedByItsDigest)
     auto restored = OpenMapped(file);
     ASSERT_TRUE(ApplyJournal(base, file, restored->Store(), &problem)) << problem.toStdString();
     ExpectContent(restored->Store(), file, {FromFile(0, 5), Bytes("edit"), FromFile(5, 8 * kMiB - 5)});
+}
+
+// A file whose name is not UTF-8 beside a lookalike whose name spells those bytes as U+FFFD: the
+// kept state names the very file, so recovery checks and rebuilds over it, not the lookalike.
+TEST(RecoveryJournal, AFileNamedByBytesThatAreNotUtf8IsKeptAndRestoredAsItself)
+{
+    TempDir dir;
+    const QByteArray folderBytes = QFile::encodeName(dir.path());
+    const QByteArray nameBytes = folderBytes + "/s\xff\xfe.bin";
+    QByteArray original(64 * 1024, 'o');
+    original.replace(0, 8, "original");
+    for (const auto& [path, bytes] : {std::pair{nameBytes, original},
+                                      std::pair{folderBytes + "/s\xef\xbf\xbd\xef\xbf\xbd.bin", QByteArray(64 * 1024, 'd')}}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QString file = PathFromBytes(nameBytes);
+    for (const bool inPlace : {true, false}) {  // a journal over the file, then a whole copy
+        SCOPED_TRACE(inPlace);
+        const QString folder = dir.file(QStringLiteral("recovery-%1").arg(inPlace));
+        auto keeper = std::make_unique<CZqRecoveryKeeper>(folder, 8 * kMiB, 60000);
+        auto document = std::make_unique<CZqDocument>(std::make_unique<HeadlessByteStore>(
+            inPlace ? HeadlessByteStore::FileLoading::Map : HeadlessByteStore::FileLoading::Copy));
+        ASSERT_TRUE(document->OnOpenDocument(file));
+        keeper->Watch(document.get());
+        Insert(*document, 3, "EDIT");
+        keeper->FlushPending();
+        Crash(keeper, document);
+
+        const QList<RecoveredDocument> found = CZqRecoveryKeeper::FindAbandoned(folder);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_TRUE(found[0].problem.isEmpty()) << found[0].problem.toStdString();
+        EXPECT_EQ(PathToBytes(found[0].originalPath), nameBytes);
+        EXPECT_EQ(found[0].kind, inPlace ? RecoveredDocument::Kind::Journal : RecoveredDocument::Kind::Copy);
+        if (found[0].kind != RecoveredDocument::Kind::Journal)
+            continue;  // a copy is restored by the window, tested with it
+        auto restored = OpenMapped(found[0].originalPath);
+        QString problem;
+        ASSERT_TRUE(ApplyJournal(found[0].dataPath.chopped(8), found[0].originalPath, restored->Store(), &problem))
+            << problem.toStdString();
+        const std::vector<uint8_t> got = restored->Store().GetBytes(0, restored->Store().GetLength());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(got.data()), qsizetype(got.size())),
+                  QByteArray(original).insert(3, "EDIT"));
+    }
 }
 
 struct ChangeCase {

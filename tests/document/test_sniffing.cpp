@@ -1,4 +1,5 @@
 #include "document/ContentSniffer.h"
+#include "document/PathBytes.h"
 #include "document/PathHash.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,8 @@ TEST(PathHashTest, IsLowercaseMd5OfThePath)
 {
     EXPECT_EQ(PathHash(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     EXPECT_EQ(PathHash(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    // Of the name's bytes (hashlib.md5(b'/s/a\xff') and b'/s/a\xfe'): two names that differ only
+    // in bytes that are not UTF-8 keep their bookmarks apart.
+    EXPECT_EQ(PathHash(PathFromBytes("/s/a\xff")), QStringLiteral("ee30bc991903b48558cb136e40906bdb"));
+    EXPECT_EQ(PathHash(PathFromBytes("/s/a\xfe")), QStringLiteral("0ffb354e4fb62b39181f6318831ed96a"));
 }

@@ -21,7 +21,6 @@
 #include "textview/CZqTextControl.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
@@ -94,7 +93,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
 void CMainFrame::OpenAtLine(const QString& path, int line)
 {
     // Text that merely looks like a file reference opens nothing and asks nothing.
-    if (!QFileInfo(path).isFile())
+    if (!PathIsFile(path))
         return;
     CZqDocument* document = OpenDocument(path);
     CZqView* view = ActiveView();
@@ -113,7 +112,7 @@ void CMainFrame::OpenAtLine(const QString& path, int line)
 
 void CMainFrame::OpenAtOffset(const QString& path, qint64 offset, qint64 length)
 {
-    if (!QFileInfo(path).isFile())
+    if (!PathIsFile(path))
         return;
     CZqDocument* document = OpenDocument(path);
     CZqView* view = ActiveView();
@@ -131,7 +130,9 @@ void CMainFrame::OpenAtOffset(const QString& path, qint64 offset, qint64 length)
 
 QString CMainFrame::DisplayTitle(const CZqDocument& document)
 {
-    return document.IsModified() ? document.GetTitle() + QLatin1Char('*') : document.GetTitle();
+    // Escaped: a name's raw bytes, line breaks or right-to-left overrides would show another name.
+    const QString title = PathForDisplay(document.GetTitle());
+    return document.IsModified() ? title + QLatin1Char('*') : title;
 }
 
 void CMainFrame::DetachView(CZqView* view)
@@ -155,7 +156,7 @@ void CMainFrame::UpdateTitles(CZqView* view)
     CZqChildFrame* frame = ChildFrameOf(view);
     if (!frame)
         return;
-    tabClient_->SetTitle(frame, DisplayTitle(*view->Document()), view->Document()->GetPathName());
+    tabClient_->SetTitle(frame, DisplayTitle(*view->Document()), PathForDisplay(view->Document()->GetPathName()));
     frame->PathBar()->UpdateState();
     if (view == ActiveView())
         UpdateWindowTitle();
@@ -297,7 +298,7 @@ bool CMainFrame::AskToSave(CZqView* view)
         return true;
     const QString name = document->GetTitle();
     const auto answer = QMessageBox::question(this, QStringLiteral("Orbvane"),
-                                              QStringLiteral("Save changes to %1?").arg(name),
+                                              QStringLiteral("Save changes to %1?").arg(PathForDisplay(name)),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
         return false;
@@ -360,14 +361,14 @@ bool CMainFrame::AskSaveOverChangedFile(const QString& path, bool cutShort)
                                                    "removed could no longer be read and show as zeros.")
                                   : QStringLiteral("Another program changed '%1' since Orbvane read it.");
     return QMessageBox::warning(this, QStringLiteral("Orbvane"),
-                                what.arg(path) + QStringLiteral("\n\nWrite over it with what Orbvane shows? "
+                                what.arg(PathForDisplay(path)) + QStringLiteral("\n\nWrite over it with what Orbvane shows? "
                                                                 "(No: save under another name.)"),
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CMainFrame::OnDiskChange(CZqDocument& document, DiskChange change)
 {
-    const QString path = document.GetPathName();
+    const QString path = PathForDisplay(document.GetPathName());
     switch (change) {
     case DiskChange::None:
         return;
@@ -396,7 +397,7 @@ void CMainFrame::OnDiskChange(CZqDocument& document, DiskChange change)
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     // The question waited for the user: the document may have gone or been changed since.
     if (answer == QMessageBox::Yes && alive && !alive->IsModified())
-        alive->OnOpenDocument(path);
+        alive->OnOpenDocument(alive->GetPathName());
 }
 
 void CMainFrame::ShowError(const QString& message)

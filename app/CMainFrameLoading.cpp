@@ -3,9 +3,9 @@
 #include "app/CMainFrame.h"
 
 #include "app/BackgroundLoads.h"
+#include "document/PathBytes.h"
 #include "document/CZqDocument.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -32,7 +32,7 @@ void CMainFrame::StartBackgroundLoad(std::unique_ptr<CZqDocument> document, cons
 {
     QString error;
     if (!loads_->Start(std::move(document), path, &error)) {
-        ShowError(QStringLiteral("Failed to open file '%1'").arg(path) + QStringLiteral("\n") + error);
+        ShowError(QStringLiteral("Failed to open file '%1'").arg(PathForDisplay(path)) + QStringLiteral("\n") + error);
         return;
     }
     if (!loadTimer_) {
@@ -71,7 +71,7 @@ void CMainFrame::ShowLoadProgress()
     // Until the first bytes arrive the component is still preparing its buffer: busy.
     loadProgress_->setRange(0, progress.done > 0 ? 1000 : 0);
     loadProgress_->setValue(progress.total > 0 ? int(progress.done * 1000 / progress.total) : 0);
-    const QString name = QFileInfo(progress.firstPath).fileName();
+    const QString name = PathForDisplay(PathFileName(progress.firstPath));
     message_->setText(loads_->Count() == 1
                           ? QStringLiteral("Loading %1...").arg(name)
                           : QStringLiteral("Loading %1 and %2 more...").arg(name).arg(loads_->Count() - 1));
@@ -93,7 +93,7 @@ void CMainFrame::OnLoadFinished(const QString& path, std::unique_ptr<CZqDocument
         RebuildOpenButton();
     } else if (!error.isEmpty()) {
         // A cancel is the user's own doing: nothing to report.
-        ShowError(QStringLiteral("Failed to open file '%1'").arg(path) + QStringLiteral("\n") + error);
+        ShowError(QStringLiteral("Failed to open file '%1'").arg(PathForDisplay(path)) + QStringLiteral("\n") + error);
     }
 }
 

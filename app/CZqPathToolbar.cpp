@@ -2,9 +2,9 @@
 
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QStyle>
 
 namespace orbvane {
@@ -40,8 +40,8 @@ void CZqPathToolbar::UpdateState()
         return;
     }
     const QString& path = document_->GetPathName();
-    path_->setText(path.isEmpty() ? document_->GetTitle() : path);
-    const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+    path_->setText(PathForDisplay(path.isEmpty() ? document_->GetTitle() : path));
+    const bool exists = PathIsFile(path);
     path_->setEnabled(exists);
     copy_->setEnabled(exists);
 }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 
 namespace orbvane {
@@ -22,6 +22,7 @@ public:
     using Documents = std::function<std::vector<CZqDocument*>()>;
     using Tell = std::function<void(CZqDocument&, DiskChange)>;
     DiskWatch(Documents documents, Tell tell, QObject* parent);
+    ~DiskWatch() override;
 
     // The open documents or their paths changed: watch the paths they have now.
     void Follow();
@@ -30,10 +31,15 @@ public:
 
 private:
     void CheckNow();
+    void ReadEvents();
 
     Documents documents_;
     Tell tell_;
-    QFileSystemWatcher* watch_ = nullptr;
+    // inotify by the names' bytes: QFileSystemWatcher encodes names as text and cannot watch a
+    // file whose name is not UTF-8.
+    int inotify_ = -1;
+    QSocketNotifier* readable_ = nullptr;
+    std::vector<int> watches_;
     QTimer* soon_ = nullptr;
     bool checking_ = false;
     bool again_ = false;

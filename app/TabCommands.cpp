@@ -3,12 +3,13 @@
 #include "dialogs/FilePropertiesDialog.h"
 #include "docview/CZqView.h"
 #include "docview/ViewHost.h"
+#include "document/PathBytes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 
 namespace orbvane {
 
@@ -16,8 +17,7 @@ namespace {
 
 bool PathIsExistingFile(const CZqView& view)
 {
-    const QString& path = view.Document()->GetPathName();
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return PathIsFile(view.Document()->GetPathName());
 }
 
 // The other views first, in reverse tab order; this one last, as it goes with its tab.
@@ -85,8 +85,16 @@ void RunTabCommand(CommandId id, CZqView& view, IViewHost& host, QWidget* dialog
     case CommandId::CloseAllButThis: CloseOthers(view, host, false); break;
     case CommandId::CloseAll: CloseOthers(view, host, true); break;
     case CommandId::FileProperties: ShowFileProperties(dialogParent, path); break;
-    case CommandId::OpenContainingFolder: openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); break;
-    case CommandId::CopyFullPath: QApplication::clipboard()->setText(path); break;
+    case CommandId::OpenContainingFolder: openUrl(PathUrl(PathFolder(path))); break;
+    case CommandId::CopyFullPath: {
+        // The text as shown (a byte that is not UTF-8 cannot travel as text); the file's URL,
+        // which file managers and terminals take, with its exact bytes.
+        auto* data = new QMimeData;
+        data->setText(PathForDisplay(path));
+        data->setUrls({PathUrl(path)});
+        QApplication::clipboard()->setMimeData(data);
+        break;
+    }
     default: break;
     }
 }

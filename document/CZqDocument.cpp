@@ -63,7 +63,7 @@ bool CZqDocument::OnOpenDocument(const QString& path)
 {
     const QString full = AbsolutePath(path);
     auto fail = [&](const QString& reason) {
-        ReportError(QStringLiteral("Failed to open file '%1'").arg(full) + QStringLiteral("\n") + reason);
+        ReportError(QStringLiteral("Failed to open file '%1'").arg(PathForDisplay(full)) + QStringLiteral("\n") + reason);
         return false;
     };
     RegularFile file;
@@ -219,7 +219,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     bool overChanged = false;
     if (!path.isEmpty() && AbsolutePath(path) == path_ && DiffersFromDisk()) {
         if (!prompts_) {
-            ReportError(QStringLiteral("Failed to save file '%1'").arg(path_) + QStringLiteral("\n") +
+            ReportError(QStringLiteral("Failed to save file '%1'").arg(PathForDisplay(path_)) + QStringLiteral("\n") +
                         QStringLiteral("Another program changed the file since it was read; it was not written over."));
             return false;
         }
@@ -244,7 +244,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
     const bool bytesUnchanged = bytesAtSavePoint_ && !overChanged && AbsolutePath(path) == path_ &&
                                 PathIsFile(path_) && !store_->LostFileBytes() && !DiffersFromDisk();
     if (!bytesUnchanged && !WriteBuffer(path, &error)) {
-        ReportError(QStringLiteral("Failed to save file '%1'").arg(path) + QStringLiteral("\n") + error);
+        ReportError(QStringLiteral("Failed to save file '%1'").arg(PathForDisplay(path)) + QStringLiteral("\n") + error);
         return false;
     }
     if (!bytesUnchanged && store_->LoadsFilesInPlace())
@@ -258,7 +258,7 @@ bool CZqDocument::DoSave(const QString& requestedPath)
         lostBytesReported_ = true;
         ReportError(QStringLiteral("'%1' was saved, but another program cut the file short while it was open: "
                                    "the bytes it removed could no longer be read and were saved as zeros.")
-                        .arg(path));
+                        .arg(PathForDisplay(path)));
     }
     // The bytes are safe on disk whatever happens to the bookmark file.
     SaveBookmarks();
@@ -369,7 +369,7 @@ void CZqDocument::LoadBookmarks()
     if (file.open(QIODevice::ReadOnly))
         bytes = file.read(kLargestFile);
     if (file.error() != QFileDevice::NoError) {
-        ReportError(QStringLiteral("Failed to read the bookmarks of '%1' from '%2'\n%3").arg(path_, path, file.errorString()));
+        ReportError(QStringLiteral("Failed to read the bookmarks of '%1' from '%2'\n%3").arg(PathForDisplay(path_), path, file.errorString()));
         emit BookmarksChanged();
         return;
     }
@@ -433,7 +433,7 @@ void CZqDocument::SaveBookmarks()
     if (records.size() > kMaxStoredBookmarks && !bookmarkLimitReported_) {
         bookmarkLimitReported_ = true;
         ReportError(QStringLiteral("'%1' has %2 bookmarks; the bookmark file holds at most %3, so only the first %3 were kept.")
-                        .arg(title_).arg(records.size()).arg(kMaxStoredBookmarks));
+                        .arg(PathForDisplay(title_)).arg(records.size()).arg(kMaxStoredBookmarks));
     }
 }
 

@@ -205,6 +205,11 @@ QString PathForDisplay(const QString& path)
     return out;
 }
 
+QUrl PathUrl(const QString& path)
+{
+    return QUrl::fromEncoded("file://" + PathToBytes(AbsolutePath(path)).toPercentEncoding("/"), QUrl::StrictMode);
+}
+
 QStringList NamesShownAs(const QString& shown)
 {
     constexpr qsizetype kMostCandidates = 64;

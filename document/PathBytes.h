@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace orbvane {
 
@@ -35,6 +36,8 @@ QStringList FolderEntryNames(const QString& folder, QString* error = nullptr);
 // \t or \xNN, and the invisible format characters (right-to-left overrides that make
 // "invoice\u202Efdp.exe" look like a PDF, zero-width characters) as \uNNNN. Never used to open.
 QString PathForDisplay(const QString& path);
+// A file: URL carrying the name's exact bytes, percent-encoded (QUrl::fromLocalFile loses them).
+QUrl PathUrl(const QString& path);
 
 // Qt's own file dialog lists names through a text decoding that turns each byte that is not
 // UTF-8 into U+FFFD, so the name it returns may not be the file the user picked. The names that

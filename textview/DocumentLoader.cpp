@@ -1,10 +1,10 @@
 #include "textview/DocumentLoader.h"
 
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "document/RegularFile.h"
 #include "textview/ScintillaByteStore.h"
 
-#include <QFileInfo>
 #include <QMetaObject>
 
 #include <vector>
@@ -12,7 +12,7 @@
 namespace orbvane {
 
 DocumentLoader::DocumentLoader(std::unique_ptr<CZqDocument> document, const QString& path, QObject* parent)
-    : QObject(parent), document_(std::move(document)), path_(QFileInfo(path).absoluteFilePath())
+    : QObject(parent), document_(std::move(document)), path_(AbsolutePath(path))
 {
     store_ = dynamic_cast<ScintillaByteStore*>(&document_->Store());
 }

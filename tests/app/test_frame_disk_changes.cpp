@@ -4,6 +4,7 @@
 #include "commands/CommandId.h"
 #include "document/CZqDocument.h"
 #include "docview/CZqView.h"
+#include "document/PathBytes.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,6 +60,36 @@ TEST(FrameDiskChanges, AnUnchangedDocumentOffersToReloadAndDoesSo)
     // The watch follows the new file: a second change is told too.
     ReplaceByRename(dir, path, "third\n");
     ASSERT_TRUE(WaitUntil([&] { return yes.count() == 2; }));
+    EXPECT_EQ(Content(document), "third\n");
+}
+
+// The watch follows a file by its name's bytes (the toolkit's watch takes names as text and
+// cannot watch this one), and the question shows the name escaped.
+TEST(FrameDiskChanges, AFileWhoseNameIsNotUtf8IsWatchedToo)
+{
+    TempDir dir;
+    ShownFrame f;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/notes\xff.txt";
+    const auto writeInPlace = [&name](const QByteArray& bytes) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    writeInPlace("first\n");
+    CZqDocument* document = f.frame.OpenDocument(PathFromBytes(name));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(f.frame.windowTitle(), QStringLiteral("notes\\xff.txt - Orbvane"));
+
+    ModalAnswer yes(QMessageBox::Yes);
+    writeInPlace("second, longer\n");
+    ASSERT_TRUE(WaitUntil([&] { return yes.count() == 1; })) << "the watch told of the change";
+    EXPECT_TRUE(yes.text().contains(QStringLiteral("notes\\xff.txt"))) << yes.text().toStdString();
+    EXPECT_EQ(Content(document), "second, longer\n");
+
+    // Long after the window became active: only the watch can tell of this one.
+    writeInPlace("third\n");
+    ASSERT_TRUE(WaitUntil([&] { return yes.count() == 2; })) << "the watch told of the second change";
     EXPECT_EQ(Content(document), "third\n");
 }
 

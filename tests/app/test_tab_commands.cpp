@@ -3,11 +3,17 @@
 #include "docview/CZqView.h"
 #include "docview/ViewHost.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "tests/support/TempDir.h"
 #include "textview/ScintillaByteStore.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QMimeData>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace orbvane;
@@ -76,4 +82,37 @@ TEST(TabCommands, PathCommandsNeedAnExistingFileAndUseItsPath)
         return true;
     });
     EXPECT_EQ(shown, QUrl::fromLocalFile(dir.path()));
+}
+
+// A name that is not UTF-8: the commands act on the very file, the clipboard's text shows the
+// name escaped and its URL carries the exact bytes (as a file manager would percent-encode them).
+TEST(TabCommands, PathCommandsKeepTheBytesOfANameThatIsNotUtf8)
+{
+    OpenView a;
+    TabsHost host;
+    host.views = {&a.view};
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray name = folder + "/s\xff\n.bin";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "MZ", 2), 2);
+    ::close(fd);
+    ASSERT_TRUE(a.document.OnOpenDocument(PathFromBytes(name)));
+    EXPECT_TRUE(IsTabCommandEnabled(CommandId::CopyFullPath, a.view, host));
+
+    RunTabCommand(CommandId::CopyFullPath, a.view, host, nullptr, kNoBrowser);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), dir.path() + QStringLiteral("/d\\xfe/s\\xff\\n.bin"));
+    ASSERT_EQ(copied->urls().size(), 1);
+    EXPECT_EQ(copied->urls()[0].toEncoded(), "file://" + QFile::encodeName(dir.path()) + "/d%FE/s%FF%0A.bin");
+
+    QUrl shown;
+    RunTabCommand(CommandId::OpenContainingFolder, a.view, host, nullptr, [&shown](const QUrl& url) {
+        shown = url;
+        return true;
+    });
+    EXPECT_EQ(shown.toEncoded(), "file://" + QFile::encodeName(dir.path()) + "/d%FE");
 }

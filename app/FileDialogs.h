@@ -1,6 +1,7 @@
 #pragma once
 // The program's "Open" and "Save as" dialogs (several files at once, remembered folders,
 // the plugins and scripts folders as places).
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -9,6 +10,10 @@ namespace orbvane {
 
 namespace FileDialogs {
 
+// The file a name returned by the dialog stands for: the dialog decodes names as text, so one
+// entry may stand for several files whose names differ in bytes that are not UTF-8; then the
+// user is asked which. Empty when the user declines.
+QString ChooseAmongNamesShownAs(QWidget* parent, const QString& shown);
 // The chosen paths in the dialog's order (empty when cancelled); remembers the folder of
 // the first one as "OpenFilePath".
 QStringList PromptOpenFiles(QWidget* parent);

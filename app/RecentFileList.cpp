@@ -1,5 +1,7 @@
 #include "app/RecentFileList.h"
 
+#include "document/PathBytes.h"
+
 #include <QDir>
 
 namespace orbvane {
@@ -31,7 +33,7 @@ QString RecentFileList::DisplayName(int index) const
 {
     if (index < 0 || index >= paths_.size())
         return QString();
-    return AbbreviatePath(QDir::toNativeSeparators(paths_[index]), maxDisplayLength_);
+    return AbbreviatePath(PathForDisplay(paths_[index]), maxDisplayLength_);
 }
 
 void RecentFileList::Read(QSettings& store)
@@ -39,7 +41,7 @@ void RecentFileList::Read(QSettings& store)
     paths_.clear();
     store.beginGroup(section_);
     for (int i = 1; i <= size_; ++i) {
-        const QString path = store.value(entryFormat_.arg(i)).toString();
+        const QString path = PathFromSetting(store.value(entryFormat_.arg(i)));
         if (!path.isEmpty())
             paths_.append(path);
     }
@@ -51,7 +53,7 @@ void RecentFileList::Write(QSettings& store) const
     store.beginGroup(section_);
     store.remove(QString());
     for (int i = 0; i < paths_.size(); ++i)
-        store.setValue(entryFormat_.arg(i + 1), paths_[i]);
+        store.setValue(entryFormat_.arg(i + 1), PathToSetting(paths_[i]));
     store.endGroup();
 }
 

@@ -1,5 +1,7 @@
 #include "app/StartupGuard.h"
 
+#include "document/PathBytes.h"
+
 namespace orbvane {
 
 bool BeginStartup(QSettings& store)
@@ -20,7 +22,7 @@ QStringList ReadOpenFileList(QSettings& store)
 {
     QStringList paths;
     for (int i = 0; i < 100; ++i) {
-        const QString path = store.value(QStringLiteral("Open File List/File%1").arg(i)).toString();
+        const QString path = PathFromSetting(store.value(QStringLiteral("Open File List/File%1").arg(i)));
         if (path.isEmpty())
             break;
         paths.append(path);
@@ -32,7 +34,7 @@ void WriteOpenFileList(QSettings& store, const QStringList& paths)
 {
     store.remove(QStringLiteral("Open File List"));
     for (int i = 0; i < paths.size() && i < 100; ++i)
-        store.setValue(QStringLiteral("Open File List/File%1").arg(i), paths[i]);
+        store.setValue(QStringLiteral("Open File List/File%1").arg(i), PathToSetting(paths[i]));
     store.sync();
 }
 

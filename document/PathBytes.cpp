@@ -205,6 +205,21 @@ QString PathForDisplay(const QString& path)
     return out;
 }
 
+QVariant PathToSetting(const QString& path)
+{
+    const QByteArray bytes = PathToBytes(path);
+    if (bytes == path.toUtf8())
+        return path;
+    return bytes;
+}
+
+QString PathFromSetting(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QByteArray)
+        return PathFromBytes(value.toByteArray());
+    return value.toString();
+}
+
 QUrl PathUrl(const QString& path)
 {
     return QUrl::fromEncoded("file://" + PathToBytes(AbsolutePath(path)).toPercentEncoding("/"), QUrl::StrictMode);

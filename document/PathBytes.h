@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 namespace orbvane {
 
@@ -36,6 +37,11 @@ QStringList FolderEntryNames(const QString& folder, QString* error = nullptr);
 // \t or \xNN, and the invisible format characters (right-to-left overrides that make
 // "invoice\u202Efdp.exe" look like a PDF, zero-width characters) as \uNNNN. Never used to open.
 QString PathForDisplay(const QString& path);
+// A name as a settings value: text when it is UTF-8 (as settings files always held it), its
+// bytes otherwise (a settings file keeps text as UTF-8 and would turn them into U+FFFD, which
+// names another file). PathFromSetting reads both.
+QVariant PathToSetting(const QString& path);
+QString PathFromSetting(const QVariant& value);
 // A file: URL carrying the name's exact bytes, percent-encoded (QUrl::fromLocalFile loses them).
 QUrl PathUrl(const QString& path);
 

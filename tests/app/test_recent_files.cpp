@@ -1,10 +1,13 @@
 // Recent-file lists, the web boxes' stored state and the command strings.
 #include "app/CZqMruFileManager.h"
+#include "app/StartupGuard.h"
 #include "app/StatusTexts.h"
 #include "app/WebSettings.h"
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
+#include "document/PathBytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,6 +43,37 @@ TEST_F(StoreFixture, RecentFilesKeepTenNewestFirstNumberedFromOne)
     again.Read(store);
     EXPECT_EQ(again.RecentFiles().Paths(), files);
     EXPECT_EQ(again.RecentFiles().DisplayName(10), QString());
+}
+
+// Through the settings file and back, in a new process's reading: a name that is not UTF-8
+// stays itself (not its lookalike spelled with U+FFFD), plain names stay plain text in the file.
+TEST_F(StoreFixture, RecentAndOpenFilesKeepNamesThatAreNotUtf8)
+{
+    const QString odd = PathFromBytes("/s/we\nird\xff\xfe.exe");
+    const QString lookalike = QString::fromUtf8("/s/we\nird\xef\xbf\xbd\xef\xbf\xbd.exe");
+    CZqMruFileManager mru;
+    for (const QString& path : {QStringLiteral("/s/plain.bin"), lookalike, odd})
+        mru.AddToRecentFileList(path);
+    mru.Write(store);
+    WriteOpenFileList(store, {odd, QStringLiteral("/s/plain.bin")});
+    store.sync();
+
+    QSettings reread(dir.filePath("s.ini"), QSettings::IniFormat);
+    CZqMruFileManager again;
+    again.Read(reread);
+    ASSERT_EQ(again.RecentFiles().Paths().size(), 3);
+    EXPECT_EQ(PathToBytes(again.RecentFiles().Paths()[0]), QByteArray("/s/we\nird\xff\xfe.exe"));
+    EXPECT_EQ(again.RecentFiles().Paths()[1], lookalike);
+    EXPECT_EQ(again.RecentFiles().DisplayName(0), QStringLiteral("/s/we\\nird\\xff\\xfe.exe"));
+    const QStringList open = ReadOpenFileList(reread);
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(PathToBytes(open[0]), QByteArray("/s/we\nird\xff\xfe.exe"));
+
+    QFile file(dir.filePath("s.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("File3=/s/plain.bin")) << text.constData();
+    EXPECT_TRUE(text.contains("File1=/s/plain.bin")) << text.constData();
 }
 
 TEST(RecentFiles, DisplayNamesAreShortenedToNinetyCharacters)

@@ -1,0 +1,129 @@
+// The Open and Save as dialogs over names that are not UTF-8. The toolkit's dialog lists names
+// decoded as text (each such byte becomes U+FFFD, and names that decode alike show as one
+// entry); what the user picks must still be the file they meant, never its lookalike.
+#include "app/FileDialogs.h"
+#include "document/PathBytes.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace orbvane;
+
+namespace {
+
+void WriteBytesNamed(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+}
+
+// Plays the user: types a name into the file dialog and presses Return, picks an entry in the
+// "Which file?" question, answers message boxes, and cancels the file dialog when it refuses
+// the name.
+struct DialogUser {
+    QString typed;
+    QString pick;  // the entry to choose among lookalikes, as shown
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QStringList offered, messages;
+    bool refused = false;
+    QTimer timer;
+
+    DialogUser()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Step(); });
+        timer.start();
+    }
+
+    void Step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            messages << box->text();
+            box->button(box->button(answer) ? answer : QMessageBox::Ok)->click();
+        } else if (auto* choice = qobject_cast<QInputDialog*>(modal)) {
+            offered = choice->comboBoxItems();
+            choice->setTextValue(pick);
+            choice->accept();
+        } else if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!edit || files->property("typedInto").toBool())
+                return;
+            files->setProperty("typedInto", true);
+            edit->setText(typed);
+            // Pressed from a timer of its own: a message the dialog shows runs a loop inside the
+            // key press, and this one's poll must be free to answer it.
+            QTimer::singleShot(0, files, [this, files, edit] {
+                QTest::keyClick(edit, Qt::Key_Return);
+                if (files->isVisible()) {  // it refused the name
+                    refused = true;
+                    files->reject();
+                }
+            });
+        }
+    }
+};
+
+struct FileDialogsByBytes : ::testing::Test {
+    TempDir dir;
+    QByteArray folder = QFile::encodeName(dir.path());
+    void SetUp() override
+    {
+        for (const char* name : {"/a\xff", "/a\xfe", "/a\xef\xbf\xbd", "/b\xff"})
+            WriteBytesNamed(folder + name);
+        GetSettings().OpenFilePath = dir.path();
+        GetSettings().SaveFilePath = dir.path();
+    }
+};
+
+}  // namespace
+
+TEST_F(FileDialogsByBytes, OpenFindsAFileWhoseNameIsNotUtf8)
+{
+    DialogUser user;
+    user.typed = QFile::decodeName("b\xff");  // as the dialog lists it
+    const QStringList chosen = FileDialogs::PromptOpenFiles(nullptr);
+    EXPECT_FALSE(user.refused);
+    ASSERT_EQ(chosen.size(), 1) << user.messages.join('|').toStdString();
+    EXPECT_EQ(PathToBytes(chosen[0]), folder + "/b\xff");
+    EXPECT_TRUE(user.messages.isEmpty()) << user.messages.join('|').toStdString();
+}
+
+TEST_F(FileDialogsByBytes, OpenAsksWhichOfTheLookalikesTheUserMeant)
+{
+    DialogUser user;
+    user.typed = QFile::decodeName("a\xff");
+    user.pick = dir.path() + QStringLiteral("/a\\xfe");
+    const QStringList chosen = FileDialogs::PromptOpenFiles(nullptr);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(PathToBytes(chosen[0]), folder + "/a\xfe");
+    QStringList offered = user.offered;
+    offered.sort();
+    EXPECT_EQ(offered, QStringList({dir.path() + "/a\\xfe", dir.path() + "/a\\xff",
+                                    dir.path() + QString::fromUtf8("/a\xef\xbf\xbd")}));
+}
+
+TEST_F(FileDialogsByBytes, SaveAsAsksBeforeReplacingTheFileTheNameStandsFor)
+{
+    DialogUser user;
+    user.typed = QFile::decodeName("b\xff");
+    const QString chosen = FileDialogs::PromptSaveAs(nullptr, QStringLiteral("new.bin"));
+    EXPECT_EQ(PathToBytes(chosen), folder + "/b\xff");
+    ASSERT_EQ(user.messages.size(), 1);
+    EXPECT_TRUE(user.messages[0].contains(QStringLiteral("b\\xff already exists"))) << user.messages[0].toStdString();
+}

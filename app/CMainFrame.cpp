@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "document/PathBytes.h"
 #include "app/DiskWatch.h"
 #include "app/CZqPluginGallery.h"
 
@@ -407,7 +408,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+            paths.append(PathFromUrl(url));
     OpenDocuments(paths);
     event->acceptProposedAction();
 }

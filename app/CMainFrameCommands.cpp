@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 
 #include "app/CZqChildFrame.h"
+#include "document/PathBytes.h"
 #include "app/FileDialogs.h"
 #include "app/CZqPathToolbar.h"
 #include "app/CZqRibbonBar.h"
@@ -297,7 +298,7 @@ void CMainFrame::ShowTabMenu(CZqChildFrame* frame, const QPoint& globalPos)
 {
     QMenu menu(this);
     const QString& path = frame->View()->Document()->GetPathName();
-    FillTabContextMenu(menu, tabClient_->Count(), !path.isEmpty() && QFileInfo(path).isFile());
+    FillTabContextMenu(menu, tabClient_->Count(), PathIsFile(path));
     if (QAction* chosen = menu.exec(globalPos))
         ExecuteViewCommand(frame->View(), static_cast<CommandId>(chosen->data().toInt()));
 }

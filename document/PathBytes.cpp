@@ -225,6 +225,13 @@ QUrl PathUrl(const QString& path)
     return QUrl::fromEncoded("file://" + PathToBytes(AbsolutePath(path)).toPercentEncoding("/"), QUrl::StrictMode);
 }
 
+QString PathFromUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return PathFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 QStringList NamesShownAs(const QString& shown)
 {
     constexpr qsizetype kMostCandidates = 64;

@@ -44,6 +44,9 @@ QVariant PathToSetting(const QString& path);
 QString PathFromSetting(const QVariant& value);
 // A file: URL carrying the name's exact bytes, percent-encoded (QUrl::fromLocalFile loses them).
 QUrl PathUrl(const QString& path);
+// The name a local file: URL carries, by its percent-encoded bytes (QUrl::toLocalFile decodes
+// them as text); empty for other URLs.
+QString PathFromUrl(const QUrl& url);
 
 // Qt's own file dialog lists names through a text decoding that turns each byte that is not
 // UTF-8 into U+FFFD, so the name it returns may not be the file the user picked. The names that

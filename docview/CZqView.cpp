@@ -1,5 +1,6 @@
 #include "docview/CZqView.h"
 
+#include "document/PathBytes.h"
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
 #include "decode/ApplyDecodeToSelection.h"
@@ -40,8 +41,9 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     connect(text_, &CZqTextControl::OpenAtLineRequested, this, &CZqView::OpenAtLineRequested);
     connect(text_, &CZqTextControl::OpenDocumentRequested, this, [this](const QString& name) {
         // An include names a file beside the document, or one the platform finds.
-        const QFileInfo beside(QFileInfo(document_.GetPathName()).absoluteDir(), name);
-        emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
+        const QString& path = document_.GetPathName();
+        const QString beside = name.startsWith(QLatin1Char('/')) ? name : PathFolder(path) + QLatin1Char('/') + name;
+        emit OpenAtLineRequested(!path.isEmpty() && PathExists(beside) ? AbsolutePath(beside) : name, 0);
     });
     // The hex control and, beside its scroll bar, the picture of the whole document.
     hexPage_ = new QWidget(this);

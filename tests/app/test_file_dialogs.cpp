@@ -1,9 +1,12 @@
-// The Open and Save as dialogs over names that are not UTF-8. The toolkit's dialog lists names
+// Choosing files whose names are not UTF-8: the Open and Save as dialogs, and a drop. The toolkit's dialog lists names
 // decoded as text (each such byte becomes U+FFFD, and names that decode alike show as one
 // entry); what the user picks must still be the file they meant, never its lookalike.
 #include "app/FileDialogs.h"
 #include "document/PathBytes.h"
+#include "document/CZqDocument.h"
+#include "docview/CZqView.h"
 #include "settings/Settings.h"
+#include "tests/support/ShownFrame.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -14,6 +17,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <QTimer>
 #include <fcntl.h>
@@ -21,6 +26,7 @@
 #include <unistd.h>
 
 using namespace orbvane;
+using orbvane::test::WaitUntil;
 
 namespace {
 
@@ -126,4 +132,21 @@ TEST_F(FileDialogsByBytes, SaveAsAsksBeforeReplacingTheFileTheNameStandsFor)
     EXPECT_EQ(PathToBytes(chosen), folder + "/b\xff");
     ASSERT_EQ(user.messages.size(), 1);
     EXPECT_TRUE(user.messages[0].contains(QStringLiteral("b\\xff already exists"))) << user.messages[0].toStdString();
+}
+
+// A file manager drags a file as a URL with its bytes percent-encoded; the drop opens that file.
+TEST_F(FileDialogsByBytes, ADroppedFileOpensByItsBytes)
+{
+    ShownFrame f;
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + folder.toPercentEncoding("/") + "/a%FE", QUrl::StrictMode)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &drop);
+    CZqDocument* document = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { CZqView* view = f.frame.GetActiveDocumentView();
+        return view && (document = view->Document()) != nullptr; }));
+    EXPECT_EQ(PathToBytes(document->GetPathName()), folder + "/a\xfe");
 }

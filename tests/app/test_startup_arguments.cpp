@@ -233,6 +233,12 @@ TEST(PathBytes, NamesShownAsFindsEveryFileTheDialogShowsThatWay)
     EXPECT_EQ(NamesShownAs(d.file("ab")), QStringList{d.file("ab")});
     EXPECT_TRUE(NamesShownAs(shown(folder + "/gone\xff/x")).isEmpty());
 
+    // File URLs carry the bytes percent-encoded (as file managers write them).
+    const QUrl url = PathUrl(PathFromBytes(inner + "/x\n.bin"));
+    EXPECT_EQ(url.toEncoded(), "file://" + folder.toPercentEncoding("/") + "/d%FF/x%0A.bin");
+    EXPECT_EQ(PathToBytes(PathFromUrl(url)), inner + "/x\n.bin");
+    EXPECT_TRUE(PathFromUrl(QUrl(QStringLiteral("https://example.com/a"))).isEmpty());
+
     QString error;
     EXPECT_EQ(BytesOf(FolderEntryNames(PathFromBytes(inner), &error)), QSet<QByteArray>{"x.bin"});
     EXPECT_TRUE(FolderEntryNames(d.file("missing"), &error).isEmpty());

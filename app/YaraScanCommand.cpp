@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "docview/CZqView.h"
 #include "panes/PaneIds.h"
 #include "settings/Settings.h"
@@ -143,7 +144,7 @@ void YaraScanCommand::Scan(CZqView* view, const QStringList& rulePaths)
         work->result.warnings.push_back(line.toStdString());  // compile warnings, shown first
     work_ = work;
 
-    progress_ = new QProgressDialog(tr("Scanning %1 with YARA rules...").arg(QFileInfo(work->documentName).fileName()),
+    progress_ = new QProgressDialog(tr("Scanning %1 with YARA rules...").arg(PathForDisplay(PathFileName(work->documentName))),
                                     tr("Cancel"), 0, 1000, &frame_);
     progress_->setObjectName(QStringLiteral("yaraProgress"));
     progress_->setWindowTitle(tr("YARA"));

@@ -1,6 +1,7 @@
 #include "panes/CZqNavigationPane.h"
 
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "docview/CZqView.h"
 #include "panes/NavigationItemDelegate.h"
 #include "panes/NavigationModel.h"
@@ -182,7 +183,7 @@ void CZqNavigationPane::StartBuild()
         }
         bytes = store.TakeSnapshot();
     }
-    const std::string title = document->GetTitle().toStdString();
+    const std::string title = PathForDisplay(document->GetTitle()).toStdString();
     const int generation = generation_;
     auto state = std::make_shared<BuildState>();
     build_ = state;

@@ -5,7 +5,11 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <algorithm>
@@ -14,9 +18,26 @@ namespace orbvane {
 
 namespace {
 
+// The dialog's lists show names with line breaks and invisible format characters escaped, so
+// "invoice<U+202E>fdp.exe" does not pass for a PDF. (Bytes that are not UTF-8 reach the list
+// already decoded as U+FFFD; they are told apart after the choice.)
+class EscapedNamesDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.typeId() == QMetaType::QString)
+            return PathForDisplay(value.toString());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
 void OfferPlaces(QFileDialog& dialog, const Settings& s)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setItemDelegate(new EscapedNamesDelegate(&dialog));
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); edit && edit->completer())
+        edit->completer()->popup()->setItemDelegate(new EscapedNamesDelegate(edit->completer()->popup()));
     dialog.setSidebarUrls({QUrl::fromLocalFile(s.ProgramFolder), QUrl::fromLocalFile(s.PluginsFolder),
                            QUrl::fromLocalFile(s.ScriptsFolder)});
     dialog.setNameFilter(QStringLiteral("All Files (*)"));
@@ -77,7 +98,7 @@ QString ChooseAmongNamesShownAs(QWidget* parent, const QString& shown)
         parent, QStringLiteral("Which file?"),
         QStringLiteral("Several files in '%1' are shown as '%2'; their names differ in bytes that are not text. "
                        "Which one?")
-            .arg(PathForDisplay(PathFolder(names.first())), PathFileName(shown)),
+            .arg(PathForDisplay(PathFolder(names.first())), PathForDisplay(PathFileName(shown))),
         items, 0, false, &ok);
     const qsizetype chosen = items.indexOf(item);
     return ok && chosen >= 0 ? names[chosen] : QString();

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QStyledItemDelegate>
 #include <QDropEvent>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +50,7 @@ struct DialogUser {
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     QStringList offered, messages;
     bool refused = false;
+    QString listed, completed;
     QTimer timer;
 
     DialogUser()
@@ -71,6 +75,13 @@ struct DialogUser {
             if (!edit || files->property("typedInto").toBool())
                 return;
             files->setProperty("typedInto", true);
+            // How the dialog's lists and its completer show a name with a right-to-left override.
+            const QString bidi = QString::fromUtf8("invoice\xe2\x80\xae" "fdp.exe");
+            if (auto* names = qobject_cast<QStyledItemDelegate*>(files->itemDelegate()))
+                listed = names->displayText(bidi, QLocale());
+            if (auto* popup = edit->completer() ? edit->completer()->popup() : nullptr)
+                if (auto* names = qobject_cast<QStyledItemDelegate*>(popup->itemDelegate()))
+                    completed = names->displayText(bidi, QLocale());
             edit->setText(typed);
             // Pressed from a timer of its own: a message the dialog shows runs a loop inside the
             // key press, and this one's poll must be free to answer it.
@@ -108,6 +119,8 @@ TEST_F(FileDialogsByBytes, OpenFindsAFileWhoseNameIsNotUtf8)
     ASSERT_EQ(chosen.size(), 1) << user.messages.join('|').toStdString();
     EXPECT_EQ(PathToBytes(chosen[0]), folder + "/b\xff");
     EXPECT_TRUE(user.messages.isEmpty()) << user.messages.join('|').toStdString();
+    EXPECT_EQ(user.listed, QStringLiteral("invoice\\u202Efdp.exe"));
+    EXPECT_EQ(user.completed, QStringLiteral("invoice\\u202Efdp.exe"));
 }
 
 TEST_F(FileDialogsByBytes, OpenAsksWhichOfTheLookalikesTheUserMeant)

@@ -16,7 +16,17 @@ namespace orbvane {
 
 namespace {
 
-constexpr char16_t kEscapeBase = 0xDC80;
+// A byte that breaks UTF-8 is always 0x80 or above; byte b becomes U+DC00 + b (U+DC80 to
+// U+DCFF), exactly as Python's "surrogateescape" has it, so names pass to scripts unchanged.
+constexpr char16_t kByteEscapeBase = 0xDC00;
+
+// Whether the unit at i is a byte escape: a lone low surrogate in U+DC80..U+DCFF (one after a
+// high surrogate is half of a real character).
+bool IsByteEscape(const QString& s, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    return c >= 0xDC80 && c <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(s[i - 1].unicode()));
+}
 
 // Length of the valid UTF-8 sequence at data[i], 0 when there is none (overlong forms,
 // surrogates and code points past U+10FFFF are not valid).
@@ -59,7 +69,7 @@ QString PathFromBytes(const QByteArray& bytes)
     while (i < bytes.size()) {
         const int length = ValidSequence(data, bytes.size(), i);
         if (length == 0) {
-            out += QChar(char16_t(kEscapeBase + data[i]));
+            out += QChar(char16_t(kByteEscapeBase + data[i]));
             ++i;
         } else {
             out += QString::fromUtf8(bytes.constData() + i, length);
@@ -75,21 +85,14 @@ QByteArray PathToBytes(const QString& path)
     out.reserve(path.size());
     qsizetype i = 0;
     while (i < path.size()) {
-        const char16_t c = path[i].unicode();
-        // A lone low surrogate in the escape range is a byte; a surrogate pair is text.
-        const bool paired = i > 0 && QChar::isHighSurrogate(path[i - 1].unicode());
-        if (c >= kEscapeBase && c <= kEscapeBase + 0xFF && !paired) {
-            out += char(c - kEscapeBase);
+        if (IsByteEscape(path, i)) {
+            out += char(path[i].unicode() - kByteEscapeBase);
             ++i;
             continue;
         }
         qsizetype end = i + 1;
-        while (end < path.size()) {
-            const char16_t d = path[end].unicode();
-            if (d >= kEscapeBase && d <= kEscapeBase + 0xFF && !QChar::isHighSurrogate(path[end - 1].unicode()))
-                break;
+        while (end < path.size() && !IsByteEscape(path, end))
             ++end;
-        }
         out += path.mid(i, end - i).toUtf8();
         i = end;
     }
@@ -185,18 +188,21 @@ QString PathForDisplay(const QString& path)
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
         const char16_t c = path[i].unicode();
-        const bool paired = i > 0 && QChar::isHighSurrogate(path[i - 1].unicode());
-        if (c >= kEscapeBase && c <= kEscapeBase + 0xFF && !paired) {
-            out += QStringLiteral("\\x%1").arg(unsigned(c - kEscapeBase), 2, 16, QLatin1Char('0'));
+        if (IsByteEscape(path, i)) {
+            out += QStringLiteral("\\x%1").arg(unsigned(c - kByteEscapeBase), 2, 16, QLatin1Char('0'));
+        } else if (c == u'\\') {
+            out += QStringLiteral("\\\\");  // doubled, so no name reads as another's escape
         } else if (c == u'\n') {
             out += QStringLiteral("\\n");
         } else if (c == u'\t') {
             out += QStringLiteral("\\t");
         } else if (c == u'\r') {
             out += QStringLiteral("\\r");
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        } else if (c < 0x20 || c == 0x7F) {
             out += QStringLiteral("\\x%1").arg(unsigned(c), 2, 16, QLatin1Char('0'));
-        } else if (QChar::category(char32_t(c)) == QChar::Other_Format || c == 0x2028 || c == 0x2029) {
+        } else if ((c >= 0x80 && c < 0xA0) || QChar::category(char32_t(c)) == QChar::Other_Format || c == 0x2028 ||
+                   c == 0x2029) {
+            // The C1 controls as characters, unlike the bytes 0x80-0x9F shown as \xNN above.
             out += QStringLiteral("\\u") + QString::number(unsigned(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
         } else {
             out += QChar(c);

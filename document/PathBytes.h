@@ -1,7 +1,8 @@
 #pragma once
 // File names are bytes; the program's names are QStrings. A name that is valid UTF-8 becomes
-// its text; each byte of a name that is not becomes the lone surrogate U+DC80 + byte (as
-// Python's "surrogateescape"), which no real text holds, so the bytes come back exactly. Files
+// its text; each byte that breaks UTF-8 (always 0x80 or above) becomes the lone surrogate
+// U+DC00 + byte, U+DC80 to U+DCFF (exactly Python's "surrogateescape"), which no real text
+// holds, so the bytes come back exactly. Files
 // are opened through PathToBytes, never through QFile::encodeName, which turns those bytes
 // into U+FFFD and opens another name (or none).
 #include <QByteArray>
@@ -34,8 +35,9 @@ QString PathFolder(const QString& path);
 QStringList FolderEntryNames(const QString& folder, QString* error = nullptr);
 
 // A name as the user may see it: a byte that is not UTF-8 as \xNN, control characters as \n,
-// \t or \xNN, and the invisible format characters (right-to-left overrides that make
-// "invoice\u202Efdp.exe" look like a PDF, zero-width characters) as \uNNNN. Never used to open.
+// \t or \xNN, a backslash doubled, and the C1 controls and invisible format characters
+// (right-to-left overrides that make "invoice\u202Efdp.exe" look like a PDF, zero-width
+// characters) as \uNNNN; so no two names are shown alike. Never used to open.
 QString PathForDisplay(const QString& path);
 // A name as a settings value: text when it is UTF-8 (as settings files always held it), its
 // bytes otherwise (a settings file keeps text as UTF-8 and would turn them into U+FFFD, which

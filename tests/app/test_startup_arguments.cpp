@@ -150,6 +150,10 @@ TEST(PathBytes, RoundTripsAnyBytes)
     EXPECT_EQ(PathFromBytes("\xf0\x9f\x98\x80"), QString::fromUtf8("\xf0\x9f\x98\x80"));
     EXPECT_EQ(PathFromBytes("a\xff").size(), 2);
     EXPECT_NE(PathFromBytes("\xff"), PathFromBytes("\xef\xbf\xbd"));
+    // Python: b'a\xff\x80'.decode('utf-8', 'surrogateescape') == 'a\udcff\udc80', so names pass
+    // to scripts as they are; a lone U+DC80 is the byte 0x80, never a NUL.
+    EXPECT_EQ(PathFromBytes("a\xff\x80"), QStringLiteral("a") + QChar(0xDCFF) + QChar(0xDC80));
+    EXPECT_EQ(PathToBytes(QString(QChar(0xDC80))), QByteArray("\x80"));
     QByteArray all;
     for (int b = 1; b < 256; ++b)
         all += char(b);
@@ -200,6 +204,8 @@ TEST(PathBytes, DisplayEscapesWhatCannotBeShown)
         {"plain.exe", "plain.exe"},
         {"we\nird\xff\xfe.exe", "we\\nird\\xff\\xfe.exe"},
         {"tab\there\r\x01\x7f", "tab\\there\\r\\x01\\x7f"},
+        {"a\\xff", "a\\\\xff"},                        // a real backslash, doubled: not the byte
+        {"c1\xc2\x85", "c1\\u0085"},                     // U+0085, a C1 control: not the byte 0x85
         {"invoice\xe2\x80\xae" "fdp.exe", "invoice\\u202Efdp.exe"},  // U+202E RIGHT-TO-LEFT OVERRIDE
         {"zero\xe2\x80\x8bwidth", "zero\\u200Bwidth"},                // U+200B ZERO WIDTH SPACE
         {"Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80", "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80"},

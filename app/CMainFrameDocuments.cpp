@@ -94,7 +94,7 @@ CZqView* CMainFrame::AttachDocument(std::unique_ptr<CZqDocument> owned)
 void CMainFrame::OpenAtLine(const QString& path, int line)
 {
     // Text that merely looks like a file reference opens nothing and asks nothing.
-    if (!QFileInfo(path).isFile())
+    if (!PathIsFile(path))
         return;
     CZqDocument* document = OpenDocument(path);
     CZqView* view = ActiveView();
@@ -113,7 +113,7 @@ void CMainFrame::OpenAtLine(const QString& path, int line)
 
 void CMainFrame::OpenAtOffset(const QString& path, qint64 offset, qint64 length)
 {
-    if (!QFileInfo(path).isFile())
+    if (!PathIsFile(path))
         return;
     CZqDocument* document = OpenDocument(path);
     CZqView* view = ActiveView();

@@ -5,6 +5,7 @@
 #include "decode/ApplyDecodeToSelection.h"
 #include "decode/DecodeMenu.h"
 #include "document/BookmarkList.h"
+#include "document/PathBytes.h"
 #include "document/StoreChoice.h"
 #include "hexview/CZqByteControl.h"
 #include "hexview/CZqEntropyStrip.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QDir>
 #include <QKeyEvent>
@@ -40,8 +40,10 @@ CZqView::CZqView(CZqDocument& document, QWidget* parent) : QWidget(parent), docu
     connect(text_, &CZqTextControl::OpenAtLineRequested, this, &CZqView::OpenAtLineRequested);
     connect(text_, &CZqTextControl::OpenDocumentRequested, this, [this](const QString& name) {
         // An include names a file beside the document, or one the platform finds.
-        const QFileInfo beside(QFileInfo(document_.GetPathName()).absoluteDir(), name);
-        emit OpenAtLineRequested(beside.exists() ? beside.absoluteFilePath() : name, 0);
+        const QString beside = name.startsWith(QLatin1Char('/'))
+                                   ? name
+                                   : PathFolder(AbsolutePath(document_.GetPathName())) + QLatin1Char('/') + name;
+        emit OpenAtLineRequested(PathExists(beside) ? AbsolutePath(beside) : name, 0);
     });
     // The hex control and, beside its scroll bar, the picture of the whole document.
     hexPage_ = new QWidget(this);

@@ -3,7 +3,8 @@
 #include "cli/CliCommand.h"
 #include "cli/CliText.h"
 
-#include <QFile>
+#include "document/PathBytes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -103,53 +104,21 @@ std::string CannotRead(const std::string& path, const std::string& reason)
 
 std::string ShownName(const std::string& path)
 {
-    // A name may hold any byte but '/' and NUL: control bytes and invalid UTF-8 are shown as
-    // escapes, so a message never carries a line break or garbage a terminal acts on.
-    const std::string valid = ValidUtf8(path);
-    if (valid == path) {
-        bool plain = true;
-        for (unsigned char c : path)
-            plain = plain && c >= 0x20 && c != 0x7F && c != '\\';
-        if (plain)
-            return path;
-    }
+    // A name may hold any byte but '/' and NUL. Shown as the program shows names everywhere
+    // (PathForDisplay: bytes that are not UTF-8, control and invisible format characters
+    // escaped), so a message never carries a line break or anything a terminal acts on; and
+    // a backslash of the name doubled, so that "a\\xff" and a name with the byte 0xFF differ.
     std::string shown;
-    size_t i = 0;
-    while (i < path.size()) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        size_t length = 1;
-        if (c >= 0x80) {
-            // Kept when it starts a valid sequence; ValidUtf8 tells by leaving it alone.
-            length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            const std::string piece = path.substr(i, length);
-            if (length > 1 && piece.size() == length && ValidUtf8(piece) == piece) {
-                shown += piece;
-                i += length;
-                continue;
-            }
-            length = 1;
-        }
-        char escaped[8];
-        if (c == '\\')
-            shown += "\\\\";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c < 0x20 || c >= 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        } else
-            shown += char(c);
-        i += length;
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = path.find('\\', from);
+        const std::string piece = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        shown += PathForDisplay(PathFromBytes(QByteArray::fromStdString(piece))).toStdString();
+        if (slash == std::string::npos)
+            return shown;
+        shown += "\\\\";
+        from = slash + 1;
     }
-    return shown;
-}
-
-bool NameFromBytes(const std::string& path, QString& name)
-{
-    name = QFile::decodeName(QByteArray::fromStdString(path));
-    return QFile::encodeName(name).toStdString() == path;
 }
 
 bool ParseByteOffset(const std::string& text, int64_t& offset)

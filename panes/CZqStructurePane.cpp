@@ -406,9 +406,9 @@ void CZqStructurePane::NoteCompilerDiagnostic(const std::string& path, int line,
     const QString text = QStringLiteral("[%1:%2] %3")
                              .arg(PathForDisplay(NameOf(path)))
                              .arg(line > 0 ? line : 1)
-                             .arg(QString::fromUtf8(message.c_str()));
+                             .arg(PathForDisplay(QString::fromUtf8(message.c_str())));
     errors_.append(text);
-    emit CompilerDiagnostics(text);
+    emit CompilerDiagnostics(text, NameOf(path));
 }
 
 void CZqStructurePane::LoadRememberedHeaders()

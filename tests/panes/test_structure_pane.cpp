@@ -585,8 +585,12 @@ TEST(StructurePane, HeadersWhoseNamesAreNotUtf8AreReadAsThemselves)
         GetSettings().HeaderIncludeFolders = {PathFromBytes(folder + "/inc\xfe")};
         CZqStructurePane pane;
         pane.SetShowErrorBoxes(false);
-        QStringList lines;
-        QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text) { lines.append(text); });
+        QStringList lines, linked;
+        QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text, const QString& path) {
+            lines.append(text);
+            if (!path.isEmpty())
+                linked.append(path);
+        });
         pane.ParseHeaderFiles({header, missing});
         pane.WaitForHeaders();
         EXPECT_TRUE(pane.Model()->FindTopLevel("Real").isValid()) << compiler;
@@ -595,5 +599,10 @@ TEST(StructurePane, HeadersWhoseNamesAreNotUtf8AreReadAsThemselves)
         EXPECT_TRUE(all.contains(dir.path() + "/gone\\xff.h")) << compiler << all.toStdString();
         EXPECT_TRUE(all.contains(shown)) << compiler << all.toStdString();
         EXPECT_FALSE(all.contains(QChar(QChar::ReplacementCharacter))) << compiler << all.toStdString();
+        // The compiler's "[path:line]" lines open the header itself from the Output pane.
+        if (compiler) {
+            EXPECT_TRUE(lines.filter("[" + shown + ":3] ").size() == 1) << all.toStdString();
+            EXPECT_EQ(linked, QStringList{header});
+        }
     }
 }

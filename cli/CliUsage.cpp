@@ -76,7 +76,7 @@ int ParseJsonAndOneFile(const std::string& command, const std::vector<std::strin
     if (files.empty())
         return UsageError(command, "missing FILE");
     if (files.size() > 1)
-        return UsageError(command, "one FILE at a time ('" + files[1] + "' is one too many)");
+        return UsageError(command, "one FILE at a time ('" + ShownName(files[1]) + "' is one too many)");
     path = files[0];
     return CliOk;
 }

@@ -192,12 +192,28 @@ void CZqFindDirDialog::hideEvent(QHideEvent* event)
         parentWidget()->window()->activateWindow();
 }
 
+QString CZqFindDirDialog::PickedName(const QString& shown)
+{
+    // Qt's file dialog names files through a text decoding that turns bytes that are not
+    // UTF-8 into U+FFFD: its answer is the file picked only when one name shows that way.
+    const QStringList names = NamesShownAs(shown);
+    if (names.size() <= 1)
+        return names.isEmpty() ? shown : names.front();
+    status_->setText(QStringLiteral("'%1' stands for %2 files whose names differ only in bytes that are not text; "
+                                    "type the one you mean.")
+                         .arg(PathForDisplay(shown))
+                         .arg(names.size()));
+    status_->show();
+    return QString();
+}
+
 void CZqFindDirDialog::BrowseFolder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose a folder"), folder_->text(),
                                                              QFileDialog::DontUseNativeDialog);
-    if (!chosen.isEmpty())
-        folder_->setText(QDir::toNativeSeparators(chosen));
+    const QString picked = chosen.isEmpty() ? chosen : PickedName(chosen);
+    if (!picked.isEmpty())
+        folder_->setText(QDir::toNativeSeparators(picked));
 }
 
 void CZqFindDirDialog::ShowKind()
@@ -223,11 +239,15 @@ void CZqFindDirDialog::BrowseRules()
                                                     QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
-    settings.YaraRulesPath = PathFolder(AbsolutePath(chosen.front()));
-    QStringList shown;
-    for (const QString& path : chosen)
-        shown << QDir::toNativeSeparators(path);
-    search_->setText(shown.join(QStringLiteral("; ")));
+    QStringList picked;
+    for (const QString& path : chosen) {
+        const QString name = PickedName(path);
+        if (name.isEmpty())
+            return;
+        picked << QDir::toNativeSeparators(name);
+    }
+    settings.YaraRulesPath = PathFolder(AbsolutePath(picked.front()));
+    search_->setText(picked.join(QStringLiteral("; ")));
 }
 
 std::shared_ptr<YaraRules> CZqFindDirDialog::CompileRules()

@@ -83,6 +83,8 @@ protected:
 private:
     class Listener;
     void BrowseFolder();
+    // The name a file dialog's answer stands for; empty (said on the status line) when several do.
+    QString PickedName(const QString& shown);
     void BrowseRules();
     bool StartYaraSearch(const QString& folder);
     void BeginSearch();

@@ -294,6 +294,16 @@ TEST(FrameFindInFolders, NamesThatAreNotUtf8OpenAsThemselvesNotAsTheirLookalikes
     d->ShowDialog();
     d->SearchEdit()->clear();
     d->KindBox()->setCurrentIndex(CZqFindDirDialog::YaraRuleFiles);
+    // Qt's dialog answers with U+FFFD for the byte: one file shows that way, or several.
+    const QString lossy = dir.path() + "/r\uFFFD.yar";
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{lossy}; });
+    d->RulesBrowseButton()->click();
+    EXPECT_TRUE(d->SearchEdit()->text().isEmpty());
+    EXPECT_TRUE(d->StatusLabel()->text().contains("stands for 2 files")) << d->StatusLabel()->text().toStdString();
+    const QString alone = write("q\xfe.yar", "");
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{dir.path() + "/q\uFFFD.yar"}; });
+    d->RulesBrowseButton()->click();
+    EXPECT_EQ(d->SearchEdit()->text(), alone);
     d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{rules}; });
     d->RulesBrowseButton()->click();
     d->OpenMatchingBox()->setChecked(false);

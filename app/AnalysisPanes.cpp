@@ -9,6 +9,7 @@
 #include "panes/CZqDisassemblyPane.h"
 #include "panes/CZqEmptyPane.h"
 #include "panes/CZqNavigationPane.h"
+#include "panes/CZqOutputPane.h"
 #include "panes/CZqScriptingPane.h"
 #include "panes/CZqStructurePane.h"
 #include "panes/CZqValuePane.h"
@@ -31,9 +32,17 @@ AnalysisPane CreateAnalysisPane(PaneId id, CMainFrame& frame, QWidget* parent)
         pane->AddToolbarActions({frame.Action(CommandId::OpenHeaderFile), frame.Action(CommandId::SwitchByteOrder),
                                  frame.Action(CommandId::SwitchNumberFormat)});
         QObject::connect(&frame, &CMainFrame::HeaderFilesChosen, pane, &CZqStructurePane::ParseHeaderFiles);
-        QObject::connect(pane, &CZqStructurePane::CompilerDiagnostics, &frame, [&frame](const QString& lines) {
-            frame.AppendOutput(lines.toUtf8(), CMainFrame::OutputFreshLine | CMainFrame::OutputLineBreak);
-        });
+        QObject::connect(pane, &CZqStructurePane::CompilerDiagnostics, &frame,
+                         [&frame](const QString& lines, const QString& linkedPath) {
+                             if (linkedPath.isEmpty()) {
+                                 frame.AppendOutput(lines.toUtf8(), CMainFrame::OutputFreshLine | CMainFrame::OutputLineBreak);
+                                 return;
+                             }
+                             // The line opens the header it names, not what its shown name spells.
+                             frame.AppendOutput(QByteArray(), CMainFrame::OutputFreshLine);
+                             frame.OutputPane()->AppendLinkedText(lines, {linkedPath});
+                             frame.AppendOutput(QByteArray(), CMainFrame::OutputLineBreak);
+                         });
         pane->LoadStructHeaders(GetSettings().HeaderFolder());
         pane->LoadRememberedHeaders();
         return {pane, pane};

@@ -352,9 +352,8 @@ void CMainFrame::ShowFindDirDialog()
     if (!findDirDialog_) {
         findDirDialog_ = new CZqFindDirDialog(this, statusBar());
         connect(findDirDialog_, &CZqFindDirDialog::StatusMessageRequested, this, &CMainFrame::SetStatusMessage);
-        connect(findDirDialog_, &CZqFindDirDialog::ResultsReady, this, &CMainFrame::SetOutputText);
-        connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, this,
-                [this](const QString& lines) { AppendOutput(lines.toLocal8Bit(), OutputAsIs); });
+        connect(findDirDialog_, &CZqFindDirDialog::ResultsReady, output_, &CZqOutputPane::SetLinkedText);
+        connect(findDirDialog_, &CZqFindDirDialog::ResultsGrew, output_, &CZqOutputPane::AppendLinkedText);
         connect(findDirDialog_, &CZqFindDirDialog::OpenRequested, this, &CMainFrame::OpenDocuments);
         connect(findDirDialog_, &CZqFindDirDialog::OpenAtOffsetRequested, this, &CMainFrame::OpenAtOffset);
     }

@@ -2,12 +2,12 @@
 
 #include "app/CMainFrame.h"
 #include "app/FrameScriptEnvironment.h"
+#include "document/PathBytes.h"
 #include "panes/CZqScriptingPane.h"
 #include "panes/PaneIds.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -128,8 +128,8 @@ void CZqScriptRunner::RunText(bool python, const QByteArray& text)
 
 void CZqScriptRunner::RunPythonFile(const QString& path)
 {
-    // The file system's own bytes (UTF-8), so folders with names in any script open.
-    Run({ScriptKind::PythonFile, QFile::encodeName(path).toStdString(), env_->ActiveDocument()});
+    // The name's own bytes: a script whose name (or folder's) is not UTF-8 runs as itself.
+    Run({ScriptKind::PythonFile, PathToBytes(path).toStdString(), env_->ActiveDocument()});
 }
 
 void CZqScriptRunner::Run(ScriptJob job)

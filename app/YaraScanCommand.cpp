@@ -6,13 +6,12 @@
 #include "document/CZqDocument.h"
 #include "document/PathBytes.h"
 #include "docview/CZqView.h"
+#include "panes/CZqOutputPane.h"
 #include "panes/PaneIds.h"
 #include "settings/Settings.h"
 
-#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QProgressDialog>
 
 #include <chrono>
@@ -91,7 +90,7 @@ void YaraScanCommand::Run()
     }
     if (paths.isEmpty())
         return;
-    settings.YaraRulesPath = QFileInfo(paths.front()).absolutePath();
+    settings.YaraRulesPath = PathFolder(AbsolutePath(paths.front()));
     Scan(view, paths);
 }
 
@@ -101,19 +100,23 @@ void YaraScanCommand::Scan(CZqView* view, const QStringList& rulePaths)
         return;
     std::vector<std::string> paths;
     for (const QString& p : rulePaths)
-        paths.push_back(p.toStdString());
+        paths.push_back(PathToBytes(p).toStdString());  // the names' bytes: any name opens as itself
     std::vector<YaraDiagnostic> diagnostics;
     std::shared_ptr<YaraRules> rules = YaraRules::Compile(paths, diagnostics);
-    QStringList lines;
-    for (const YaraDiagnostic& d : diagnostics)
+    QStringList lines, linePaths;
+    for (const YaraDiagnostic& d : diagnostics) {
+        // Shown escaped; the line opens the rule file itself (the Output pane keeps its name).
+        const QString path = PathFromBytes(QByteArray::fromStdString(d.path));
         lines << QStringLiteral("[%1:%2] %3%4")
-                     .arg(QString::fromStdString(d.path))
+                     .arg(PathForDisplay(path))
                      .arg(d.line)
                      .arg(d.warning ? QStringLiteral("warning: ") : QString())
-                     .arg(QString::fromStdString(d.message));
+                     .arg(PathForDisplay(QString::fromStdString(d.message)));
+        linePaths << path;
+    }
     if (!rules) {
         lines << tr("The YARA rules did not compile; nothing was scanned.");
-        frame_.SetOutputText(lines.join('\n'));
+        frame_.OutputPane()->SetLinkedText(lines.join('\n'), linePaths);
         RaiseOutput(frame_);
         emit Finished();
         return;
@@ -209,7 +212,7 @@ void YaraScanCommand::Report(const YaraScanWork& work)
         lines << QString::fromStdString(w);
     QStringList rules;
     for (const QString& p : work.rulePaths)
-        rules << QDir::toNativeSeparators(p);
+        rules << PathForDisplay(p);
     lines << tr("YARA rules: %1").arg(rules.join(QStringLiteral(", ")));
     const YaraScanResult& result = work.result;
     CZqDocument* document = work.document.data();
@@ -233,7 +236,9 @@ void YaraScanCommand::Report(const YaraScanWork& work)
         lines << tr("The document was edited during the scan: these results are of its bytes when the scan began, "
                     "and no bookmarks were set. Scan again to match the bytes as they are now.");
     // The path line, then one line per match in the form the Output pane opens at its bytes.
-    lines << work.documentName;
+    // Shown escaped; the line keeps the document's own name for opening.
+    const qsizetype pathLine = lines.size();
+    lines << PathForDisplay(work.documentName);
     int shownLines = 0, bookmarks = 0;
     size_t stringMatches = 0;
     bool cut = false;
@@ -282,7 +287,9 @@ void YaraScanCommand::Report(const YaraScanWork& work)
         lines << tr("Only the first %1 matches are listed and the first %2 bookmarked.")
                      .arg(kYaraLineLimit)
                      .arg(kYaraBookmarkLimit);
-    frame_.SetOutputText(lines.join('\n'));
+    QStringList linePaths(lines.size());
+    linePaths[pathLine] = work.documentName;
+    frame_.OutputPane()->SetLinkedText(lines.join('\n'), linePaths);
     RaiseOutput(frame_);
 }
 

@@ -73,9 +73,9 @@ std::string FrontEndProblem(const CliFrontEnd& frontEnd, CodeAnalyzer::LayoutTar
 void PrintHeaderDiagnostic(const StructureCollector::Diagnostic& d)
 {
     if (d.line > 0)
-        std::fprintf(stderr, "%s:%d: %s\n", d.path.c_str(), d.line, d.message.c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", ShownName(d.path).c_str(), d.line, d.message.c_str());
     else
-        std::fprintf(stderr, "%s: %s\n", d.path.c_str(), d.message.c_str());
+        std::fprintf(stderr, "%s: %s\n", ShownName(d.path).c_str(), d.message.c_str());
 }
 
 bool CheckHeaderFiles(const std::string& command, const std::vector<std::string>& headers)

@@ -5,9 +5,9 @@
 #include "document/ByteSnapshot.h"
 #include "document/CZqDocument.h"
 #include "document/HeadlessByteStore.h"
+#include "document/PathBytes.h"
 #include "document/RegularFile.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -31,7 +31,7 @@ bool ReadFileWindow(const std::string& path, int64_t offset, size_t maxBytes, bo
     }
     if (endAllowed ? offset > info.st_size : offset >= info.st_size) {
         ::close(fd);
-        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + path + "' (" +
+        error = "OFFSET " + std::to_string(offset) + " is past the end of '" + ShownName(path) + "' (" +
                 std::to_string(info.st_size) + (info.st_size == 1 ? " byte)" : " bytes)");
         return false;
     }
@@ -157,13 +157,8 @@ bool LoadedBytes::LoadFile(const std::string& path, int64_t maxSize, std::string
         error = TooLarge(maxSize);
         return false;
     }
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFile::encodeName(name).toStdString() != path) {
-        // A name that is not valid in the file system's encoding has no document path.
-        const bool ok = ReadDescriptor(fd, maxSize, error);
-        ::close(fd);
-        return ok;
-    }
+    // The document's name keeps the bytes that are not UTF-8 (PathFromBytes): it opens this file.
+    const QString name = PathFromBytes(QByteArray::fromStdString(path));
     ::close(fd);
     // A file given by path opens as the program opens it: a document on the headless store,
     // read (never mapped, so a file truncated meanwhile cannot fault) in one pass.

@@ -1,8 +1,7 @@
 #include "cli/CliShippedHeaders.h"
 
+#include "document/PathBytes.h"
 #include "settings/SettingsStore.h"
-
-#include <QFile>
 
 #include <climits>
 #include <sys/stat.h>
@@ -31,7 +30,7 @@ std::string ProgramFolder()
     const std::string executable = ExecutableFolder();
     if (executable.empty())
         return executable;
-    return QFile::encodeName(ProgramFolderFor(QFile::decodeName(executable.c_str()))).toStdString();
+    return PathToBytes(ProgramFolderFor(PathFromBytes(QByteArray::fromStdString(executable)))).toStdString();
 }
 
 std::string ShippedTypesHeader(std::string& lookedAt)

@@ -3,7 +3,8 @@
 #include "cli/CliCommand.h"
 #include "cli/CliText.h"
 
-#include <QFile>
+#include "document/PathBytes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -75,7 +76,7 @@ int ParseJsonAndOneFile(const std::string& command, const std::vector<std::strin
     if (files.empty())
         return UsageError(command, "missing FILE");
     if (files.size() > 1)
-        return UsageError(command, "one FILE at a time ('" + files[1] + "' is one too many)");
+        return UsageError(command, "one FILE at a time ('" + ShownName(files[1]) + "' is one too many)");
     path = files[0];
     return CliOk;
 }
@@ -103,53 +104,11 @@ std::string CannotRead(const std::string& path, const std::string& reason)
 
 std::string ShownName(const std::string& path)
 {
-    // A name may hold any byte but '/' and NUL: control bytes and invalid UTF-8 are shown as
-    // escapes, so a message never carries a line break or garbage a terminal acts on.
-    const std::string valid = ValidUtf8(path);
-    if (valid == path) {
-        bool plain = true;
-        for (unsigned char c : path)
-            plain = plain && c >= 0x20 && c != 0x7F && c != '\\';
-        if (plain)
-            return path;
-    }
-    std::string shown;
-    size_t i = 0;
-    while (i < path.size()) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        size_t length = 1;
-        if (c >= 0x80) {
-            // Kept when it starts a valid sequence; ValidUtf8 tells by leaving it alone.
-            length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            const std::string piece = path.substr(i, length);
-            if (length > 1 && piece.size() == length && ValidUtf8(piece) == piece) {
-                shown += piece;
-                i += length;
-                continue;
-            }
-            length = 1;
-        }
-        char escaped[8];
-        if (c == '\\')
-            shown += "\\\\";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (c < 0x20 || c >= 0x7F) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            shown += escaped;
-        } else
-            shown += char(c);
-        i += length;
-    }
-    return shown;
-}
-
-bool NameFromBytes(const std::string& path, QString& name)
-{
-    name = QFile::decodeName(QByteArray::fromStdString(path));
-    return QFile::encodeName(name).toStdString() == path;
+    // A name may hold any byte but '/' and NUL. Shown as the program shows names everywhere
+    // (PathForDisplay: bytes that are not UTF-8, control and invisible format characters
+    // escaped, a backslash doubled), so a message never carries a line break or anything a
+    // terminal acts on, and no two names read alike.
+    return PathForDisplay(PathFromBytes(QByteArray::fromStdString(path))).toStdString();
 }
 
 bool ParseByteOffset(const std::string& text, int64_t& offset)

@@ -26,12 +26,10 @@ int ParseJsonAndOneFile(const std::string& command, const std::vector<std::strin
                         std::string& path);
 // "cannot read 'path': reason", the path as ShownName shows it.
 std::string CannotRead(const std::string& path, const std::string& reason);
-// A file name as messages show it: valid UTF-8 kept, a backslash, control bytes and bytes of
-// no valid sequence escaped (\\, \n, \t, \xFF).
+// A file name as messages (and JSON) show it: valid UTF-8 kept; a backslash, control bytes,
+// bytes of no valid sequence and invisible format characters escaped (\\, \n, \t, \xff,
+// \u202E). Valid UTF-8 always.
 std::string ShownName(const std::string& path);
-// The name as the program's documents take it; false when that text would name another
-// file (bytes that are not valid in the file system's encoding).
-bool NameFromBytes(const std::string& path, QString& name);
 
 // A byte offset: decimal digits, or hexadecimal digits after "0x". Nothing else (no sign,
 // no blanks), and no value beyond the signed 64-bit range.

@@ -40,7 +40,7 @@ int RunDetect(const std::vector<std::string>& args)
         const size_t detectedLength =
             head.size() == kHeadSize && length > int64_t(kHeadSize) ? size_t(length) : head.size();
         const FormatKind kind = DetectFormat(detectedLength, head.data());
-        out += std::string(FormatKindName(kind)) + "\t" + path + "\n";
+        out += std::string(FormatKindName(kind)) + "\t" + ShownName(path) + "\n";
     }
     if (!WriteStandardOutput(kName, out))
         return CliUsage;

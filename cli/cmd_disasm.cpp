@@ -205,7 +205,7 @@ int RunDisasm(const std::vector<std::string>& args)
         at += used;
     }
     if (json) {
-        nlohmann::ordered_json document = {{"file", ValidUtf8(path)}, {"architecture", ArchitectureName(arch)},
+        nlohmann::ordered_json document = {{"file", ShownName(path)}, {"architecture", ArchitectureName(arch)},
                                            {"offset", offset}, {"base", Hex(base)}, {"instructions", rows}};
         out << document.dump(2) << '\n';
     }

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 #include "document/find/FolderPattern.h"
+#include "document/find/FolderResultsShown.h"
 #include "document/find/FolderSearch.h"
 
 #include <atomic>
@@ -73,13 +74,13 @@ int RunFind(const std::vector<std::string>& args)
     FolderSearchResult result;
     {
         ProgressLine progress(kName);
-        progress.Set("searching " + folder);
+        progress.Set("searching " + ShownName(folder));
         FolderSearchProgressFunction report;
         if (progress.Enabled()) {
             report = [&progress](const FolderSearchProgress& p) {
                 progress.Set(std::to_string(p.filesSearched) + (p.filesSearched == 1 ? " file, " : " files, ") +
                              ByteCountText(p.bytesSearched) + ", " + std::to_string(p.matchCount) + " matching  " +
-                             p.currentPath);
+                             ShownName(p.currentPath));
             };
         }
         result = SearchFolder(request, cancel, report);
@@ -88,15 +89,20 @@ int RunFind(const std::vector<std::string>& args)
         std::string lines;
         for (const FolderMatch& match : result.matches) {
             for (const FolderHit& hit : match.hits)
-                lines += match.path + ":" + std::to_string(hit.offset) + "\n";
+                lines += ShownName(match.path) + ":" + std::to_string(hit.offset) + "\n";
             if (match.moreHits)
                 std::fprintf(stderr, "orbvane-cli %s: %s holds more matches; the first %zu are listed\n", kName,
-                             match.path.c_str(), match.hits.size());
+                             ShownName(match.path).c_str(), match.hits.size());
         }
         if (!WriteStandardOutput(kName, lines))
             return CliUsage;
-    } else if (!WriteStandardOutput(kName, result.resultsText)) {
-        return CliUsage;
+    } else {
+        // One line a file whatever its name holds (a line break, bytes that are not UTF-8).
+        const ShownFolderResults shown = ShowFolderResult(result, size_t(request.pattern.size()), [](const std::string& name) {
+            return QString::fromStdString(ShownName(name));
+        });
+        if (!WriteStandardOutput(kName, shown.text.toStdString()))
+            return CliUsage;
     }
     return result.matchCount > 0 ? CliOk : CliNothing;
 }

@@ -80,7 +80,7 @@ int RunGet(const std::vector<std::string>& args)
     // when the transfer and every write succeeded: a failed fetch leaves the old file as it was.
     ReplacingFile file;
     if (!outPath.empty() && !file.Open(outPath, ReplacingFile::Special::WriteInPlace, error))
-        return InputError(kName, "cannot write '" + outPath + "': " + error);
+        return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + error);
     if (outPath.empty())
         std::setvbuf(stdout, nullptr, _IOFBF, size_t(1) << 20);  // the body comes in large pieces
     std::string writeError;
@@ -109,7 +109,7 @@ int RunGet(const std::vector<std::string>& args)
         return CliNothing;
     }
     if (!outPath.empty() && !file.Commit(writeError))
-        return InputError(kName, "cannot write '" + outPath + "': " + writeError);
+        return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + writeError);
     if (!result.inflateError.empty())
         std::fprintf(stderr, "orbvane-cli get: the gzip body did not inflate completely: %s\n",
                      result.inflateError.c_str());

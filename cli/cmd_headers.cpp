@@ -191,7 +191,7 @@ int RunHeaders(const std::vector<std::string>& args)
             }
         }
         for (const auto& d : collector.Diagnostics())
-            result["errors"].push_back({{"file", ValidUtf8(d.path)},
+            result["errors"].push_back({{"file", ShownName(d.path)},
                                         {"line", d.line > 0 ? nlohmann::ordered_json(d.line) : nlohmann::ordered_json()},
                                         {"message", Latin1ToUtf8Text(d.message)}});
         out = result.dump(2) + "\n";

@@ -60,7 +60,7 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string&
     ReplacingFile file;
     if (!file.Open(path, ReplacingFile::Special::WriteInPlace, error) || !file.Write(bytes.data(), bytes.size(), error) ||
         !file.Commit(error)) {
-        error = "cannot write '" + path + "': " + error;
+        error = "cannot write '" + ShownName(path) + "': " + error;
         return false;
     }
     return true;

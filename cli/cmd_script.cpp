@@ -3,10 +3,9 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSupport.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "scripting/HeadlessScriptEnvironment.h"
 #include "scripting/ScriptHost.h"
-
-#include <QFileInfo>
 
 #include <cstdio>
 #include <iostream>
@@ -81,6 +80,10 @@ std::string BookmarkLines(HeadlessScriptEnvironment& env)
     return lines;
 }
 
+// Names on the command line are bytes, and documents are opened and saved by those bytes (the
+// document's name carries each byte that is not UTF-8 as itself), whatever they hold.
+QString NameOf(const std::string& bytes) { return PathFromBytes(QByteArray::fromStdString(bytes)); }
+
 bool EndsWith(const std::string& text, const char* tail)
 {
     const size_t n = std::char_traits<char>::length(tail);
@@ -146,23 +149,16 @@ int RunScript(const std::vector<std::string>& args)
 
     // The script itself must be there: the program would run a missing one as empty, which
     // on the command line only hides a typing error.
-    if (!QFileInfo(QString::fromStdString(script)).isFile())
+    if (!PathIsFile(NameOf(script)))
         return InputError(kName, CannotRead(script, "no such file"));
 
-    // Documents are named by text: a name whose bytes are not valid UTF-8 would become the
-    // name of another file (U+FFFD in place of the bytes), so it is refused, saying why.
-    const std::string notText = "the name is not valid UTF-8, and scripts name documents by text; rename or link it";
     HeadlessScriptEnvironment env;
     for (const std::string& file : files) {
-        QString error, name;
-        if (!NameFromBytes(file, name))
-            return InputError(kName, CannotRead(file, notText));
-        if (env.AddFile(name, &error) == kNoScriptDoc)
+        QString error;
+        if (env.AddFile(NameOf(file), &error) == kNoScriptDoc)
             return InputError(kName, CannotRead(file, error.isEmpty() ? "cannot open" : error.toStdString()));
     }
-    QString outName;
-    if (!outPath.empty() && !NameFromBytes(outPath, outName))
-        return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + notText);
+    const QString outName = NameOf(outPath);
     if (!files.empty())
         env.ActivateDocument(0);
     if (select) {
@@ -170,7 +166,7 @@ int RunScript(const std::vector<std::string>& args)
         const Offset size = env.Find(first)->Store().GetLength();
         if (selectStart > size || selectLength > size - selectStart)
             return InputError(kName, "--select " + std::to_string(selectStart) + ":" + std::to_string(selectLength) +
-                                         " goes past the end of '" + files.front() + "' (" + std::to_string(size) +
+                                         " goes past the end of '" + ShownName(files.front()) + "' (" + std::to_string(size) +
                                          " bytes)");
         env.SetSelection(first, selectStart, selectLength);
     }
@@ -195,10 +191,10 @@ int RunScript(const std::vector<std::string>& args)
 
     // A file job: the script runs in its own folder, as it does in the program; the
     // documents were opened from the caller's folder before.
-    const std::string absolute = QFileInfo(QString::fromStdString(script)).absoluteFilePath().toStdString();
+    const std::string absolute = PathToBytes(AbsolutePath(NameOf(script))).toStdString();
     const ScriptKind kind = language == Language::Python ? ScriptKind::PythonFile : ScriptKind::JavaScriptFile;
     // Relative paths in -o are the caller's, not the script folder's.
-    const QString outAbsolute = outPath.empty() ? QString() : QFileInfo(outName).absoluteFilePath();
+    const QString outAbsolute = outPath.empty() ? QString() : AbsolutePath(outName);
     const ScriptOutcome outcome = host.RunAndWait({kind, absolute, env.ActiveDocument()});
     const bool printed = output.Finish();
     if (!printed)
@@ -212,13 +208,14 @@ int RunScript(const std::vector<std::string>& args)
             if (!doc->IsModified() || doc->GetPathName().isEmpty())
                 continue;
             if (!doc->DoSave(doc->GetPathName()))
-                return InputError(kName, "cannot write '" + doc->GetPathName().toStdString() + "': " +
+                return InputError(kName, "cannot write '" + ShownName(PathToBytes(doc->GetPathName()).toStdString()) + "': " +
                                              doc->LastError().toStdString());
         }
     } else if (!outAbsolute.isEmpty()) {
         const ScriptDocId id = env.ActiveDocument();
         if (id == kNoScriptDoc)
-            return InputError(kName, "no document is open at the end of the script: nothing to write to " + outPath);
+            return InputError(kName, "no document is open at the end of the script: nothing to write to '" +
+                                         ShownName(outPath) + "'");
         CZqDocument* doc = env.Find(id);
         if (!doc->DoSave(outAbsolute))
             return InputError(kName, "cannot write '" + ShownName(outPath) + "': " + doc->LastError().toStdString());

@@ -39,7 +39,7 @@ int RunSniff(const std::vector<std::string>& args)
             status = CliUsage;
             continue;
         }
-        out += std::string(ViewModeName(SniffViewMode(head.data(), int64_t(head.size())))) + "\t" + path + "\n";
+        out += std::string(ViewModeName(SniffViewMode(head.data(), int64_t(head.size())))) + "\t" + ShownName(path) + "\n";
     }
     if (!WriteStandardOutput(kName, out))
         return CliUsage;

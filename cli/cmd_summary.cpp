@@ -125,17 +125,17 @@ int RunSummary(const std::vector<std::string>& args)
     bool loaded;
     {
         ProgressLine progress(kName);  // gone before anything else is written
-        progress.Set("reading " + path);
+        progress.Set("reading " + ShownName(path));
         loaded = file.Open(path, error);
         if (loaded) {
-            progress.Set("building the tree of " + path + " (" + ByteCountText(uint64_t(file.Bytes().Length())) + ")");
-            result = BuildNavigationTree(BaseName(path), file.Bytes());
+            progress.Set("building the tree of " + ShownName(path) + " (" + ByteCountText(uint64_t(file.Bytes().Length())) + ")");
+            result = BuildNavigationTree(ShownName(BaseName(path)), file.Bytes());
         }
     }
     if (!loaded)
         return InputError(kName, CannotRead(path, error));
     if (file.CutShort())
-        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
+        return InputError(kName, "'" + ShownName(path) + "' was cut short by another program while it was read");
     const ByteSnapshot& data = file.Bytes();
 
     OutputBuffer out(kName);
@@ -159,7 +159,7 @@ int RunSummary(const std::vector<std::string>& args)
     }
     const bool finished = out.Finish();
     if (file.CutShort())  // while the values were read: what was written may hold zeros
-        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
+        return InputError(kName, "'" + ShownName(path) + "' was cut short by another program while it was read");
     return finished ? CliOk : CliUsage;
 }
 

@@ -28,9 +28,9 @@ int RunVba(const std::vector<std::string>& args)
         return InputError(kName, CannotRead(path, error));
     const VbaExtraction found = ExtractVbaModules(file.Bytes());
     if (file.CutShort())
-        return InputError(kName, "'" + path + "' was cut short by another program while it was read");
+        return InputError(kName, "'" + ShownName(path) + "' was cut short by another program while it was read");
     if (!found.compoundFile)
-        return InputError(kName, "'" + path + "' is not an OLE2 compound file");
+        return InputError(kName, "'" + ShownName(path) + "' is not an OLE2 compound file");
     for (const std::string& problem : found.problems)
         std::fprintf(stderr, "orbvane-cli %s: %s\n", kName, ValidUtf8(problem).c_str());
 
@@ -68,7 +68,7 @@ int RunVba(const std::vector<std::string>& args)
     }
     if (found.modules.empty() && found.problems.empty()) {
         if (!json) {
-            std::fprintf(stderr, "orbvane-cli %s: '%s' has no VBA macros\n", kName, ValidUtf8(path).c_str());
+            std::fprintf(stderr, "orbvane-cli %s: '%s' has no VBA macros\n", kName, ShownName(path).c_str());
             return CliNothing;
         }
         return WriteStandardOutput(kName, out) ? CliNothing : CliUsage;

@@ -63,7 +63,7 @@ private:
         failed_ = true;
         std::fprintf(stderr, "orbvane-cli %s: %s\n", kName, CannotRead(path, reason).c_str());
         if (json_)
-            errorsJson_.push_back({{"path", ValidUtf8(path)}, {"message", ValidUtf8(reason)}});
+            errorsJson_.push_back({{"path", ShownName(path)}, {"message", ValidUtf8(reason)}});
     }
 
     void Report(const std::string& path, const YaraScanResult& result)
@@ -81,17 +81,17 @@ private:
                 for (const YaraStringMatch& s : match.strings)
                     strings.push_back({{"id", s.id}, {"offset", s.offset}, {"length", s.length},
                                        {"data", HexBytes(s.data)}});
-                matchesJson_.push_back({{"path", ValidUtf8(path)}, {"rule", match.rule},
+                matchesJson_.push_back({{"path", ShownName(path)}, {"rule", match.rule},
                                         {"namespace", match.ruleNamespace}, {"tags", match.tags},
                                         {"strings", strings}});
                 continue;
             }
             if (match.strings.empty()) {
-                out_ << match.rule << ' ' << path << '\n';
+                out_ << match.rule << ' ' << ShownName(path) << '\n';
                 continue;
             }
             for (const YaraStringMatch& s : match.strings)
-                out_ << match.rule << ' ' << path << ':' << Hex(s.offset) << ':' << s.id << '\n';
+                out_ << match.rule << ' ' << ShownName(path) << ':' << Hex(s.offset) << ':' << s.id << '\n';
         }
     }
 

@@ -1,15 +1,15 @@
 #include "dialogs/CZqFindDirDialog.h"
 
 #include "analysis/YaraFolderSearch.h"
+#include "document/PathBytes.h"
 #include "document/find/FolderPattern.h"
+#include "document/find/FolderResultsShown.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QHBoxLayout>
@@ -27,9 +27,10 @@ namespace {
 constexpr int kMsgSearchingFiles = 7201;
 constexpr int kMsgReady = 57345;
 
+// The engine's names are the file system's bytes: kept exactly to open, escaped to show.
 QString PathText(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return PathFromBytes(QByteArray::fromStdString(path));
 }
 
 // The rule files of the search text: paths separated by ';', blanks around them dropped.
@@ -191,12 +192,28 @@ void CZqFindDirDialog::hideEvent(QHideEvent* event)
         parentWidget()->window()->activateWindow();
 }
 
+QString CZqFindDirDialog::PickedName(const QString& shown)
+{
+    // Qt's file dialog names files through a text decoding that turns bytes that are not
+    // UTF-8 into U+FFFD: its answer is the file picked only when one name shows that way.
+    const QStringList names = NamesShownAs(shown);
+    if (names.size() <= 1)
+        return names.isEmpty() ? shown : names.front();
+    status_->setText(QStringLiteral("'%1' stands for %2 files whose names differ only in bytes that are not text; "
+                                    "type the one you mean.")
+                         .arg(PathForDisplay(shown))
+                         .arg(names.size()));
+    status_->show();
+    return QString();
+}
+
 void CZqFindDirDialog::BrowseFolder()
 {
     const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Choose a folder"), folder_->text(),
                                                              QFileDialog::DontUseNativeDialog);
-    if (!chosen.isEmpty())
-        folder_->setText(QDir::toNativeSeparators(chosen));
+    const QString picked = chosen.isEmpty() ? chosen : PickedName(chosen);
+    if (!picked.isEmpty())
+        folder_->setText(QDir::toNativeSeparators(picked));
 }
 
 void CZqFindDirDialog::ShowKind()
@@ -222,16 +239,20 @@ void CZqFindDirDialog::BrowseRules()
                                                     QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return;
-    settings.YaraRulesPath = QFileInfo(chosen.front()).absolutePath();
-    QStringList shown;
-    for (const QString& path : chosen)
-        shown << QDir::toNativeSeparators(path);
-    search_->setText(shown.join(QStringLiteral("; ")));
+    QStringList picked;
+    for (const QString& path : chosen) {
+        const QString name = PickedName(path);
+        if (name.isEmpty())
+            return;
+        picked << QDir::toNativeSeparators(name);
+    }
+    settings.YaraRulesPath = PathFolder(AbsolutePath(picked.front()));
+    search_->setText(picked.join(QStringLiteral("; ")));
 }
 
 std::shared_ptr<YaraRules> CZqFindDirDialog::CompileRules()
 {
-    resultsPrefix_.clear();
+    resultsPrefix_ = {};
     if (!YaraAvailable()) {
         status_->setText(QString::fromStdString(YaraMissingReason()));
         status_->show();
@@ -245,18 +266,24 @@ std::shared_ptr<YaraRules> CZqFindDirDialog::CompileRules()
     }
     std::vector<std::string> files;
     for (const QString& path : paths)
-        files.push_back(QFile::encodeName(path).toStdString());
+        files.push_back(PathToBytes(path).toStdString());
     std::vector<YaraDiagnostic> diagnostics;
     std::shared_ptr<YaraRules> rules = YaraRules::Compile(files, diagnostics);
-    QString lines;
-    for (const YaraDiagnostic& d : diagnostics)
-        lines += QStringLiteral("[%1:%2] %3%4\n")
-                     .arg(PathText(d.path))
-                     .arg(d.line)
-                     .arg(d.warning ? QStringLiteral("warning: ") : QString())
-                     .arg(QString::fromStdString(d.message));
+    ShownFolderResults lines;
+    for (const YaraDiagnostic& d : diagnostics) {
+        // "[path:line]" opens the rule file at the line: the shown name links to the real one.
+        lines.linePaths.back() = PathText(d.path);
+        lines.text += QStringLiteral("[%1:%2] %3%4")
+                          .arg(PathForDisplay(PathText(d.path)))
+                          .arg(d.line)
+                          .arg(d.warning ? QStringLiteral("warning: ") : QString())
+                          .arg(PathForDisplay(QString::fromStdString(d.message)));
+        lines.text += QLatin1Char('\n');
+        lines.linePaths << QString();
+    }
     if (!rules) {
-        emit ResultsReady(lines + QStringLiteral("The YARA rules did not compile; nothing was searched."));
+        lines.text += QStringLiteral("The YARA rules did not compile; nothing was searched.");
+        emit ResultsReady(lines.text, lines.linePaths);
         status_->setText(QStringLiteral("The YARA rules did not compile: the errors are listed in the Output pane "
                                         "(double-click one to open the rule file at its line)."));
         status_->show();
@@ -283,8 +310,8 @@ bool CZqFindDirDialog::StartSearch()
     if (folder_->text().isEmpty() || search_->text().isEmpty())
         return false;
     const QString folder = QDir::fromNativeSeparators(folder_->text());
-    if (!QFileInfo(folder).isDir()) {
-        status_->setText(QStringLiteral("'%1' is not a folder that can be searched.").arg(folder_->text()));
+    if (!PathIsFolder(folder)) {
+        status_->setText(QStringLiteral("'%1' is not a folder that can be searched.").arg(PathForDisplay(folder_->text())));
         status_->show();
         return false;
     }
@@ -302,7 +329,7 @@ bool CZqFindDirDialog::StartSearch()
 
     GetSettings().FindFolderPath = folder_->text();
     FolderSearchRequest request;
-    request.folder = QFile::encodeName(folder).toStdString();
+    request.folder = PathToBytes(folder).toStdString();
     request.pattern = pattern.bytes;
     request.isHex = pattern.isHex;
     request.matchCase = matchCase_->isChecked();
@@ -311,7 +338,7 @@ bool CZqFindDirDialog::StartSearch()
     request.listHits = true;
     patternLength_ = size_t(pattern.bytes.size());
 
-    resultsPrefix_.clear();
+    resultsPrefix_ = {};
     BeginSearch();
     job_->Start(std::move(request), *listener_);
     return true;
@@ -326,7 +353,7 @@ bool CZqFindDirDialog::StartYaraSearch(const QString& folder)
         return false;
     GetSettings().FindFolderPath = folder_->text();
     YaraFolderSearchRequest request;
-    request.folder = QFile::encodeName(folder).toStdString();
+    request.folder = PathToBytes(folder).toStdString();
     request.openMatching = openMatching_->isChecked();
     patternLength_ = 0;  // each hit carries its own length
     BeginSearch();
@@ -347,7 +374,9 @@ void CZqFindDirDialog::BeginSearch()
     cancelSearch_->setEnabled(true);
     searching_ = true;
     emit StatusMessageRequested(kMsgSearchingFiles);
-    emit ResultsReady(resultsPrefix_ + QStringLiteral("Results:\n"));
+    ShownFolderResults start = resultsPrefix_;
+    start.Append({QStringLiteral("Results:\n"), {QString(), QString()}});
+    emit ResultsReady(start.text, start.linePaths);
 }
 
 void CZqFindDirDialog::CancelSearch()
@@ -362,14 +391,12 @@ void CZqFindDirDialog::CancelSearch()
 void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
 {
     if (!progress.newMatches.empty()) {
-        QString lines;
-        for (const FolderMatch& match : progress.newMatches)
-            lines += PathText(FolderMatchText(match, patternLength_, true));
-        emit ResultsGrew(lines);
+        const ShownFolderResults lines = ShowFolderMatches(progress.newMatches, patternLength_, true);
+        emit ResultsGrew(lines.text, lines.linePaths);
     }
     if (!cancelSearch_->isEnabled())
         return;  // "Cancelling ..." stays until the end
-    QString folder = PathText(progress.currentPath);
+    QString folder = PathForDisplay(PathText(progress.currentPath));
     folder = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1);
     const QString text = QStringLiteral("%1 files searched, %2 matching  %3")
                              .arg(progress.filesSearched)
@@ -381,11 +408,14 @@ void CZqFindDirDialog::OnProgress(const FolderSearchProgress& progress)
 void CZqFindDirDialog::OnFinished(const FolderSearchResult& result)
 {
     progress_->hide();
-    QString text = resultsPrefix_ + PathText(result.resultsText);
-    if (result.cancelled)
-        text += QStringLiteral("%1Search cancelled; the list covers the files searched before that.")
-                    .arg(text.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
-    emit ResultsReady(text);
+    ShownFolderResults shown = resultsPrefix_;
+    shown.Append(ShowFolderResult(result, patternLength_));
+    if (result.cancelled) {
+        if (!shown.text.endsWith(QLatin1Char('\n')))
+            shown.Append({QStringLiteral("\n"), {QString(), QString()}});
+        shown.text += QStringLiteral("Search cancelled; the list covers the files searched before that.");
+    }
+    emit ResultsReady(shown.text, shown.linePaths);
     // The user stopped the search: opening what it had found so far is not what was asked.
     if (!result.cancelled) {
         for (size_t i = 0; i < result.filesToOpen.size() && i < result.firstHitsToOpen.size(); ++i)

@@ -4,6 +4,7 @@
 // its own; while it runs the status bar shows its progress and a Cancel button. The outcome
 // goes to the main window through the signals below; YARA compile errors go to the Output pane
 // as "[path:line] message" lines, and the dialog stays open to fix them.
+#include "document/find/FolderResultsShown.h"
 #include "document/find/FolderSearch.h"
 #include "document/find/FolderSearchJob.h"
 
@@ -64,9 +65,11 @@ signals:
     // The results text for the output pane, in place of its text: "Results:\n" at the start,
     // the whole list at the end (after the rules' compile warnings, for a YARA search); or the
     // compile errors of YARA rules that did not compile.
-    void ResultsReady(const QString& text);
+    // Names in it are shown escaped (PathForDisplay); linePaths holds, for each line of the
+    // text, the file that line names (empty for the others), which is what opens.
+    void ResultsReady(const QString& text, const QStringList& linePaths);
     // Matching files found since the last time, one per line, to append while the search runs.
-    void ResultsGrew(const QString& lines);
+    void ResultsGrew(const QString& lines, const QStringList& linePaths);
     // The files to open, in the order found (when no match can be told for them).
     void OpenRequested(const QStringList& paths);
     // A file to open with its first match selected; one per file, in the order found.
@@ -80,6 +83,8 @@ protected:
 private:
     class Listener;
     void BrowseFolder();
+    // The name a file dialog's answer stands for; empty (said on the status line) when several do.
+    QString PickedName(const QString& shown);
     void BrowseRules();
     bool StartYaraSearch(const QString& folder);
     void BeginSearch();
@@ -101,7 +106,7 @@ private:
     QToolButton* rulesBrowse_ = nullptr;
     RulePicker rulePicker_;
     QString otherKindText_;  // the search text of the kind not shown
-    QString resultsPrefix_;  // compile warnings of the rules, before the results
+    ShownFolderResults resultsPrefix_;  // compile warnings of the rules, before the results
     QPushButton* find_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* progress_ = nullptr;

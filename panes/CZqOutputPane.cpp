@@ -1,6 +1,7 @@
 #include "panes/CZqOutputPane.h"
 
 #include "document/LineLink.h"
+#include "document/PathBytes.h"
 
 #include "settings/Settings.h"
 #include "textview/CZqScintillaView.h"
@@ -23,6 +24,8 @@ namespace orbvane {
 namespace {
 const QByteArray kThreeBreaks("\r\n\r\n\r\n");
 const QByteArray kTwoBreaks("\r\n\r\n");
+// Below the text control's own indicators (21 to 31).
+constexpr int kNameIndicator = 20;
 }
 
 CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
@@ -55,6 +58,7 @@ CZqOutputPane::CZqOutputPane(QWidget* parent) : CZqPaneWithBorder(parent)
     // One reader for a double-clicked line: find-in-folders matches need the lines around
     // them, so the pane reads every link itself and the control leaves lines alone.
     text->SetOpensLinksOnDoubleClick(false);
+    text->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kNameIndicator, QsciScintillaBase::INDIC_HIDDEN);
     connect(text, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this](int, int line, int) { OnDoubleClick(line); });
     connect(text, &QsciScintilla::textChanged, this, &CZqOutputPane::UpdateCommands);
     UpdateCommands();
@@ -77,6 +81,7 @@ void CZqOutputPane::ClearOutput()
     text->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     text->SendScintilla(QsciScintillaBase::SCI_SETSAVEPOINT);
     text->setReadOnly(true);
+    linkedNames_.clear();
 }
 
 void CZqOutputPane::AppendOutput(const char* text, int length, bool freshLine)
@@ -167,6 +172,54 @@ void CZqOutputPane::SetOutputText(const QString& text)
     AppendOutput(bytes.constData(), bytes.size(), false);
 }
 
+void CZqOutputPane::SetLinkedText(const QString& text, const QStringList& linePaths)
+{
+    ClearOutput();
+    AppendLinkedText(text, linePaths);
+}
+
+void CZqOutputPane::AppendLinkedText(const QString& text, const QStringList& linePaths)
+{
+    CZqTextControl* control = TextControl();
+    const long firstLine = control->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                  static_cast<unsigned long>(control->ByteLength()));
+    const QByteArray bytes = text.toUtf8();
+    AppendOutput(bytes.constData(), int(bytes.size()), false);
+    // Each name over its line's text (not its line break), so that what is appended after it
+    // does not take it on.
+    control->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kNameIndicator);
+    for (qsizetype i = 0; i < linePaths.size(); ++i) {
+        if (linePaths[i].isEmpty())
+            continue;
+        const unsigned long line = static_cast<unsigned long>(firstLine + i);
+        const long start = control->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const long end = control->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+        if (start < 0 || end <= start)
+            continue;
+        linkedNames_.push_back(linePaths[i]);
+        control->SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, static_cast<unsigned long>(linkedNames_.size()));
+        control->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+    }
+}
+
+QString CZqOutputPane::LinePath(int line) const
+{
+    CZqTextControl* text = TextControl();
+    const long lines = text->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    if (line < 0 || line >= lines)
+        return {};
+    const long start = text->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long value = text->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, kNameIndicator, start);
+    return value > 0 && size_t(value) <= linkedNames_.size() ? linkedNames_[size_t(value) - 1] : QString();
+}
+
+QString CZqOutputPane::LineName(int line, const QByteArray& shown) const
+{
+    const QString linked = LinePath(line);
+    // Text a script printed is the bytes it wrote: those bytes are the name.
+    return linked.isEmpty() ? PathFromBytes(shown) : linked;
+}
+
 QByteArray CZqOutputPane::LineText(int line) const
 {
     CZqTextControl* text = TextControl();
@@ -198,13 +251,15 @@ void CZqOutputPane::OnDoubleClick(int line)
             if (path.startsWith(' '))
                 continue;
             if (!path.isEmpty() && path != "Results:")
-                emit OpenAtOffsetRequested(QFile::decodeName(path), hit->offset, hit->length);
+                emit OpenAtOffsetRequested(LineName(above, path), hit->offset, hit->length);
             return;
         }
         return;
     }
-    if (const auto link = ParseLineLink(lineText))
-        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
+    if (const auto link = ParseLineLink(lineText)) {
+        const QString linked = LinePath(line);
+        emit OpenAtLineRequested(linked.isEmpty() ? PathFromBytes(link->path) : linked, link->line);
+    }
 }
 
 void CZqOutputPane::SaveResult()

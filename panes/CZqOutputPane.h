@@ -5,6 +5,9 @@
 #include "panes/CZqPaneWithBorder.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <vector>
 
 class QAction;
 
@@ -32,6 +35,14 @@ public:
     void ShowOutput(bool tidy);
     QByteArray GetOutputText() const;
     void SetOutputText(const QString& text);
+    // Text whose lines show file names escaped (PathForDisplay), with, for each of its lines,
+    // the name it stands for (empty for none). A double click on such a line opens that name,
+    // never what the shown text spells: two names may look alike, and the shown one may name
+    // another file or none. SetLinkedText replaces the output; AppendLinkedText adds to it.
+    void SetLinkedText(const QString& text, const QStringList& linePaths);
+    void AppendLinkedText(const QString& text, const QStringList& linePaths);
+    // The name a line stands for; empty when it was not given one.
+    QString LinePath(int line) const;
     void MoveCaretToLastLine();
 
     // Command 282.
@@ -50,11 +61,16 @@ signals:
 private:
     void OnDoubleClick(int line);
     QByteArray LineText(int line) const;
+    // A line's own name when it has one, else its bytes as the name.
+    QString LineName(int line, const QByteArray& shown) const;
     void UpdateCommands();
 
     CZqScintillaView* view_ = nullptr;
     QAction* save_ = nullptr;
     QAction* diagnostic_ = nullptr;
+    // The names of linked lines; a hidden indicator over each such line holds its index + 1,
+    // and moves with the text as it is tidied.
+    std::vector<QString> linkedNames_;
 };
 
 }  // namespace orbvane

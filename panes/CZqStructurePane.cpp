@@ -1,6 +1,7 @@
 #include "panes/CZqStructurePane.h"
 
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "headers/ClangFrontEnd.h"
 #include "headers/HeaderLoader.h"
 #include "headers/StructureCollector.h"
@@ -19,7 +20,6 @@
 #include <QStyle>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,11 +35,17 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace orbvane {
 
 namespace {
+
+// Header paths go to the loaders and come back as the file system's bytes; the pane keeps
+// them as names (PathFromBytes) and shows them through PathForDisplay.
+QString NameOf(const std::string& bytes) { return PathFromBytes(QByteArray::fromStdString(bytes)); }
+std::string NameBytes(const QString& name) { return PathToBytes(name).toStdString(); }
 
 constexpr int kHostTarget = 2;
 
@@ -271,14 +277,14 @@ HeaderSettingsDialog* CZqStructurePane::ShowHeaderSettings()
 
 void CZqStructurePane::LoadStructHeaders(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir())
+    if (!PathIsFolder(folder))
         return;
     folder_ = folder;
     if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host) {
         SayHostLeavesOutShippedHeaders();
         return;
     }
-    loader_->LoadStructHeaders(QDir::toNativeSeparators(folder).toStdString());
+    loader_->LoadStructHeaders(NameBytes(folder));
 }
 
 void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
@@ -286,7 +292,7 @@ void CZqStructurePane::ParseHeaderFiles(const QStringList& paths)
     Settings& settings = GetSettings();
     QStringList remembered = settings.LoadedHeaders.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const QString absolute = AbsolutePath(path);
         if (!remembered.contains(absolute))
             remembered.append(absolute);
         userHeaders_.append(path);
@@ -323,9 +329,9 @@ void CZqStructurePane::EndReading(const std::string& path)
     ShowReading();
     // A run that failed before it delivered anything (the compiler could not read the header)
     // left its errors waiting for a delivery that will not come: they are said now.
-    const auto pending = pendingErrors_.find(QString::fromStdString(path));
+    const auto pending = pendingErrors_.find(NameOf(path));
     if (pending != pendingErrors_.end()) {
-        const QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        const QString shown = PathForDisplay(NameOf(path));
         for (const QString& message : pending.value()) {
             errors_.append(shown + QStringLiteral(": ") + message);
             emit CompilerDiagnostics(tr("Structures: %1: %2").arg(shown, message));
@@ -340,7 +346,7 @@ void CZqStructurePane::ShowReading()
         readingRow_->hide();
         return;
     }
-    const QString first = QFileInfo(QFile::decodeName(QByteArray::fromStdString(reading_.front()))).fileName();
+    const QString first = PathForDisplay(PathFileName(NameOf(reading_.front())));
     readingText_->setText(reading_.size() == 1 ? tr("Reading %1 ...").arg(first)
                                                : tr("Reading %1 and %2 more headers ...").arg(first).arg(reading_.size() - 1));
     readingText_->setToolTip(tr("The structures appear when the header has been read; the tree can be used meanwhile."));
@@ -356,11 +362,10 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
 {
     const Settings& settings = GetSettings();
     // A remembered header may have gone since: said, rather than read as if it were empty.
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable()) {
-        const QString why = file.exists() ? tr("it cannot be read") : tr("it is not there");
-        errors_.append(path + QStringLiteral(": ") + why);
-        emit CompilerDiagnostics(tr("Structures: the header %1 was not read: %2.").arg(path, why));
+    if (!PathIsFile(path) || ::access(PathToBytes(path).constData(), R_OK) != 0) {
+        const QString why = PathExists(path) ? tr("it cannot be read") : tr("it is not there");
+        errors_.append(PathForDisplay(path) + QStringLiteral(": ") + why);
+        emit CompilerDiagnostics(tr("Structures: the header %1 was not read: %2.").arg(PathForDisplay(path), why));
         return;
     }
     if (!UsesCompiler()) {
@@ -371,21 +376,21 @@ void CZqStructurePane::ReadUserHeader(const QString& path)
         }
         if (registry_->Target() == CodeAnalyzer::LayoutTarget::Host)
             return;  // the pipeline knows no layouts but Windows'; SetLayoutTarget leaves host first
-        BeginReading(path.toStdString());
-        loader_->ParseHeaderFile(path.toStdString());
+        BeginReading(NameBytes(path));
+        loader_->ParseHeaderFile(NameBytes(path));
         return;
     }
     CompilerSettings compiler;
     compiler.target = registry_->Target();
     for (const QString& folder : settings.HeaderIncludeFolders)
-        compiler.includeFolders.push_back(QFile::encodeName(folder).toStdString());
-    compiler.structsFolder = QFile::encodeName(folder_).toStdString();
+        compiler.includeFolders.push_back(NameBytes(folder));
+    compiler.structsFolder = NameBytes(folder_);
     // The next start loads an unchanged header's type model from here instead of parsing it.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/headers");
     if (QDir().mkpath(cache))
-        compiler.cacheFolder = QFile::encodeName(cache).toStdString();
-    BeginReading(QFile::encodeName(path).toStdString());
-    loader_->ParseHeaderFileWithCompiler(QFile::encodeName(path).toStdString(), compiler, compilerReceiver_.get());
+        compiler.cacheFolder = NameBytes(cache);
+    BeginReading(NameBytes(path));
+    loader_->ParseHeaderFileWithCompiler(NameBytes(path), compiler, compilerReceiver_.get());
 }
 
 void CZqStructurePane::SayHostLeavesOutShippedHeaders()
@@ -399,11 +404,11 @@ void CZqStructurePane::NoteCompilerDiagnostic(const std::string& path, int line,
 {
     // The output pane opens "[path:line]" at that line on a double click.
     const QString text = QStringLiteral("[%1:%2] %3")
-                             .arg(QFile::decodeName(path.c_str()))
+                             .arg(PathForDisplay(NameOf(path)))
                              .arg(line > 0 ? line : 1)
-                             .arg(QString::fromUtf8(message.c_str()));
+                             .arg(PathForDisplay(QString::fromUtf8(message.c_str())));
     errors_.append(text);
-    emit CompilerDiagnostics(text);
+    emit CompilerDiagnostics(text, NameOf(path));
 }
 
 void CZqStructurePane::LoadRememberedHeaders()
@@ -454,7 +459,7 @@ void CZqStructurePane::SetLayoutTarget(int target)
     if (target == kHostTarget)
         SayHostLeavesOutShippedHeaders();
     else if (!folder_.isEmpty())
-        loader_->LoadStructHeaders(QDir::toNativeSeparators(folder_).toStdString());
+        loader_->LoadStructHeaders(NameBytes(folder_));
     for (const QString& path : userHeaders_)
         ReadUserHeader(path);
     tree_->expand(model_->MainIndex());
@@ -475,14 +480,15 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
     model_->AddRows(std::move(rows), std::move(otherNames));
     tree_->expand(model_->MainIndex());
 
-    const QString file = QString::fromStdString(path);
+    const QString file = NameOf(path);
     // Messages about files the header included come under those files' names.
     QStringList messages;
     QStringList located;
     for (auto it = pendingErrors_.begin(); it != pendingErrors_.end(); ++it) {
         for (const QString& message : it.value()) {
-            messages.append(it.key() == file ? message : QFileInfo(it.key()).fileName() + QStringLiteral(": ") + message);
-            located.append(it.key() + QStringLiteral(": ") + message);
+            messages.append(it.key() == file ? message
+                                             : PathForDisplay(PathFileName(it.key())) + QStringLiteral(": ") + message);
+            located.append(PathForDisplay(it.key()) + QStringLiteral(": ") + message);
         }
     }
     pendingErrors_.clear();
@@ -495,13 +501,13 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
             reportedUnknown_.insert(message);
         }
         messages.append(message);
-        located.append(file + QStringLiteral(": ") + message);
+        located.append(PathForDisplay(file) + QStringLiteral(": ") + message);
     }
     errors_.append(located);
     if (!messages.isEmpty() && showErrorBoxes_) {
         // Not modal: several headers may fail at start-up, and none should stop the window.
         auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Orbvane"),
-                                    QFileInfo(file).fileName() + QStringLiteral(":\n") + messages.join('\n'),
+                                    PathForDisplay(PathFileName(file)) + QStringLiteral(":\n") + messages.join('\n'),
                                     QMessageBox::Ok, window());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
@@ -517,7 +523,7 @@ void CZqStructurePane::Deliver(const std::string& path, std::shared_ptr<Structur
 
 void CZqStructurePane::NoteError(const std::string& path, const std::string& message)
 {
-    pendingErrors_[QString::fromStdString(path)].append(QString::fromLatin1(message.c_str()));
+    pendingErrors_[NameOf(path)].append(QString::fromLatin1(message.c_str()));
 }
 
 void CZqStructurePane::SetTarget(CZqDocument* document, CZqView* view)

@@ -86,8 +86,9 @@ public:
 signals:
     void StructuresAdded();
     // Lines for the output pane: the compiler's diagnostics as "[path:line] message", or why
-    // the compiler front end is missing.
-    void CompilerDiagnostics(const QString& lines);
+    // the compiler front end is missing. Paths are shown escaped (PathForDisplay); a
+    // diagnostic's line comes with the file it names, which is what a double click opens.
+    void CompilerDiagnostics(const QString& lines, const QString& linkedPath = QString());
 
 private:
     class Receiver;

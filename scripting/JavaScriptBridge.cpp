@@ -1,5 +1,6 @@
 #include "scripting/JavaScriptBridge.h"
 
+#include "document/PathBytes.h"
 #include "scripting/PythonBridge.h"
 #include "scripting/ScriptInterface.h"
 
@@ -120,6 +121,25 @@ bool ToUtf8(JSContext* cx, JS::HandleValue value, std::string& out)
     return true;
 }
 
+// A file name: JavaScript strings are UTF-16 and may carry the lone surrogates that stand for
+// a name's bytes that are not UTF-8 (PathFromBytes); UTF-8 would turn them into U+FFFD.
+bool ToPathBytes(JSContext* cx, JS::HandleValue value, std::string& out)
+{
+    JS::RootedString text(cx, JS::ToString(cx, value));
+    if (!text)
+        return false;
+    JS::UniqueTwoByteChars chars = JS_CopyStringCharsZ(cx, text);
+    if (!chars)
+        return false;
+    out = PathToBytes(QString::fromUtf16(chars.get(), qsizetype(JS_GetStringLength(text)))).toStdString();
+    // The system stops a name at its first NUL, so "a\0b" would name the file "a".
+    if (out.find('\0') != std::string::npos) {
+        JS_ReportErrorASCII(cx, "a file name cannot hold a null character");
+        return false;
+    }
+    return true;
+}
+
 bool Print(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
@@ -171,7 +191,7 @@ bool YaraScan(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     std::string path;
-    if (args.length() != 1 || !ToUtf8(cx, args[0], path))
+    if (args.length() != 1 || !ToPathBytes(cx, args[0], path))
         return false;
     return ReturnJson(cx, args, face->YaraScanJson(path));
 }

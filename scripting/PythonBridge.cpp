@@ -158,6 +158,35 @@ bool TextArg(PyObject* args, Py_ssize_t index, std::string& out)
     return BytesOf(py->PyTuple_GetItem(args, index), out);
 }
 
+// File names are bytes, and Python's own str for them (os.listdir, os.fsdecode) carries each
+// byte that is not UTF-8 as a lone surrogate: "surrogateescape" both ways, so any name a
+// script got from the file system names that file here, and the names given back to it do
+// too. bytes are the name as they are.
+bool PathArg(PyObject* args, Py_ssize_t index, std::string& out)
+{
+    PyObject* o = py->PyTuple_GetItem(args, index);
+    bool ok;
+    if (o && PyUnicode_Check(o)) {
+        PyObject* bytes = py->PyUnicode_AsEncodedString(o, "utf-8", "surrogateescape");
+        ok = bytes && BytesOf(bytes, out);
+        Release(bytes);
+    } else {
+        ok = BytesOf(o, out);
+    }
+    // The system stops a name at its first NUL: "a\0b" would name the file "a". Refused, as
+    // Python's own open() refuses it.
+    if (ok && out.find('\0') != std::string::npos) {
+        py->PyErr_SetString(py->PyExc_ValueError, "embedded null byte");
+        return false;
+    }
+    return ok;
+}
+
+PyObject* PathText(const std::string& name)
+{
+    return py->PyUnicode_DecodeUTF8(name.data(), Py_ssize_t(name.size()), "surrogateescape");
+}
+
 // ---- The module internal: each native converts its arguments, asks the interface and
 // converts the answer back; the rules live in ScriptInterface. ----
 
@@ -386,7 +415,7 @@ PyObject* TextOrNone(const std::optional<std::string>& text) { return text ? Tex
 PyObject* YaraScanJson(PyObject*, PyObject* args)
 {
     std::string path;
-    if (py->PyTuple_Size(args) != 1 || !TextArg(args, 0, path))
+    if (py->PyTuple_Size(args) != 1 || !PathArg(args, 0, path))
         return py->PyTuple_Size(args) != 1 ? ReturnNone() : nullptr;
     return TextOrNone(Unlocked([&] { return Face().YaraScanJson(path); }));
 }
@@ -401,7 +430,7 @@ PyObject* DisassembleJson(PyObject*, PyObject* args)
     return TextOrNone(Unlocked([&] { return Face().DisassembleJson(offset, length, architecture); }));
 }
 
-PyObject* GetDocumentURL(PyObject*, PyObject*) { return Text(Unlocked([&] { return Face().DocumentUrl(); })); }
+PyObject* GetDocumentURL(PyObject*, PyObject*) { return PathText(Unlocked([&] { return Face().DocumentUrl(); })); }
 
 PyObject* GetDocumentCount(PyObject*, PyObject*)
 {
@@ -417,14 +446,14 @@ PyObject* ActivateDocumentAt(PyObject*, PyObject* args)
     return ReturnNone();
 }
 
-PyObject* GetDocumentName(PyObject*, PyObject*) { return Text(Unlocked([&] { return Face().DocumentName(); })); }
+PyObject* GetDocumentName(PyObject*, PyObject*) { return PathText(Unlocked([&] { return Face().DocumentName(); })); }
 
 PyObject* OpenFileInTab(PyObject*, PyObject* args)
 {
     if (py->PyTuple_Size(args) < 2)
         return ReturnNone();
     std::string path, title;
-    if (!TextArg(args, 0, path) || !TextArg(args, 1, title))
+    if (!PathArg(args, 0, path) || !TextArg(args, 1, title))
         return nullptr;
     Unlocked([&] { Face().OpenFileInTab(path, title); });
     return ReturnNone();
@@ -486,7 +515,7 @@ bool Bind(PyObject* self, ScriptDocId id)
     Release(handle);
     if (!ok)
         return false;
-    PyObject* text = Text(url);
+    PyObject* text = PathText(url);
     const bool urlOk = text && py->PyObject_SetAttrString(self, "URL", text) == 0;
     Release(text);
     return urlOk;
@@ -538,7 +567,7 @@ PyObject* DocInit(PyObject*, PyObject* args)
         id = Unlocked([&] { return Face().NewBoundDocument(); });
     } else {
         std::string source;
-        if (!TextArg(args, 1, source))
+        if (!PathArg(args, 1, source))
             return nullptr;
         if (source == "__internal__")  // App.getDocuments binds the instance itself
             return ReturnNone();
@@ -597,7 +626,7 @@ PyObject* DocSave(PyObject*, PyObject* args)
         return py->PyLong_FromLongLong(0);
     const ScriptDocId id = BoundDocument(py->PyTuple_GetItem(args, 0));
     std::string path;
-    if (!TextArg(args, 1, path))
+    if (!PathArg(args, 1, path))
         return nullptr;
     const bool saved = Unlocked([&] { return Face().SaveAs(id, path); });
     return py->PyLong_FromLongLong(saved ? 1 : 0);
@@ -822,7 +851,7 @@ ScriptOutcome PythonBridge::Run(const std::string& text, ScriptRun& run, const s
     PyObject* appModule = py->PyImport_AddModule("app");
     liveInternal = internal;
     liveNatives = natives;
-    PyObject* folderText = Text(moduleFolder);
+    PyObject* folderText = PathText(moduleFolder);
     bool ready = globals && internal && natives && appModule && folderText &&
                  py->PyModule_AddFunctions(internal, internalFunctions) == 0 &&
                  py->PyModule_AddFunctions(natives, appNatives) == 0 &&

@@ -32,11 +32,12 @@ bool PythonRuntime::Load(const QString& libraryPath)
 #undef ORBVANE_LOOKUP_DATA
     api->_Py_NoneStruct = static_cast<PyObject*>(_Py_NoneStructAddress);
     if (PyExc_KeyboardInterruptAddress && PyExc_SystemExitAddress && PyExc_TypeErrorAddress &&
-        PyExc_RuntimeErrorAddress) {
+        PyExc_RuntimeErrorAddress && PyExc_ValueErrorAddress) {
         api->PyExc_KeyboardInterrupt = *static_cast<PyObject**>(PyExc_KeyboardInterruptAddress);
         api->PyExc_SystemExit = *static_cast<PyObject**>(PyExc_SystemExitAddress);
         api->PyExc_TypeError = *static_cast<PyObject**>(PyExc_TypeErrorAddress);
         api->PyExc_RuntimeError = *static_cast<PyObject**>(PyExc_RuntimeErrorAddress);
+        api->PyExc_ValueError = *static_cast<PyObject**>(PyExc_ValueErrorAddress);
     }
     // A library that is not the runtime we were built for (another major version, or not
     // Python at all) is refused as a whole rather than half used.
@@ -76,6 +77,7 @@ PythonApi* PythonRuntime::StartInterpreter()
     api_->PyExc_SystemExit = *static_cast<PyObject**>(dlsym(library_, "PyExc_SystemExit"));
     api_->PyExc_TypeError = *static_cast<PyObject**>(dlsym(library_, "PyExc_TypeError"));
     api_->PyExc_RuntimeError = *static_cast<PyObject**>(dlsym(library_, "PyExc_RuntimeError"));
+    api_->PyExc_ValueError = *static_cast<PyObject**>(dlsym(library_, "PyExc_ValueError"));
     mainState_ = api_->PyEval_SaveThread();
     return api_.get();
 }

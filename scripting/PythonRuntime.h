@@ -25,10 +25,10 @@ namespace orbvane {
     X(PyUnicode_DecodeUTF8) X(PyObject_Str) X(PyCallable_Check) X(PyObject_CallObject) X(PyLong_AsLongLong)    \
     X(PyLong_FromLongLong) X(PyCapsule_New) X(PyCapsule_GetPointer) X(PyCapsule_IsValid)                       \
     X(PyObject_GetAttrString) X(PyObject_SetAttrString) X(PyList_New) X(PyList_SetItem) X(_Py_Dealloc)           \
-    X(PyInterpreterState_ThreadHead) X(PyThreadState_Next)
+    X(PyInterpreterState_ThreadHead) X(PyThreadState_Next) X(PyUnicode_AsEncodedString)
 
 #define ORBVANE_PYTHON_DATA(X) \
-    X(_Py_NoneStruct) X(PyExc_KeyboardInterrupt) X(PyExc_SystemExit) X(PyExc_TypeError) X(PyExc_RuntimeError)
+    X(_Py_NoneStruct) X(PyExc_KeyboardInterrupt) X(PyExc_SystemExit) X(PyExc_TypeError) X(PyExc_RuntimeError) X(PyExc_ValueError)
 
 struct PythonApi {
 #define ORBVANE_POINTER(name) decltype(&::name) name = nullptr;

@@ -1,14 +1,14 @@
 #include "scripting/ScriptHost.h"
 
+#include "document/PathBytes.h"
 #include "scripting/PcrCipher.h"
 #include "scripting/PythonBridge.h"
 #ifdef ORBVANE_HAVE_JAVASCRIPT
 #include "scripting/JavaScriptBridge.h"
 #endif
 
-#include <QDir>
-#include <QFile>
-
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -103,15 +103,27 @@ std::string AbsoluteFolder(const std::string& folder)
 {
     if (folder.empty())
         return folder;
-    return QDir(QString::fromStdString(folder)).absolutePath().toStdString();
+    return PathToBytes(AbsolutePath(PathFromBytes(QByteArray::fromStdString(folder)))).toStdString();
 }
 
+// By the name's bytes: a script in a folder whose name is not UTF-8 runs too.
 std::string ReadScriptFile(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::string();
-    return file.readAll().toStdString();
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 }  // namespace

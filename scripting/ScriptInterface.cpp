@@ -6,10 +6,9 @@
 #include "decode/DecodeOperation.h"
 #include "decode/RunDecode.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "scripting/ScriptDownloads.h"
 #include "scripting/ScriptHost.h"
-
-#include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,10 @@ namespace orbvane {
 namespace {
 
 QString Wide(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
+// A file name the bridges hand over is its bytes, and one handed back is too: text would
+// lose the bytes that are not UTF-8 and name another file, or none.
+QString Name(const std::string& bytes) { return PathFromBytes(QByteArray::fromStdString(bytes)); }
+std::string NameBytes(const QString& name) { return PathToBytes(name).toStdString(); }
 
 // [offset, offset + length) inside a document of size bytes, without computing a sum that
 // could overflow for offsets a script makes up.
@@ -172,7 +175,7 @@ std::string ScriptInterface::DocumentName()
 {
     QString title;
     Env().WithDocument(Target(), [&](CZqDocument& doc) { title = doc.GetTitle(); });
-    return title.toStdString();
+    return NameBytes(title);
 }
 
 size_t ScriptInterface::DocumentCount() { return Env().Documents().size(); }
@@ -203,7 +206,7 @@ bool ScriptInterface::CloseCurrent(bool ask)
 
 void ScriptInterface::OpenFileInTab(const std::string& path, const std::string& title)
 {
-    Env().OpenFile(Wide(path), Wide(title));
+    Env().OpenFile(Name(path), Wide(title));
 }
 
 void ScriptInterface::StartDownload(const ScriptDownload& download) { Env().StartDownload(download); }
@@ -230,8 +233,8 @@ ScriptDocId ScriptInterface::NewBoundDocument() { return Env().NewDocument(); }
 
 ScriptDocId ScriptInterface::OpenBoundDocument(const std::string& source)
 {
-    const QString path = Wide(source);
-    if (QFileInfo::exists(path))
+    const QString path = Name(source);
+    if (PathExists(path))
         return Env().OpenFile(path, QString());
     if (!LooksLikeScriptUrl(source))
         return kNoScriptDoc;
@@ -246,7 +249,7 @@ std::string ScriptInterface::UrlOf(ScriptDocId id)
 {
     QString url;
     Env().WithDocument(id, [&](CZqDocument& doc) { url = doc.GetUrl(); });
-    return url.toStdString();
+    return NameBytes(url);
 }
 
 void ScriptInterface::AppendTo(ScriptDocId id, const std::string& bytes)
@@ -276,7 +279,7 @@ SnapshotPtr ScriptInterface::ContentOf(ScriptDocId id)
 
 bool ScriptInterface::SaveAs(ScriptDocId id, const std::string& path)
 {
-    return id != kNoScriptDoc && Env().SaveDocumentAs(id, Wide(path));
+    return id != kNoScriptDoc && Env().SaveDocumentAs(id, Name(path));
 }
 
 void ScriptInterface::ReplaceContentOf(ScriptDocId id, const std::string& bytes)

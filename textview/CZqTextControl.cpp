@@ -3,6 +3,7 @@
 #include "commands/CommandId.h"
 #include "commands/CommandTable.h"
 #include "document/LineLink.h"
+#include "document/PathBytes.h"
 #include "formats/DetectFormat.h"
 #include "textview/ScintillaByteStore.h"
 
@@ -712,7 +713,7 @@ void CZqTextControl::OnDoubleClick(int line)
     if (start < 0 || end < start)
         return;
     if (const auto link = ParseLineLink(Bytes(start, std::min(end, start + 1023))))
-        emit OpenAtLineRequested(QString::fromLocal8Bit(link->path), link->line);
+        emit OpenAtLineRequested(PathFromBytes(link->path), link->line);
 }
 
 QByteArray CZqTextControl::IncludeTargetOfLine(int line) const
@@ -756,8 +757,8 @@ std::unique_ptr<QMenu> CZqTextControl::BuildContextMenu(const QPoint& viewportPo
         return action;
     };
     if (!includeTarget_.isEmpty()) {
-        const QString name = QString::fromLocal8Bit(includeTarget_);
-        add(tr("Open Document %1").arg(name), true, [this, name] { emit OpenDocumentRequested(name); });
+        const QString name = PathFromBytes(includeTarget_);
+        add(tr("Open Document %1").arg(PathForDisplay(name)), true, [this, name] { emit OpenDocumentRequested(name); });
     }
     add(CommandCaption(CommandId::Undo), writable && isUndoAvailable(), [this] { undo(); });
     add(CommandCaption(CommandId::Redo), writable && isRedoAvailable(), [this] { redo(); });

@@ -158,3 +158,21 @@ TEST_F(CliYara, ExitStatusesAndCompileErrors)
 }
 
 }  // namespace
+
+// Names that are not UTF-8, or hold a line break, are escaped as in every message: one line a
+// match in the text form, and JSON that stays UTF-8 (nlohmann refuses to parse anything else).
+TEST_F(CliYara, NamesThatAreNotUtf8AreEscapedInTextAndJson)
+{
+    dir_.write("odd/a\xff.bin", "hello");
+    dir_.write("odd/we\nird.bin", "hello");
+    const std::string odd = dir_.file("odd");
+    const CliRun text = RunCli({"yara", rules_, odd});
+    ASSERT_EQ(text.status, 0) << Describe(text);
+    EXPECT_EQ(text.out, "Greeting " + odd + "/a\\xff.bin:0x0:$hello\nGreeting " + odd + "/we\\nird.bin:0x0:$hello\n");
+    const CliRun json = RunCli({"yara", "--json", rules_, odd});
+    ASSERT_EQ(json.status, 0) << Describe(json);
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    ASSERT_EQ(doc["matches"].size(), 2u) << json.out;
+    EXPECT_EQ(doc["matches"][0]["path"], odd + "/a\\xff.bin");
+    EXPECT_EQ(doc["matches"][1]["path"], odd + "/we\\nird.bin");
+}

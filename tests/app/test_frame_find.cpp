@@ -7,6 +7,7 @@
 #include "dialogs/CZqFindDirDialog.h"
 #include "dialogs/CZqGotoDialog.h"
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "docview/CZqView.h"
 #include "panes/CZqOutputPane.h"
 #include "textview/CZqTextControl.h"
@@ -30,6 +31,9 @@
 #include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace orbvane;
 
@@ -230,6 +234,83 @@ TEST(FrameFindInFolders, AMatchInTheResultsOpensItsFileAtTheMatch)
     ASSERT_TRUE(view);
     EXPECT_EQ(view->Document()->GetPathName(), QFileInfo(notes).absoluteFilePath());
     EXPECT_EQ(view->GetSelectionRange(), Range(22, 24));
+}
+
+// Names that are not UTF-8, beside a decoy that spells their bytes as U+FFFD: the results show
+// the names escaped, and what opens (from the results or as matching files) is each file by its
+// own bytes; the match offsets differ so a mix-up shows. YARA rules at such a name compile from
+// that file, not from the decoy beside it (which does not compile).
+TEST(FrameFindInFolders, NamesThatAreNotUtf8OpenAsThemselvesNotAsTheirLookalikes)
+{
+    TempDir dir;
+    const QByteArray folder = PathToBytes(dir.path());
+    const auto write = [&](const QByteArray& name, const QByteArray& bytes) {
+        const QByteArray path = folder + "/" + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        EXPECT_GE(fd, 0) << name.toStdString();
+        EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+        return PathFromBytes(path);
+    };
+    const QString decoy = write("a\xef\xbf\xbd.bin", "MZ......");
+    const QString real = write("a\xff.bin", "....MZ..");
+    const QString odd = write("we\nird\xff\xfe.exe", "..MZ");
+    Frame f;
+    CZqFindDirDialog* d = f.StartFolderSearch(dir.path(), "MZ", true);
+    QSignalSpy ended(d, &CZqFindDirDialog::SearchEnded);
+    ASSERT_TRUE(ended.wait(20000));
+    const QString shownFolder = dir.path() + "/";
+    EXPECT_EQ(QString::fromUtf8(f.frame.GetOutputText()),
+              "Results:\n" + shownFolder + "a\uFFFD.bin\n    offset 0 (0h), 2 bytes, line 1\n" +
+              shownFolder + "a\\xff.bin\n    offset 4 (4h), 2 bytes, line 1\n" +
+              shownFolder + "we\\nird\\xff\\xfe.exe\n    offset 2 (2h), 2 bytes, line 1\n");
+    // Opened as matching files, in the order found, each at its match.
+    EXPECT_EQ(f.frame.OpenPaths(), (QStringList{decoy, real, odd}));
+    ASSERT_EQ(f.frame.Views().size(), 3);
+    EXPECT_EQ(f.frame.Views()[1]->GetSelectionRange(), Range(4, 6));
+    EXPECT_EQ(f.frame.Views()[2]->GetSelectionRange(), Range(2, 4));
+
+    // From the results: closed first, so that the double click is what opens them.
+    for (int i = 0; i < 3; ++i)
+        f.Run(CommandId::Close);
+    ASSERT_TRUE(f.frame.Views().isEmpty());
+    const struct {
+        int line;
+        QString path;
+        Range selected;
+    } cases[] = {{4, real, {4, 6}}, {5, odd, {2, 4}}, {1, decoy, {0, 2}}};
+    for (const auto& c : cases) {
+        emit f.frame.OutputPane()->TextControl()->SCN_DOUBLECLICK(0, c.line, 0);
+        CZqView* view = f.frame.ActiveView();
+        ASSERT_TRUE(view) << c.line;
+        EXPECT_EQ(view->Document()->GetPathName(), c.path) << c.line;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->GetSelectionRange() == c.selected; }, 5000)) << c.line;
+    }
+
+    if (!YaraAvailable())
+        return;  // the YARA half is covered on CI by YaraRulesFindFilesAndOpenAtTheMatch's requirement
+    const QString rules = write("r\xff.yar", "rule Odd { strings: $mz = \"MZ\" condition: $mz at 2 }\n");
+    write("r\xef\xbf\xbd.yar", "this is not a rule\n");
+    d->ShowDialog();
+    d->SearchEdit()->clear();
+    d->KindBox()->setCurrentIndex(CZqFindDirDialog::YaraRuleFiles);
+    // Qt's dialog answers with U+FFFD for the byte: one file shows that way, or several.
+    const QString lossy = dir.path() + "/r\uFFFD.yar";
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{lossy}; });
+    d->RulesBrowseButton()->click();
+    EXPECT_TRUE(d->SearchEdit()->text().isEmpty());
+    EXPECT_TRUE(d->StatusLabel()->text().contains("stands for 2 files")) << d->StatusLabel()->text().toStdString();
+    const QString alone = write("q\xfe.yar", "");
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{dir.path() + "/q\uFFFD.yar"}; });
+    d->RulesBrowseButton()->click();
+    EXPECT_EQ(d->SearchEdit()->text(), alone);
+    d->SetRulePicker([&](QWidget*, const QString&) { return QStringList{rules}; });
+    d->RulesBrowseButton()->click();
+    d->OpenMatchingBox()->setChecked(false);
+    ASSERT_TRUE(d->StartSearch()) << d->StatusLabel()->text().toStdString();
+    ASSERT_TRUE(ended.wait(20000));
+    EXPECT_EQ(ResultLines(f.frame), (QStringList{"Results:", shownFolder + "we\\nird\\xff\\xfe.exe",
+                                                 "    offset 2 (2h), 2 bytes, rule Odd, string $mz"}));
 }
 
 TEST(FrameFindInFolders, CancelStopsALargeSearchAndASecondSearchIsRefusedMeanwhile)

@@ -148,6 +148,16 @@ TEST_F(CliInputs, ReadableFilesAreStillAnsweredBesideBadOnes)
     EXPECT_EQ(detect.out, "none\t" + text + "\n");
 }
 
+// A name with a line break or bytes that are not UTF-8 is read as itself and listed on one
+// line, escaped as every message shows names; a line of its own would read as another file.
+TEST_F(CliInputs, NamesAreListedEscapedOneLineEach)
+{
+    const std::string odd = dir.write("two\nlines\xff.txt", "plain words\n");
+    const std::string escaped = dir.path() + "/two\\nlines\\xff.txt";
+    EXPECT_EQ(RunCli({"sniff", odd}).out, "text\t" + escaped + "\n");
+    EXPECT_EQ(RunCli({"detect", odd}).out, "none\t" + escaped + "\n");
+}
+
 TEST_F(CliInputs, StandardInputMustBeReadable)
 {
     for (const char* method : {"md5", "base64", "xor"}) {

@@ -52,15 +52,18 @@ TEST(CliJson, HeaderBytesBecomeLatin1Characters)
     EXPECT_EQ(e9["errors"][0]["line"], 2);
 }
 
-TEST(CliJson, FileNamesKeepTheirUtf8AndRawBytesBecomeLatin1)
+// Names keep their UTF-8; their bytes that are not UTF-8 are escaped, so the JSON stays
+// UTF-8 and no name reads as another (as Latin-1, 0xFF would read as the name "\xC3\xBF").
+TEST(CliJson, FileNamesKeepTheirUtf8AndRawBytesAreEscaped)
 {
     ScratchDir dir;
     const struct {
         std::string name, label;
     } files[] = {
-        {"\xFF.html", "\xC3\xBF.html"},
+        {"\xFF.html", "\\xff.html"},
         {"caf\xC3\xA9.html", "caf\xC3\xA9.html"},
-        {"half\xC3.html", "half\xC3\x83.html"},
+        {"half\xC3.html", "half\\xc3.html"},
+        {"we\nird\xFF\xFE.html", "we\\nird\\xff\\xfe.html"},
     };
     for (const auto& f : files) {
         const std::string path = dir.write(f.name, "<html><script>\xFF\xE9</script></html>");

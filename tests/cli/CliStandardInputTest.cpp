@@ -81,9 +81,15 @@ TEST(CliNames, ShownNamesEscapeWhatATerminalWouldActOn)
     } cases[] = {
         {"plain.exe", "plain.exe"},
         {"caf\xC3\xA9.bin", "caf\xC3\xA9.bin"},  // valid UTF-8 stays
-        {"we\nird\xFF\xFE.exe", "we\\nird\\xFF\\xFE.exe"},
-        {"a\\b\tc\x1B[2J", "a\\\\b\\tc\\x1B[2J"},
-        {"cut\xC3", "cut\\xC3"},  // a sequence cut short by the end
+        {"we\nird\xFF\xFE.exe", "we\\nird\\xff\\xfe.exe"},
+        {"a\\b\tc\x1B[2J", "a\\\\b\\tc\\x1b[2J"},
+        {"cut\xC3", "cut\\xc3"},  // a sequence cut short by the end
+        // A backslash of the name is doubled: the name spelled "a\xff" differs from the byte.
+        {"a\\xff", "a\\\\xff"},
+        // Invisible format characters: a right-to-left override (U+202E) that would make the
+        // name read "invoiceexe.pdf", and a zero-width space (U+200B).
+        {"invoice\xE2\x80\xAE" "fdp.exe", "invoice\\u202Efdp.exe"},
+        {"a\xE2\x80\x8B" "b", "a\\u200Bb"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;

@@ -3,6 +3,9 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace orbvane;
@@ -64,6 +67,25 @@ TEST(FindCli, OffsetsPrintEveryMatchAsGrepCountsThem)
     const CliRun none = Cli({"--offsets", "zebra", dir.path()});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
+}
+
+// Names are shown escaped, one line each: a byte that is not UTF-8 as \xff (a decoy whose
+// name spells it as U+FFFD, valid UTF-8, stays as it is), a line break as \n.
+TEST(FindCli, NamesThatAreNotUtf8AreShownEscapedOneLineEach)
+{
+    TempDir dir;
+    const QByteArray root = dir.path().toUtf8();
+    for (const QByteArray name : {QByteArray("a\xff.bin"), QByteArray("a\xef\xbf\xbd.bin"), QByteArray("we\nird.bin")}) {
+        const int fd = ::open((root + "/" + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "MZ", 2), 2);
+        ::close(fd);
+    }
+    const CliRun listed = Cli({"MZ", dir.path()});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Results:\n" + root + "/a\xef\xbf\xbd.bin\n" + root + "/a\\xff.bin\n" + root + "/we\\nird.bin\n");
+    EXPECT_EQ(Cli({"--offsets", "MZ", dir.path()}).out,
+              root + "/a\xef\xbf\xbd.bin:0\n" + root + "/a\\xff.bin:0\n" + root + "/we\\nird.bin:0\n");
 }
 
 TEST(FindCli, TextsThatOnlyLookHexadecimalAreSearchedAsText)

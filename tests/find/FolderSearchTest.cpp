@@ -2,7 +2,9 @@
 // the files to open, the worker thread.
 #include "document/find/FileLoader.h"
 #include "document/find/FolderPattern.h"
+#include "document/find/FolderResultsShown.h"
 #include "document/find/FolderSearchJob.h"
+#include "document/PathBytes.h"
 
 #include "tests/support/TempDir.h"
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,6 +302,70 @@ TEST_F(FolderSearchTest, ACancelledSearchStopsAndSaysSo)
     EXPECT_TRUE(job.Start(r, listener));  // a finished job can run again
     job.Wait();
     EXPECT_EQ(listener.result.matchCount, 30u);
+}
+
+// Names are bytes: a name that is not UTF-8 is found and kept as it is, beside a decoy whose
+// name spells those bytes as U+FFFD (what a text decoding would turn them into). Each file holds
+// the match at its own offset, so a mixed-up name shows in the offsets too.
+TEST_F(FolderSearchTest, NamesThatAreNotTextAreFoundAndKeptAsTheirBytes)
+{
+    const std::string folder = root();
+    ASSERT_EQ(::mkdir((folder + "/\x80" "dir").c_str(), 0700), 0);
+    const struct {
+        std::string name;
+        int offset;
+        const char* shown;  // as PathForDisplay writes it (by hand)
+    } files[] = {
+        // In byte order, the order of the walk: 0xEF < 0xFF, 'w' < 0x80.
+        {"a\xef\xbf\xbd.bin", 0, "a\xef\xbf\xbd.bin"},
+        {"a\xff.bin", 1, "a\\xff.bin"},
+        {"we\nird\xff\xfe.exe", 2, "we\\nird\\xff\\xfe.exe"},
+        {"\x80" "dir/x\xc3", 3, "\\x80dir/x\\xc3"},
+    };
+    for (const auto& f : files) {
+        const std::string path = folder + "/" + f.name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << f.shown;
+        const std::string bytes = std::string(size_t(f.offset), '.') + "MZ";
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    FolderSearchRequest r{folder, "MZ", false, true, false, true, true};
+    const std::atomic<bool> cancel{false};
+    const FolderSearchResult result = SearchFolder(r, cancel);
+    ASSERT_EQ(result.matches.size(), 4u) << result.resultsText;
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(result.matches[i].path, folder + "/" + files[i].name) << files[i].shown;
+        EXPECT_EQ(result.matches[i].hits.front().offset, uint64_t(files[i].offset)) << files[i].shown;
+        EXPECT_EQ(result.filesToOpen[i], folder + "/" + files[i].name) << files[i].shown;
+    }
+
+    // As the Output pane shows them: one line per name, escaped, each linked to its bytes.
+    const ShownFolderResults shown = ShowFolderResult(result, 2);
+    const QStringList lines = shown.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), shown.linePaths.size());
+    QStringList expected{"Results:"};
+    QStringList linked{QString()};
+    for (const auto& f : files) {
+        expected << QString::fromStdString(folder + "/") + QString::fromUtf8(f.shown)
+                 << QStringLiteral("    offset %1 (%1h), 2 bytes, line 1").arg(f.offset);  // text files
+        linked << QString::fromStdString(folder + "/") + PathFromBytes(QByteArray::fromStdString(f.name)) << QString();
+    }
+    expected << QString();  // after the last line break
+    linked << QString();
+    EXPECT_EQ(lines.join('|').toStdString(), expected.join('|').toStdString());
+    EXPECT_EQ(shown.linePaths, linked);
+    for (qsizetype i = 0; i < shown.linePaths.size(); ++i)
+        if (!shown.linePaths[i].isEmpty())
+            EXPECT_EQ(PathToBytes(shown.linePaths[i]).toStdString(), folder + "/" + files[(i - 1) / 2].name);
+
+    // The same lines as they are found, a file at a time.
+    ShownFolderResults grown;
+    grown.Append({QStringLiteral("Results:\n"), {QString(), QString()}});
+    for (const FolderMatch& m : result.matches)
+        grown.Append(ShowFolderMatches({m}, 2, true));
+    EXPECT_EQ(grown.text, shown.text);
+    EXPECT_EQ(grown.linePaths, shown.linePaths);
 }
 
 }  // namespace

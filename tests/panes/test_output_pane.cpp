@@ -1,5 +1,6 @@
 // The output pane: tidying, the fresh-line rule, following the end, links, Save.
 #include "panes/CZqOutputPane.h"
+#include "document/PathBytes.h"
 #include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
 
@@ -136,4 +137,51 @@ TEST(OutputPane, DoubleClickOnAFolderMatchAsksToOpenItsFileAtTheMatch)
     atOffset.clear();
     emit text->SCN_DOUBLECLICK(0, 0, 0);  // "Results:"
     EXPECT_EQ(atOffset.count() + atLine.count(), 0);
+}
+
+// Results whose names are shown escaped: a double click opens the name the line was given, not
+// what the shown text spells (here a decoy's spelling, and a name that shows like another),
+// and the links stay with their lines as output is appended and tidied.
+TEST(OutputPane, LinkedLinesOpenTheNameTheyWereGivenNotTheShownText)
+{
+    CZqOutputPane pane;
+    QSignalSpy atOffset(&pane, &CZqOutputPane::OpenAtOffsetRequested);
+    QSignalSpy atLine(&pane, &CZqOutputPane::OpenAtLineRequested);
+    CZqTextControl* text = pane.TextControl();
+    const QString real = QStringLiteral("/s/a") + PathFromBytes("\xff") + QStringLiteral(".bin");  // the byte 0xFF
+    const QString literal = QStringLiteral("/s/a\\xff.bin");                          // a backslash, 'x', 'f', 'f'
+    pane.AppendOutput("a script wrote this\r\n\r\n", -1, false);
+    pane.AppendLinkedText(QStringLiteral("[/s/r\\xff.yar:3] error\nResults:\n"),
+                          {QStringLiteral("/s/r") + PathFromBytes("\xff") + QStringLiteral(".yar"), QString(), QString()});
+    pane.AppendOutput("\r\n\r\n\r\n", -1, false);  // tidied away to two line breaks
+    pane.AppendLinkedText(QStringLiteral("/s/a\\xff.bin\n    offset 1 (1h), 2 bytes\n/s/a\\xff.bin\n    offset 5 (5h), 2 bytes\n"),
+                          {real, QString(), literal, QString(), QString()});
+    EXPECT_EQ(pane.GetOutputText(), QByteArray("a script wrote this\r\n\r\n[/s/r\\xff.yar:3] error\nResults:\n\r\n\r\n"
+                                               "/s/a\\xff.bin\n    offset 1 (1h), 2 bytes\n"
+                                               "/s/a\\xff.bin\n    offset 5 (5h), 2 bytes\n"));
+    const struct {
+        int line;
+        QString path;
+        qint64 offset;
+    } cases[] = {{7, real, 1}, {6, real, 1}, {9, literal, 5}, {8, literal, 5}};
+    for (const auto& c : cases) {
+        atOffset.clear();
+        emit text->SCN_DOUBLECLICK(0, c.line, 0);
+        ASSERT_EQ(atOffset.count(), 1) << c.line;
+        EXPECT_EQ(atOffset.at(0).at(0).toString(), c.path) << c.line;
+        EXPECT_EQ(atOffset.at(0).at(1).toLongLong(), c.offset) << c.line;
+    }
+    emit text->SCN_DOUBLECLICK(0, 2, 0);
+    ASSERT_EQ(atLine.count(), 1);
+    EXPECT_EQ(atLine.at(0).at(0).toString(), QStringLiteral("/s/r") + PathFromBytes("\xff") + QStringLiteral(".yar"));
+    EXPECT_EQ(atLine.at(0).at(1).toInt(), 3);
+
+    // Replaced output leaves no link behind; unlinked text that a script printed names its bytes.
+    pane.SetLinkedText(QStringLiteral("Results:\n"), {});
+    pane.AppendOutput("/s/b\xff.bin\n    offset 2 (2h), 2 bytes\n", -1, false);
+    atOffset.clear();
+    emit text->SCN_DOUBLECLICK(0, 2, 0);
+    ASSERT_EQ(atOffset.count(), 1);
+    EXPECT_EQ(atOffset.at(0).at(0).toString(), QStringLiteral("/s/b") + PathFromBytes("\xff") + QStringLiteral(".bin"));
+    EXPECT_TRUE(pane.LinePath(1).isEmpty());
 }

@@ -1,6 +1,7 @@
 // The structure pane: headers loaded on their threads join the tree under "Main", the rows
 // read the bytes at the caret, and selecting a field selects its bytes.
 #include "panes/CZqStructurePane.h"
+#include "document/PathBytes.h"
 #include "headers/ClangFrontEnd.h"
 #include "hexview/CZqByteControl.h"
 #include "docview/CZqView.h"
@@ -24,6 +25,10 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orbvane;
 
@@ -549,4 +554,55 @@ TEST(StructurePane, HeaderSettingsChooseTheFrontEndAndIncludeFolders)
     EXPECT_EQ(pane.Model()->RowAt(pane.Model()->index(1, 0, rec))->GetOffset(), 2);
     EXPECT_EQ(pane.Model()->RowAt(rec)->GetSize(), 4u);
     EXPECT_EQ(pane.Model()->TopLevelCount(), 1) << "read again, not added twice";
+}
+
+// Header names are bytes: a header whose name (and include folder's) is not UTF-8 is read by
+// either front end, not the decoy beside it whose name spells those bytes as U+FFFD; messages
+// show the name escaped.
+TEST(StructurePane, HeadersWhoseNamesAreNotUtf8AreReadAsThemselves)
+{
+    TempDir dir;
+    const QByteArray folder = PathToBytes(dir.path());
+    const auto write = [&](const QByteArray& name, const QByteArray& text) {
+        const int fd = ::open((folder + "/" + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        EXPECT_GE(fd, 0) << name.toStdString();
+        EXPECT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+        ::close(fd);
+        return PathFromBytes(folder + "/" + name);
+    };
+    ASSERT_EQ(::mkdir(folder + "/inc\xfe", 0700), 0);
+    write("inc\xfe/extra.h", "typedef unsigned short WORD16;\n");
+    const QString header = write("h\xff.h", "#include \"extra.h\"\nstruct Real { WORD16 r; };\nstruct Broken { missing_t m; };\n");
+    write("h\xef\xbf\xbd.h", "struct Decoy { int d; };\n");
+    const QString missing = PathFromBytes(folder + "/gone\xff.h");
+    const QString shown = dir.path() + "/h\\xff.h";
+    for (const bool compiler : {false, true}) {
+        if (compiler && !CompilerFrontEndAvailable()) {
+            SKIP_OR_FAIL_ON_CI(CompilerFrontEndMissingReason());
+        }
+        CompilerChosen chosen;
+        GetSettings().HeaderFrontEnd = compiler ? 0 : 1;
+        GetSettings().HeaderIncludeFolders = {PathFromBytes(folder + "/inc\xfe")};
+        CZqStructurePane pane;
+        pane.SetShowErrorBoxes(false);
+        QStringList lines, linked;
+        QObject::connect(&pane, &CZqStructurePane::CompilerDiagnostics, [&](const QString& text, const QString& path) {
+            lines.append(text);
+            if (!path.isEmpty())
+                linked.append(path);
+        });
+        pane.ParseHeaderFiles({header, missing});
+        pane.WaitForHeaders();
+        EXPECT_TRUE(pane.Model()->FindTopLevel("Real").isValid()) << compiler;
+        EXPECT_FALSE(pane.Model()->FindTopLevel("Decoy").isValid()) << compiler;
+        const QString all = lines.join('\n') + '\n' + pane.Errors().join('\n');
+        EXPECT_TRUE(all.contains(dir.path() + "/gone\\xff.h")) << compiler << all.toStdString();
+        EXPECT_TRUE(all.contains(shown)) << compiler << all.toStdString();
+        EXPECT_FALSE(all.contains(QChar(QChar::ReplacementCharacter))) << compiler << all.toStdString();
+        // The compiler's "[path:line]" lines open the header itself from the Output pane.
+        if (compiler) {
+            EXPECT_TRUE(lines.filter("[" + shown + ":3] ").size() == 1) << all.toStdString();
+            EXPECT_EQ(linked, QStringList{header});
+        }
+    }
 }

@@ -161,20 +161,36 @@ TEST_F(CliScriptTest, SavingKeepsTheFilesModeAndAFullOutputIsAnError)
     EXPECT_NE(run.err.find("standard output: No space left on device"), std::string::npos) << Describe(run);
 }
 
-TEST_F(CliScriptTest, ANameThatIsNotUtf8IsRefusedSayingWhyAndNoOtherFileIsMade)
+// Names are bytes: a script whose name and folder are not UTF-8 (importing a module beside
+// it), over an input whose name is not UTF-8, written with -o to such a name and with --save
+// back to its own. Decoys spell the same bytes as U+FFFD, which a text decoding would make of
+// them: each must stay untouched, and no file may appear under such a spelling.
+TEST_F(CliScriptTest, NamesThatAreNotUtf8AreReadAndWrittenAsTheirBytes)
 {
-    const std::string script = dir_.write("noop.py", "pass\n");
-    const std::string odd = dir_.write("we\nird\xFF\xFE.exe", "MZ");
-    CliRun run = RunCli({"script", script, odd});
-    EXPECT_EQ(run.status, 2) << Describe(run);
-    EXPECT_NE(run.err.find("cannot read '" + dir_.path() + "/we\\nird\\xFF\\xFE.exe': the name is not valid UTF-8"),
-              std::string::npos)
-        << Describe(run);
+    dir_.write("s\xff/helper_mod.py", "MARK = b'Z'\n");
+    const std::string script = dir_.write("s\xff/run\xfe.py", "import helper_mod\n"
+                                                              "print(getLength(), ascii(getDocumentName()))\n"
+                                                              "setByteAt(0, helper_mod.MARK)\n");
+    dir_.write("s\xef\xbf\xbd/run\xef\xbf\xbd.py", "print('the decoy script ran')\n");
+    const std::string input = dir_.write("we\nird\xff\xfe.exe", std::string("MZ\x90\x00", 4));
+    const std::string inputDecoy = dir_.write("we\nird\xef\xbf\xbd\xef\xbf\xbd.exe", "decoy");
+    const std::string out = dir_.file("o\nut\xff.bin");
+    CliRun run = RunCli({"script", script, input, "-o", out});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.out, "4 'we\\nird\\udcff\\udcfe.exe'\n");
+    EXPECT_EQ(ReadFileBytes(out), std::string("ZZ\x90\x00", 4));
+    EXPECT_FALSE(std::ifstream(dir_.file("o\nut\xef\xbf\xbd.bin")).good()) << "no file named with U+FFFD";
+    EXPECT_EQ(ReadFileBytes(input), std::string("MZ\x90\x00", 4));
 
-    run = RunCli({"script", script, Fixture(), "-o", dir_.file("o\nut\xFF.bin")});
+    run = RunCli({"script", script, input, "--save"});
+    ASSERT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(ReadFileBytes(input), std::string("ZZ\x90\x00", 4));
+    EXPECT_EQ(ReadFileBytes(inputDecoy), "decoy");
+
+    // What cannot be read is named escaped, as the name's bytes are.
+    run = RunCli({"script", script, dir_.file("gone\xff\n.bin")});
     EXPECT_EQ(run.status, 2) << Describe(run);
-    EXPECT_NE(run.err.find("o\\nut\\xFF.bin': the name is not valid UTF-8"), std::string::npos) << Describe(run);
-    EXPECT_FALSE(std::ifstream(dir_.file("o\nut\xEF\xBF\xBD.bin")).good()) << "no file named with U+FFFD";
+    EXPECT_NE(run.err.find("cannot read '" + dir_.path() + "/gone\\xff\\n.bin': "), std::string::npos) << Describe(run);
 }
 
 TEST_F(CliScriptTest, OutputFileGetsTheCurrentDocument)

@@ -1,9 +1,15 @@
 #include "ScriptTestSupport.h"
 
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
+#include "tests/support/TempDir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orbvane;
 
@@ -295,4 +301,50 @@ TEST_F(PythonBridgeTest, PromptAnswersFromTheEnvironment)
     env_.onPrompt = [](const std::string& prompt) { return "answer to " + prompt + std::string(300, '!'); };
     EXPECT_EQ(PythonOutput("print(len(showSimpleDialog('q')), showSimpleDialog('q')[:11])", doc_),
               "259 answer to q\r\n");
+}
+
+// File names are bytes: a name from os.listdir that is not UTF-8 (a str with lone surrogates,
+// Python's "surrogateescape") opens that file, not the decoy whose name spells the bytes as
+// U+FFFD; bytes work as they are; the names given back decode the same way, and a save under
+// such a name writes exactly that name.
+TEST_F(PythonBridgeTest, NamesThatAreNotUtf8ReachTheFilesTheyName)
+{
+    REQUIRE_PYTHON();
+    TempDir dir;
+    const QByteArray folder = PathToBytes(dir.path());
+    const auto write = [&](const QByteArray& name, const QByteArray& bytes) {
+        const int fd = ::open((folder + "/" + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    };
+    write("a\xff.bin", "real");
+    write("a\xef\xbf\xbd.bin", "decoy");
+    write("a", "cut");  // what a name cut at a NUL would open
+    const ScriptDocId odd = env_.AddFile(PathFromBytes(folder + "/a\xff.bin"));
+    ASSERT_NE(odd, kNoScriptDoc);
+    const std::string script = "import os\n"
+                               "from app import Doc\n"
+                               "folder = " + QByteArray("'" + folder + "'").toStdString() + "\n"
+                               "for n in sorted(os.listdir(folder)):\n"
+                               "    print(ascii(n), Doc(os.path.join(folder, n)).getContent())\n"
+                               "print(Doc(os.fsencode(folder) + b'/a\\xff.bin').getContent())\n"
+                               "print(ascii(getDocumentName()))\n"
+                               "d = Doc(os.path.join(folder, 'a\\udcff.bin'))\n"
+                               "print(d.save(os.path.join(folder, 'out\\udcfe.bin')), d.save(os.fsencode(folder) + b'/b\\x80'))\n"
+                               // The system would stop the name at the NUL and open "a".
+                               "try:\n"
+                               "    Doc(os.path.join(folder, 'a\\x00.bin'))\n"
+                               "except ValueError as e:\n"
+                               "    print('refused:', e)\n";
+    // sorted() puts U+DCFF before U+FFFD.
+    EXPECT_EQ(PythonOutput(script, odd), "'a' b'cut'\r\n'a\\udcff.bin' b'real'\r\n'a\\ufffd.bin' b'decoy'\r\nb'real'\r\n"
+                                         "'a\\udcff.bin'\r\n1 1\r\nrefused: embedded null byte\r\n");
+    for (const char* name : {"/out\xfe.bin", "/b\x80"}) {
+        struct stat st {};
+        EXPECT_EQ(::stat((folder + name).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_size, 4) << name;
+    }
+    struct stat st {};
+    EXPECT_NE(::stat((folder + "/out\xef\xbf\xbd.bin").constData(), &st), 0) << "no file named with U+FFFD";
 }

@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "document/PathBytes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -29,6 +31,35 @@ QString ReadText(QSettings& store, const char* key, const QString& fallback)
 {
     const QVariant v = store.value(QLatin1String(key));
     return v.isValid() ? v.toString() : fallback;
+}
+
+// Folders and files the user chose: by their bytes when they are not UTF-8 (PathToSetting).
+QString ReadPath(QSettings& store, const char* key, const QString& fallback)
+{
+    const QVariant v = store.value(QLatin1String(key));
+    return v.isValid() ? PathFromSetting(v) : fallback;
+}
+
+QStringList ReadPaths(QSettings& store, const char* key)
+{
+    // A list of one entry is read back as that entry alone.
+    const QVariant value = store.value(QLatin1String(key));
+    const QVariantList values = value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList
+                                    ? value.toList()
+                                    : QVariantList{value};
+    QStringList paths;
+    for (const QVariant& v : values)
+        if (QString path = PathFromSetting(v); !path.isEmpty())
+            paths << path;
+    return paths;
+}
+
+QVariant PathsValue(const QStringList& paths)
+{
+    QVariantList values;
+    for (const QString& path : paths)
+        values << PathToSetting(path);
+    return values;
 }
 
 uint8_t ReadFlag(QSettings& store, const char* key)
@@ -212,20 +243,19 @@ void LoadSettings(Settings& s, QSettings& store)
     s.StructureTarget = ReadInt(store, "Structures/Target", 0);
     if (s.StructureTarget < 0 || s.StructureTarget > 2)
         s.StructureTarget = 0;
-    s.LoadedHeaders = ReadText(store, "Structures/LoadedHeaders", QString());
+    s.LoadedHeaders = ReadPath(store, "Structures/LoadedHeaders", QString());
     s.HeaderFrontEnd = ReadInt(store, "Structures/FrontEnd", 0) == 1 ? 1 : 0;
-    s.HeaderIncludeFolders = store.value(QStringLiteral("Structures/IncludeFolders")).toStringList();
-    s.HeaderIncludeFolders.removeAll(QString());
+    s.HeaderIncludeFolders = ReadPaths(store, "Structures/IncludeFolders");
 
-    s.OpenFilePath = ReadText(store, "OpenSaveDialogs/OpenFilePath", cwd);
-    s.SaveFilePath = ReadText(store, "OpenSaveDialogs/SaveFilePath", cwd);
-    s.OpenStructurePath = ReadText(store, "OpenSaveDialogs/OpenStructurePath", cwd);
-    s.OpenProfilingPath = ReadText(store, "OpenSaveDialogs/OpenProfilingPath", cwd);
-    s.OpenScriptPath = ReadText(store, "OpenSaveDialogs/OpenScriptPath", cwd);
-    s.SaveScriptPath = ReadText(store, "OpenSaveDialogs/SaveScriptPath", cwd);
-    s.SaveScriptResultPath = ReadText(store, "OpenSaveDialogs/SaveScriptResultPath", cwd);
-    s.FindFolderPath = ReadText(store, "OpenSaveDialogs/FindFolderPath", cwd);
-    s.YaraRulesPath = ReadText(store, "OpenSaveDialogs/YaraRulesPath", cwd);
+    s.OpenFilePath = ReadPath(store, "OpenSaveDialogs/OpenFilePath", cwd);
+    s.SaveFilePath = ReadPath(store, "OpenSaveDialogs/SaveFilePath", cwd);
+    s.OpenStructurePath = ReadPath(store, "OpenSaveDialogs/OpenStructurePath", cwd);
+    s.OpenProfilingPath = ReadPath(store, "OpenSaveDialogs/OpenProfilingPath", cwd);
+    s.OpenScriptPath = ReadPath(store, "OpenSaveDialogs/OpenScriptPath", cwd);
+    s.SaveScriptPath = ReadPath(store, "OpenSaveDialogs/SaveScriptPath", cwd);
+    s.SaveScriptResultPath = ReadPath(store, "OpenSaveDialogs/SaveScriptResultPath", cwd);
+    s.FindFolderPath = ReadPath(store, "OpenSaveDialogs/FindFolderPath", cwd);
+    s.YaraRulesPath = ReadPath(store, "OpenSaveDialogs/YaraRulesPath", cwd);
 
     ReadTwoBytes(store, "GoToDialog/Format", s.GoToFormat);
     ReadTwoBytes(store, "GoToDialog/Offset", s.GoToOffset);
@@ -235,8 +265,7 @@ void LoadSettings(Settings& s, QSettings& store)
     s.FolderCase = ReadFlag(store, "FindDialog/FolderCase");
     s.FolderWord = ReadFlag(store, "FindDialog/FolderWord");
     s.FolderYara = ReadFlag(store, "FindDialog/FolderYara");
-    s.FolderYaraRules = store.value(QStringLiteral("FindDialog/FolderYaraRules")).toStringList();
-    s.FolderYaraRules.removeAll(QString());
+    s.FolderYaraRules = ReadPaths(store, "FindDialog/FolderYaraRules");
 
     const QVariant divider = store.value(QStringLiteral("ZqPropertyGrid/ViewDivider"));
     if (divider.isValid())
@@ -263,18 +292,18 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("Settings/ByteOrder"), s.ByteOrder);
     values.insert(QStringLiteral("Settings/ValueFormat"), s.ValueFormat);
     values.insert(QStringLiteral("Structures/Target"), s.StructureTarget);
-    values.insert(QStringLiteral("Structures/LoadedHeaders"), s.LoadedHeaders);
+    values.insert(QStringLiteral("Structures/LoadedHeaders"), PathToSetting(s.LoadedHeaders));
     values.insert(QStringLiteral("Structures/FrontEnd"), s.HeaderFrontEnd);
-    values.insert(QStringLiteral("Structures/IncludeFolders"), s.HeaderIncludeFolders);
-    values.insert(QStringLiteral("OpenSaveDialogs/OpenFilePath"), s.OpenFilePath);
-    values.insert(QStringLiteral("OpenSaveDialogs/SaveFilePath"), s.SaveFilePath);
-    values.insert(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), s.OpenStructurePath);
-    values.insert(QStringLiteral("OpenSaveDialogs/OpenProfilingPath"), s.OpenProfilingPath);
-    values.insert(QStringLiteral("OpenSaveDialogs/OpenScriptPath"), s.OpenScriptPath);
-    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), s.SaveScriptPath);
-    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), s.SaveScriptResultPath);
-    values.insert(QStringLiteral("OpenSaveDialogs/FindFolderPath"), s.FindFolderPath);
-    values.insert(QStringLiteral("OpenSaveDialogs/YaraRulesPath"), s.YaraRulesPath);
+    values.insert(QStringLiteral("Structures/IncludeFolders"), PathsValue(s.HeaderIncludeFolders));
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenFilePath"), PathToSetting(s.OpenFilePath));
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveFilePath"), PathToSetting(s.SaveFilePath));
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenStructurePath"), PathToSetting(s.OpenStructurePath));
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenProfilingPath"), PathToSetting(s.OpenProfilingPath));
+    values.insert(QStringLiteral("OpenSaveDialogs/OpenScriptPath"), PathToSetting(s.OpenScriptPath));
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptPath"), PathToSetting(s.SaveScriptPath));
+    values.insert(QStringLiteral("OpenSaveDialogs/SaveScriptResultPath"), PathToSetting(s.SaveScriptResultPath));
+    values.insert(QStringLiteral("OpenSaveDialogs/FindFolderPath"), PathToSetting(s.FindFolderPath));
+    values.insert(QStringLiteral("OpenSaveDialogs/YaraRulesPath"), PathToSetting(s.YaraRulesPath));
     values.insert(QStringLiteral("Settings/DefaultFontFace"), s.DefaultFontFace);
     values.insert(QStringLiteral("GoToDialog/Format"), QByteArray(reinterpret_cast<const char*>(s.GoToFormat), 2));
     values.insert(QStringLiteral("GoToDialog/Offset"), QByteArray(reinterpret_cast<const char*>(s.GoToOffset), 2));
@@ -283,7 +312,7 @@ QVariantMap SettingsValues(const Settings& s)
     values.insert(QStringLiteral("FindDialog/FolderCase"), QByteArray(1, char(s.FolderCase)));
     values.insert(QStringLiteral("FindDialog/FolderWord"), QByteArray(1, char(s.FolderWord)));
     values.insert(QStringLiteral("FindDialog/FolderYara"), QByteArray(1, char(s.FolderYara)));
-    values.insert(QStringLiteral("FindDialog/FolderYaraRules"), s.FolderYaraRules);
+    values.insert(QStringLiteral("FindDialog/FolderYaraRules"), PathsValue(s.FolderYaraRules));
     values.insert(QStringLiteral("ZqPropertyGrid/ViewDivider"), s.ViewDivider);
     values.insert(QStringLiteral("Settings/DefaultFontSize"), s.DefaultFontSize);
     values.insert(QStringLiteral("View/Interlaced"), s.Interlaced);

@@ -1,3 +1,4 @@
+#include "document/PathBytes.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/TempDir.h"
@@ -119,6 +120,40 @@ TEST(Settings, SavedFieldsRoundTripAndOthersAreNotWritten)
     EXPECT_EQ(again.PluginPassPhrase, "lab pass phrase");
     EXPECT_EQ(again.ShowLineNumbers, 0);
     EXPECT_FALSE(f.store.contains("View/ShowLineNumbers"));
+}
+
+// Remembered folders and files come back as the same bytes after the settings file is read
+// again by a new process, lists of one entry included; plain names stay plain text in the file.
+TEST(Settings, RememberedNamesKeepBytesThatAreNotUtf8)
+{
+    SettingsFile f;
+    const QString odd = PathFromBytes("/cases/d\xff");
+    const QString rules = PathFromBytes("/rules/r\xfe.yar");
+    Settings s;
+    LoadSettings(s, f.store);
+    s.OpenFilePath = odd;
+    s.FindFolderPath = QStringLiteral("/cases/plain");
+    s.LoadedHeaders = PathFromBytes("/h/w\x80.h");
+    s.FolderYaraRules = {rules};
+    s.HeaderIncludeFolders = {odd, QStringLiteral("/usr/include")};
+    SaveSettings(s, f.store);
+    f.store.sync();
+
+    QSettings reread(f.dir.file("Orbvane.ini"), QSettings::IniFormat);
+    Settings again;
+    LoadSettings(again, reread);
+    EXPECT_EQ(PathToBytes(again.OpenFilePath), QByteArray("/cases/d\xff"));
+    EXPECT_EQ(again.FindFolderPath, QStringLiteral("/cases/plain"));
+    EXPECT_EQ(PathToBytes(again.LoadedHeaders), QByteArray("/h/w\x80.h"));
+    ASSERT_EQ(again.FolderYaraRules.size(), 1);
+    EXPECT_EQ(PathToBytes(again.FolderYaraRules[0]), QByteArray("/rules/r\xfe.yar"));
+    ASSERT_EQ(again.HeaderIncludeFolders.size(), 2);
+    EXPECT_EQ(PathToBytes(again.HeaderIncludeFolders[0]), QByteArray("/cases/d\xff"));
+    EXPECT_EQ(again.HeaderIncludeFolders[1], QStringLiteral("/usr/include"));
+
+    QFile file(f.dir.file("Orbvane.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("FindFolderPath=/cases/plain"));
 }
 
 TEST(Settings, ColorPresetsAndOverrides)

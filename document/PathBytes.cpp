@@ -271,4 +271,19 @@ QStringList NamesShownAs(const QString& shown)
     return prefixes;
 }
 
+QString NameShownAs(const QString& shown)
+{
+    const QStringList names = NamesShownAs(shown);
+    if (names.size() > 1)
+        return QString();
+    return names.value(0, shown);
+}
+
+QString AmbiguousName(const QString& shown)
+{
+    return QStringLiteral("'%1' stands for several files whose names differ only in bytes that are not text; "
+                          "rename them or give the one you mean on the command line.")
+        .arg(PathForDisplay(shown));
+}
+
 }  // namespace orbvane

@@ -56,5 +56,9 @@ QString PathFromUrl(const QUrl& url);
 // plain, several when names differ only in such bytes (or one spells U+FFFD itself), none when
 // nothing matches. A last part that names nothing yet (a new file to save) is kept as shown.
 QStringList NamesShownAs(const QString& shown);
+// The one file a name from the dialog stands for; empty when several do (the caller says so,
+// AmbiguousName), the name as shown when none does (an error names it).
+QString NameShownAs(const QString& shown);
+QString AmbiguousName(const QString& shown);
 
 }  // namespace orbvane

@@ -1,5 +1,6 @@
 #include "panes/CZqOutputPane.h"
 
+#include "document/FileByName.h"
 #include "document/LineLink.h"
 #include "document/PathBytes.h"
 
@@ -10,9 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -276,14 +275,19 @@ void CZqOutputPane::SaveResult()
     dialog.selectFile(QStringLiteral("Untitled"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
-    s.SaveScriptResultPath = QFileInfo(path).absolutePath();
+    const QString shown = dialog.selectedFiles().first();
+    const QString path = NameShownAs(shown);
+    if (path.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("Orbvane"), AmbiguousName(shown));
+        return;
+    }
+    s.SaveScriptResultPath = PathFolder(path);
     // Beside the target and renamed over it when complete, every step checked: a full disk
-    // leaves the old file and says so.
-    QSaveFile file(path);
-    const QByteArray bytes = GetOutputText();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        QMessageBox::critical(this, QStringLiteral("Orbvane"), file.errorString());
+    // leaves the old file and says so. By the name's bytes.
+    QString error;
+    if (!WriteFileByName(path, GetOutputText(), &error))
+        QMessageBox::critical(this, QStringLiteral("Orbvane"),
+                              QStringLiteral("Cannot write '%1': %2").arg(PathForDisplay(path), error));
 }
 
 }  // namespace orbvane

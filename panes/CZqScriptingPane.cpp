@@ -1,5 +1,7 @@
 #include "panes/CZqScriptingPane.h"
 
+#include "document/FileByName.h"
+#include "document/PathBytes.h"
 #include "settings/Settings.h"
 #include "textview/CZqScintillaView.h"
 #include "textview/CZqTextControl.h"
@@ -10,13 +12,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -89,7 +88,7 @@ CZqScriptingPane::CZqScriptingPane(QWidget* parent) : CZqPaneWithBorder(parent),
     connect(save_, &QAction::triggered, this, &CZqScriptingPane::SaveScriptAs);
     connect(editor_, &QsciScintilla::textChanged, this, &CZqScriptingPane::UpdateCommandStates);
     connect(myScriptsMenu_, &QMenu::triggered, this, [this](QAction* action) {
-        LoadScript(QDir(scriptsFolder_).filePath(action->text()));
+        LoadScript(scriptsFolder_ + QLatin1Char('/') + action->data().toString());
     });
     UpdateCommandStates();
 }
@@ -118,12 +117,15 @@ void CZqScriptingPane::SetText(const QByteArray& text)
 
 bool CZqScriptingPane::LoadScript(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("Scripting"), tr("Cannot open '%1': %2").arg(path, file.errorString()));
+    // By the name's bytes: a script whose name is not UTF-8 is still the file it names.
+    constexpr qint64 kLargestScript = qint64(64) << 20;
+    QByteArray text;
+    QString error;
+    if (!ReadFileByName(path, kLargestScript, &text, &error)) {
+        QMessageBox::warning(this, tr("Scripting"), tr("Cannot open '%1': %2").arg(PathForDisplay(path), error));
         return false;
     }
-    SetText(file.readAll());
+    SetText(text);
     // The content's own colouring first, then what the path says.
     editor_->ChooseLexer();
     const ScriptLanguage found =
@@ -134,10 +136,9 @@ bool CZqScriptingPane::LoadScript(const QString& path)
 
 bool CZqScriptingPane::SaveScript(const QString& path)
 {
-    QSaveFile file(path);
-    const QByteArray text = Text();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("Scripting"), tr("Cannot write '%1': %2").arg(path, file.errorString()));
+    QString error;
+    if (!WriteFileByName(path, Text(), &error)) {
+        QMessageBox::warning(this, tr("Scripting"), tr("Cannot write '%1': %2").arg(PathForDisplay(path), error));
         return false;
     }
     return true;
@@ -151,10 +152,15 @@ void CZqScriptingPane::OpenScripts()
     const QStringList paths = QFileDialog::getOpenFileNames(
         this, tr("Open a script"), start,
         tr("Java Script (*.js);;Python Script (*.py);;All supported Files (*.js *.py);;All Files (*)"), &selected);
-    for (const QString& path : paths)
+    for (const QString& shown : paths) {
+        const QString path = NameShownAs(shown);
+        if (path.isEmpty()) {
+            QMessageBox::warning(this, tr("Scripting"), AmbiguousName(shown));
+            continue;
+        }
         LoadScript(path);
-    if (!paths.isEmpty())
-        settings.OpenScriptPath = QFileInfo(paths.last()).absolutePath();
+        settings.OpenScriptPath = PathFolder(path);
+    }
 }
 
 void CZqScriptingPane::SaveScriptAs()
@@ -165,10 +171,16 @@ void CZqScriptingPane::SaveScriptAs()
                                                 tr("Java Script (*.js);;Python Script (*.py)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
+    const QString shown = path;
+    path = NameShownAs(shown);
+    if (path.isEmpty()) {
+        QMessageBox::warning(this, tr("Scripting"), AmbiguousName(shown));
+        return;
+    }
+    if (!PathFileName(path).contains(QLatin1Char('.')))
         path += QStringLiteral(".js");
     if (SaveScript(path))
-        settings.SaveScriptPath = QFileInfo(path).absolutePath();
+        settings.SaveScriptPath = PathFolder(path);
 }
 
 void CZqScriptingPane::SetScriptsFolder(const QString& folder)
@@ -182,12 +194,17 @@ void CZqScriptingPane::RefreshMyScripts()
     myScriptsMenu_->clear();
     myScripts_.clear();
     if (!scriptsFolder_.isEmpty()) {
-        const QStringList files = QDir(scriptsFolder_).entryList(QDir::Files, QDir::Name);
+        // By the names' bytes, so each entry opens the script it shows.
+        QStringList files;
+        for (const QString& name : FolderEntryNames(scriptsFolder_))
+            if (PathIsFile(scriptsFolder_ + QLatin1Char('/') + name))
+                files << name;
+        files.sort();
         for (const QString& name : files) {
             if (myScripts_.size() >= kMaxMyScripts)
                 break;
             myScripts_.push_back(name);
-            myScriptsMenu_->addAction(name);
+            myScriptsMenu_->addAction(PathForDisplay(name))->setData(name);
         }
     }
     UpdateCommandStates();
@@ -246,7 +263,7 @@ void CZqScriptingPane::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.first().isLocalFile()) {
-        LoadScript(urls.first().toLocalFile());
+        LoadScript(PathFromUrl(urls.first()));
         event->acceptProposedAction();
     }
 }

@@ -1,6 +1,7 @@
 // The script editor pane, alone and in the frame.
 #include "app/CMainFrame.h"
 #include "app/CZqScriptRunner.h"
+#include "document/PathBytes.h"
 #include "dialogs/CZqFindDialog.h"
 #include "panes/CZqOutputPane.h"
 #include "panes/CZqScriptingPane.h"
@@ -15,6 +16,10 @@
 #include "textview/CZqTextControl.h"
 
 #include <QAction>
+#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QDockWidget>
 #include <QPushButton>
@@ -76,6 +81,44 @@ TEST(ScriptingPane, MyScriptsListsAtMost33FilesAndLoadsThem)
     pane.MyScriptsButton()->menu()->actions().at(5)->trigger();
     EXPECT_EQ(pane.Text(), QByteArray("print(5)\n"));
     EXPECT_EQ(pane.Language(), ScriptLanguage::Python);
+}
+
+// Scripts whose names are not UTF-8, beside a lookalike spelled with U+FFFD: listed escaped,
+// and each entry, save and load reaches the very file.
+TEST(ScriptingPane, NamesThatAreNotUtf8AreListedSavedAndLoadedAsThemselves)
+{
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (const auto& [name, text] : {std::pair{QByteArray("/s\xff.py"), QByteArray("print('real')\n")},
+                                     std::pair{QByteArray("/s\xef\xbf\xbd.py"), QByteArray("print('decoy')\n")}}) {
+        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
+        ::close(fd);
+    }
+    CZqScriptingPane pane;
+    pane.SetScriptsFolder(dir.path());
+    QAction* real = nullptr;
+    QStringList shown;
+    for (QAction* action : pane.MyScriptsButton()->menu()->actions()) {
+        shown << action->text();
+        if (action->text() == QStringLiteral("s\\xff.py"))
+            real = action;
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("s\\xff.py"), QString::fromUtf8("s\xef\xbf\xbd.py")}));
+    ASSERT_TRUE(real);
+    real->trigger();
+    EXPECT_EQ(pane.Text(), QByteArray("print('real')\n"));
+
+    pane.SetText("print(1)\n");
+    const QByteArray saved = folder + "/n\xfe.py";
+    ASSERT_TRUE(pane.SaveScript(PathFromBytes(saved)));
+    struct stat st {};
+    EXPECT_EQ(::stat(saved.constData(), &st), 0) << "written under its own bytes";
+    EXPECT_NE(::stat((folder + "/n\xef\xbf\xbd.py").constData(), &st), 0);
+    pane.SetText("other");
+    ASSERT_TRUE(pane.LoadScript(PathFromBytes(saved)));
+    EXPECT_EQ(pane.Text(), QByteArray("print(1)\n"));
 }
 
 TEST(ScriptingPane, SaveAndLoadRoundTrip)

@@ -1,7 +1,8 @@
 #include "scripting/PluginFolder.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "document/PathBytes.h"
+
+#include <algorithm>
 
 namespace orbvane {
 
@@ -16,14 +17,21 @@ QStringList ListPlugins(const QString& folder)
 {
     // Sorted by name: the gallery shows them in an order the user can predict (directory
     // order on Linux file systems is arbitrary).
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    // Listed by the names' bytes, so a plugin whose folder name is not UTF-8 runs from its folder.
+    QStringList names;
+    for (const QString& name : FolderEntryNames(folder))
+        if (PathIsFolder(folder + QLatin1Char('/') + name))
+            names << name;
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     QStringList plugins;
-    for (const QFileInfo& entry : entries) {
+    for (const QString& name : std::as_const(names)) {
         if (plugins.size() >= kMaxPlugins)
             break;
-        if (IsPluginFolderName(entry.fileName()))
-            plugins << entry.fileName();
+        if (IsPluginFolderName(name))
+            plugins << name;
     }
     return plugins;
 }
@@ -32,7 +40,7 @@ QString PluginScriptPath(const QString& folder, const QString& plugin)
 {
     const QString base = folder + QLatin1Char('/') + plugin + QLatin1Char('/');
     const QString plain = base + QStringLiteral("main.py");
-    return QFileInfo::exists(plain) ? plain : base + QStringLiteral("main.pcr");
+    return PathExists(plain) ? plain : base + QStringLiteral("main.pcr");
 }
 
 }  // namespace orbvane

@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "document/CZqDocument.h"
+#include "document/PathBytes.h"
 #include "scripting/PcrCipher.h"
 #include "scripting/PluginFolder.h"
 #include "tests/support/PollUntil.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -337,4 +340,16 @@ TEST(PluginFolder, NamesScriptsAndLimit)
     dir.write("p0001/main.py", "");
     EXPECT_EQ(PluginScriptPath(dir.path(), "p0001"), dir.file("p0001/main.py"));
     EXPECT_EQ(PluginScriptPath(dir.path(), "p0002"), dir.file("p0002/main.pcr"));
+
+    // A plugin folder whose name is not UTF-8 is listed as itself and its main.py found.
+    TempDir odd;
+    const QByteArray plugin = QFile::encodeName(odd.path()) + "/pl\xff";
+    ASSERT_EQ(::mkdir(plugin.constData(), 0700), 0);
+    const int fd = ::open((plugin + "/main.py").constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QStringList found = ListPlugins(odd.path());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(PathToBytes(found[0]), QByteArray("pl\xff"));
+    EXPECT_EQ(PathToBytes(PluginScriptPath(odd.path(), found[0])), plugin + "/main.py");
 }

@@ -50,7 +50,7 @@ int CollectFileOperands(const std::string& command, const std::vector<std::strin
         if (!operandsOnly && arg == "--")
             operandsOnly = true;
         else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
-            return UsageError(command, "unknown option '" + arg + "'");
+            return UsageError(command, "unknown option '" + ShownName(arg) + "'");
         else
             files.push_back(arg);
     }
@@ -69,7 +69,7 @@ int ParseJsonAndOneFile(const std::string& command, const std::vector<std::strin
         else if (!operandsOnly && arg == "--json")
             json = true;
         else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
-            return UsageError(command, "unknown option '" + arg + "'");
+            return UsageError(command, "unknown option '" + ShownName(arg) + "'");
         else
             files.push_back(arg);
     }
@@ -83,7 +83,10 @@ int ParseJsonAndOneFile(const std::string& command, const std::vector<std::strin
 
 int UsageError(const std::string& name, const std::string& message)
 {
-    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), message.c_str());
+    // Words of the command line quoted in the message are escaped: a name holding an escape
+    // sequence must not act on the terminal.
+    const std::string shown = TextForTerminal(PathFromBytes(QByteArray::fromStdString(message))).toStdString();
+    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), shown.c_str());
     if (const CliCommand* command = FindCliCommand(name)) {
         PrintUsageLine(stderr, *command);
         std::fprintf(stderr, "Try 'orbvane-cli %s --help' for the options and examples.\n", name.c_str());
@@ -93,7 +96,8 @@ int UsageError(const std::string& name, const std::string& message)
 
 int InputError(const std::string& name, const std::string& message)
 {
-    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), message.c_str());
+    const std::string shown = TextForTerminal(PathFromBytes(QByteArray::fromStdString(message))).toStdString();
+    std::fprintf(stderr, "orbvane-cli %s: %s\n", name.c_str(), shown.c_str());
     return CliUsage;
 }
 

@@ -51,11 +51,11 @@ int RunDecodeCommand(const std::vector<std::string>& args)
     if (args.empty())
         return UsageError(kName, "missing METHOD (one of: " + MethodList() + ")");
     if (args.size() > 2)
-        return UsageError(kName, "too many arguments: '" + args[2] + "' after METHOD and KEY");
+        return UsageError(kName, "too many arguments: '" + ShownName(args[2]) + "' after METHOD and KEY");
     const int operation = DecodeOperationFromName(args[0]);
     if (operation < 0) {
         const std::string what = args[0].size() > 1 && args[0][0] == '-' ? "unknown option '" : "unknown method '";
-        return UsageError(kName, what + args[0] + "'; valid methods: " + MethodList());
+        return UsageError(kName, what + ShownName(args[0]) + "'; valid methods: " + MethodList());
     }
     std::vector<uint8_t> key;
     if (DecodeOperationNeedsKey(operation)) {

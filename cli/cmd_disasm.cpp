@@ -105,7 +105,7 @@ int RunDisasm(const std::vector<std::string>& args)
                 haveBase = true;
             }
         } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         } else {
             operands.push_back(a);
         }

@@ -38,7 +38,7 @@ int RunFind(const std::vector<std::string>& args)
         else if (a == "--offsets")
             offsets = true;
         else if (a.size() > 2 && a.compare(0, 2, "--") == 0)
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         else
             operands.push_back(a);
     }

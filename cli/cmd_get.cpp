@@ -58,7 +58,7 @@ int RunGet(const std::vector<std::string>& args)
             if (!value(outPath) || outPath.empty())
                 return UsageError(kName, a + " needs a file name");
         } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         } else {
             operands.push_back(a);
         }

@@ -160,7 +160,7 @@ int RunHeaders(const std::vector<std::string>& args)
         else if (!operandsOnly && arg == "--no-types")
             withTypes = false;
         else if (!operandsOnly && arg.size() > 1 && arg[0] == '-')
-            return UsageError(kName, "unknown option '" + arg + "'");
+            return UsageError(kName, "unknown option '" + ShownName(arg) + "'");
         else
             files.push_back(arg);
     }

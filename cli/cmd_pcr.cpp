@@ -86,7 +86,7 @@ int RunPcr(const std::vector<std::string>& args)
         } else if (a.compare(0, 14, "--pass-phrase=") == 0) {
             passPhrase = a.substr(14);
         } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         } else {
             operands.push_back(a);
         }

@@ -129,7 +129,7 @@ int RunScript(const std::vector<std::string>& args)
                 return UsageError(kName, "--python-library needs a path");
             pythonLibrary = QString::fromStdString(args[++i]);
         } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         } else {
             operands.push_back(a);
         }

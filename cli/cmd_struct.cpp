@@ -117,7 +117,7 @@ int RunStruct(const std::vector<std::string>& args)
                 return UsageError(kName, "--type needs a NAME");
             typeGiven = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError(kName, "unknown option '" + arg + "'");
+            return UsageError(kName, "unknown option '" + ShownName(arg) + "'");
         } else {
             headers.push_back(arg);
         }

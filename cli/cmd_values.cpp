@@ -36,7 +36,7 @@ int RunValues(const std::vector<std::string>& args)
         else if (!operandsOnly && a == "--hex")
             options.hexadecimal = true;
         else if (!operandsOnly && a.size() > 1 && a[0] == '-')
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         else
             operands.push_back(a);
     }

@@ -120,7 +120,7 @@ int RunYara(const std::vector<std::string>& args)
         else if (a == "--json")
             json = true;
         else if (a.size() > 1 && a[0] == '-')
-            return UsageError(kName, "unknown option '" + a + "'");
+            return UsageError(kName, "unknown option '" + ShownName(a) + "'");
         else
             before.push_back(a);
     }

@@ -58,13 +58,13 @@ int main(int argc, char** argv)
     if (name == "help") {
         if (FindCliCommand(argv[2]))
             return Finish(argv[2], PrintCommandHelp(argv[2]));
-        std::fprintf(stderr, "orbvane-cli: unknown command '%s'\n", argv[2]);
+        std::fprintf(stderr, "orbvane-cli: unknown command '%s'\n", ShownName(argv[2]).c_str());
         printUsage(stderr);
         return CliUsage;
     }
     const CliCommand* command = FindCliCommand(name);
     if (!command) {
-        std::fprintf(stderr, "orbvane-cli: unknown command '%s'\n", name.c_str());
+        std::fprintf(stderr, "orbvane-cli: unknown command '%s'\n", ShownName(name).c_str());
         printUsage(stderr);
         return CliUsage;
     }

@@ -182,7 +182,9 @@ QStringList FolderEntryNames(const QString& folder, QString* error)
     return names;
 }
 
-QString PathForDisplay(const QString& path)
+namespace {
+
+QString Escaped(const QString& path, bool doubleBackslash)
 {
     QString out;
     out.reserve(path.size());
@@ -190,7 +192,7 @@ QString PathForDisplay(const QString& path)
         const char16_t c = path[i].unicode();
         if (IsByteEscape(path, i)) {
             out += QStringLiteral("\\x%1").arg(unsigned(c - kByteEscapeBase), 2, 16, QLatin1Char('0'));
-        } else if (c == u'\\') {
+        } else if (c == u'\\' && doubleBackslash) {
             out += QStringLiteral("\\\\");  // doubled, so no name reads as another's escape
         } else if (c == u'\n') {
             out += QStringLiteral("\\n");
@@ -209,6 +211,18 @@ QString PathForDisplay(const QString& path)
         }
     }
     return out;
+}
+
+}  // namespace
+
+QString PathForDisplay(const QString& path)
+{
+    return Escaped(path, true);
+}
+
+QString TextForTerminal(const QString& text)
+{
+    return Escaped(text, false);
 }
 
 QVariant PathToSetting(const QString& path)

@@ -39,6 +39,9 @@ QStringList FolderEntryNames(const QString& folder, QString* error = nullptr);
 // (right-to-left overrides that make "invoice\u202Efdp.exe" look like a PDF, zero-width
 // characters) as \uNNNN; so no two names are shown alike. Never used to open.
 QString PathForDisplay(const QString& path);
+// A message that may carry words from outside (a command line): escaped the same way except
+// for backslashes, so nothing in it reaches a terminal as a control sequence.
+QString TextForTerminal(const QString& text);
 // A name as a settings value: text when it is UTF-8 (as settings files always held it), its
 // bytes otherwise (a settings file keeps text as UTF-8 and would turn them into U+FFFD, which
 // names another file). PathFromSetting reads both.

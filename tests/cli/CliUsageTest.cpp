@@ -112,6 +112,11 @@ TEST(CliUsage, ErrorsSayWhatIsWrongAndShowTheUsage)
         {{"pcr", "encrypt", data, data, "x"}, "too many arguments: 'x'"},
         {{"pcr", "encrypt", data, data, "--key", "k"}, "unknown option '--key'"},
         {{"pcr", "encrypt", data, data, "--pass-phrase"}, "--pass-phrase needs a TEXT"},
+        // Words from the command line never reach the terminal as control sequences or raw bytes.
+        {{"find", "--\x1b[2Jwipe", "MZ", dir.path()}, "unknown option '--\\x1b[2Jwipe'"},
+        {{"find", "MZ", dir.path(), "\x1b]0;title\x07"}, "too many arguments: '\\x1b]0;title\\x07'"},
+        {{"sniff", "--\xff", data}, "unknown option '--\\xff'"},
+        {{"pcr", "\x9b" "31m", data, data}, "unknown action '\\x9b31m'"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -28,10 +28,7 @@ bool ReadFileByName(const QString& path, qint64 limit, QByteArray* bytes, QStrin
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) {
         *error = Reason();
-    } else if (!S_ISREG(st.st_mode)) {
-        ok = false;
-        *error = QStringLiteral("not a regular file");
-    } else if (st.st_size > limit) {
+    } else if (st.st_size > limit) {  // a pipe says 0 and is held to the limit as it is read
         ok = false;
         *error = QStringLiteral("larger than %1 bytes").arg(limit);
     }

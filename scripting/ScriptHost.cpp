@@ -1,5 +1,6 @@
 #include "scripting/ScriptHost.h"
 
+#include "document/FileByName.h"
 #include "document/PathBytes.h"
 #include "scripting/PcrCipher.h"
 #include "scripting/PythonBridge.h"
@@ -106,24 +107,16 @@ std::string AbsoluteFolder(const std::string& folder)
     return PathToBytes(AbsolutePath(PathFromBytes(QByteArray::fromStdString(folder)))).toStdString();
 }
 
-// By the name's bytes: a script in a folder whose name is not UTF-8 runs too.
+// By the name's bytes: a script in a folder whose name is not UTF-8 runs too. A file that
+// cannot be read runs as an empty script, as before.
 std::string ReadScriptFile(const std::string& path)
 {
-    std::string text;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return text;
+    constexpr qint64 kLargestScript = qint64(1) << 30;
+    QByteArray text;
+    QString error;
+    if (!ReadFileByName(PathFromBytes(QByteArray::fromStdString(path)), kLargestScript, &text, &error))
+        return std::string();
+    return text.toStdString();
 }
 
 }  // namespace

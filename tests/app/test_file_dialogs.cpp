@@ -33,14 +33,6 @@ using orbvane::test::WaitUntil;
 
 namespace {
 
-void WriteBytesNamed(const QByteArray& path)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "x", 1), 1);
-    ::close(fd);
-}
-
 // Plays the user: types a name into the file dialog and presses Return, picks an entry in the
 // "Which file?" question, answers message boxes, and cancels the file dialog when it refuses
 // the name.
@@ -101,8 +93,8 @@ struct FileDialogsByBytes : ::testing::Test {
     QByteArray folder = QFile::encodeName(dir.path());
     void SetUp() override
     {
-        for (const char* name : {"/a\xff", "/a\xfe", "/a\xef\xbf\xbd", "/b\xff"})
-            WriteBytesNamed(folder + name);
+        for (const char* name : {"a\xff", "a\xfe", "a\xef\xbf\xbd", "b\xff"})
+            dir.writeByName(name, "x");
         GetSettings().OpenFilePath = dir.path();
         GetSettings().SaveFilePath = dir.path();
     }

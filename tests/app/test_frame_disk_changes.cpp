@@ -69,14 +69,8 @@ TEST(FrameDiskChanges, AFileWhoseNameIsNotUtf8IsWatchedToo)
 {
     TempDir dir;
     ShownFrame f;
-    const QByteArray name = QFile::encodeName(dir.path()) + "/notes\xff.txt";
-    const auto writeInPlace = [&name](const QByteArray& bytes) {
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
-    };
-    writeInPlace("first\n");
+    const auto writeInPlace = [&dir](const QByteArray& bytes) { return dir.writeByName("notes\xff.txt", bytes); };
+    const QByteArray name = writeInPlace("first\n");
     CZqDocument* document = f.frame.OpenDocument(PathFromBytes(name));
     ASSERT_TRUE(document);
     EXPECT_EQ(f.frame.windowTitle(), QStringLiteral("notes\\xff.txt - Orbvane"));

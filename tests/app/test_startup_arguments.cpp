@@ -109,15 +109,8 @@ TEST(StartupArguments, LinkCyclesEnd)
 TEST(StartupArguments, NamesThatAreNotUtf8OpenTheirFile)
 {
     TempDir d;
-    const QByteArray folder = QFile::encodeName(d.path());
-    const QByteArray name = folder + "/we\nird\xff\xfe.exe";
-    const QByteArray lookalike = folder + "/we\nird\xef\xbf\xbd\xef\xbf\xbd.exe";  // the U+FFFD spelling
-    for (const auto& [path, bytes] : {std::pair{name, QByteArray("sample")}, std::pair{lookalike, QByteArray("other")}}) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
-    }
+    const QByteArray name = d.writeByName("we\nird\xff\xfe.exe", "sample");
+    d.writeByName("we\nird\xef\xbf\xbd\xef\xbf\xbd.exe", "other");  // the U+FFFD spelling
     QByteArray program("orbvane");
     QByteArray word = name;
     char* argv[] = {program.data(), word.data(), nullptr};
@@ -162,14 +155,6 @@ TEST(PathBytes, RoundTripsAnyBytes)
 
 namespace {
 
-void WriteBytesNamed(const QByteArray& path, const QByteArray& bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0) << path.toHex().constData();
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-
 QSet<QByteArray> BytesOf(const QStringList& paths)
 {
     QSet<QByteArray> out;
@@ -185,12 +170,9 @@ QSet<QByteArray> BytesOf(const QStringList& paths)
 TEST(StartupArguments, AFolderGivenListsNamesThatAreNotUtf8AsThemselves)
 {
     TempDir d;
-    const QByteArray folder = QFile::encodeName(d.path());
-    const QByteArray inner = folder + "/d\xfe";
-    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
-    const QByteArray files[] = {folder + "/we\xff.exe", folder + "/we\xef\xbf\xbd.exe", inner + "/x\x80"};
-    for (const QByteArray& file : files)
-        WriteBytesNamed(file, "x");
+    d.makeFolderByName("d\xfe");
+    const QByteArray files[] = {d.writeByName("we\xff.exe", "x"), d.writeByName("we\xef\xbf\xbd.exe", "x"),
+                                d.writeByName("d\xfe/x\x80", "x")};
     const StartupArguments args = ParseStartupArguments({"orbvane", d.path()});
     EXPECT_EQ(BytesOf(args.paths), QSet<QByteArray>(std::begin(files), std::end(files)));
 }
@@ -221,13 +203,11 @@ TEST(PathBytes, NamesShownAsFindsEveryFileTheDialogShowsThatWay)
 {
     TempDir d;
     const QByteArray folder = QFile::encodeName(d.path());
-    const QByteArray inner = folder + "/d\xff";
-    ASSERT_EQ(::mkdir(inner.constData(), 0700), 0);
-    const QByteArray lookalikes[] = {folder + "/a\xff", folder + "/a\xfe", folder + "/a\xef\xbf\xbd"};
-    for (const QByteArray& file : lookalikes)
-        WriteBytesNamed(file, "x");
-    WriteBytesNamed(folder + "/ab", "x");
-    WriteBytesNamed(inner + "/x.bin", "x");
+    const QByteArray inner = d.makeFolderByName("d\xff");
+    const QByteArray lookalikes[] = {d.writeByName("a\xff", "x"), d.writeByName("a\xfe", "x"),
+                                     d.writeByName("a\xef\xbf\xbd", "x")};
+    d.writeByName("ab", "x");
+    d.writeByName("d\xff/x.bin", "x");
 
     // What the dialog returns: the bytes decoded the way Qt lists a folder.
     const auto shown = [](const QByteArray& bytes) { return QFile::decodeName(bytes); };

@@ -92,13 +92,8 @@ TEST(TabCommands, PathCommandsKeepTheBytesOfANameThatIsNotUtf8)
     TabsHost host;
     host.views = {&a.view};
     TempDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path()) + "/d\xfe";
-    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-    const QByteArray name = folder + "/s\xff\n.bin";
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, "MZ", 2), 2);
-    ::close(fd);
+    dir.makeFolderByName("d\xfe");
+    const QByteArray name = dir.writeByName("d\xfe/s\xff\n.bin", "MZ");
     ASSERT_TRUE(a.document.OnOpenDocument(PathFromBytes(name)));
     EXPECT_TRUE(IsTabCommandEnabled(CommandId::CopyFullPath, a.view, host));
 

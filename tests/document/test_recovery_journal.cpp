@@ -265,17 +265,10 @@ TEST(RecoveryJournal, ATouchedFileWithTheSameBytesIsAcceptedByItsDigest)
 TEST(RecoveryJournal, AFileNamedByBytesThatAreNotUtf8IsKeptAndRestoredAsItself)
 {
     TempDir dir;
-    const QByteArray folderBytes = QFile::encodeName(dir.path());
-    const QByteArray nameBytes = folderBytes + "/s\xff\xfe.bin";
     QByteArray original(64 * 1024, 'o');
     original.replace(0, 8, "original");
-    for (const auto& [path, bytes] : {std::pair{nameBytes, original},
-                                      std::pair{folderBytes + "/s\xef\xbf\xbd\xef\xbf\xbd.bin", QByteArray(64 * 1024, 'd')}}) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-        ::close(fd);
-    }
+    const QByteArray nameBytes = dir.writeByName("s\xff\xfe.bin", original);
+    dir.writeByName("s\xef\xbf\xbd\xef\xbf\xbd.bin", QByteArray(64 * 1024, 'd'));
     const QString file = PathFromBytes(nameBytes);
     for (const bool inPlace : {true, false}) {  // a journal over the file, then a whole copy
         SCOPED_TRACE(inPlace);

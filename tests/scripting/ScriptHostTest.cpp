@@ -343,11 +343,8 @@ TEST(PluginFolder, NamesScriptsAndLimit)
 
     // A plugin folder whose name is not UTF-8 is listed as itself and its main.py found.
     TempDir odd;
-    const QByteArray plugin = QFile::encodeName(odd.path()) + "/pl\xff";
-    ASSERT_EQ(::mkdir(plugin.constData(), 0700), 0);
-    const int fd = ::open((plugin + "/main.py").constData(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    const QByteArray plugin = odd.makeFolderByName("pl\xff");
+    odd.writeByName("pl\xff/main.py", "");
     const QStringList found = ListPlugins(odd.path());
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(PathToBytes(found[0]), QByteArray("pl\xff"));

@@ -89,13 +89,8 @@ TEST(ScriptingPane, NamesThatAreNotUtf8AreListedSavedAndLoadedAsThemselves)
 {
     TempDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
-    for (const auto& [name, text] : {std::pair{QByteArray("/s\xff.py"), QByteArray("print('real')\n")},
-                                     std::pair{QByteArray("/s\xef\xbf\xbd.py"), QByteArray("print('decoy')\n")}}) {
-        const int fd = ::open((folder + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, text.constData(), size_t(text.size())), text.size());
-        ::close(fd);
-    }
+    dir.writeByName("s\xff.py", "print('real')\n");
+    dir.writeByName("s\xef\xbf\xbd.py", "print('decoy')\n");
     CZqScriptingPane pane;
     pane.SetScriptsFolder(dir.path());
     QAction* real = nullptr;

@@ -6,7 +6,12 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace orbvane {
 
@@ -36,6 +41,26 @@ public:
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         return p;
+    }
+
+    // A file or folder whose name is bytes (not UTF-8 text, say), made with the system's calls:
+    // QFile would pass the name through a text encoding. Returns the whole name's bytes.
+    QByteArray writeByName(const QByteArray& name, const QByteArray& bytes) const
+    {
+        const QByteArray path = QFile::encodeName(dir_.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0) << "cannot create " << path.toHex().constData();
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+            ::close(fd);
+        }
+        return path;
+    }
+    QByteArray makeFolderByName(const QByteArray& name) const
+    {
+        const QByteArray path = QFile::encodeName(dir_.path()) + '/' + name;
+        EXPECT_EQ(::mkdir(path.constData(), 0700), 0) << "cannot create " << path.toHex().constData();
+        return path;
     }
 
 private:
